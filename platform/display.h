@@ -1,0 +1,51 @@
+#pragma once
+// How the text screen reaches the person at the machine, and the console
+// (the program's standard output).
+//
+//  - curses: standard output is a terminal; the text screen is shown through
+//    ncursesw, refreshed when a key is awaited, at most every 50 ms while the
+//    program writes, and at exit.
+//  - transcript: standard output is not a terminal; every byte the screen
+//    driver handles and everything written to the console goes to standard
+//    output as a plain transcript (no colours), flushed when a key is awaited,
+//    at least once a second while the program writes, and at exit.
+//  - memory: nothing is shown; console output is kept for tests to read.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace display {
+
+enum class Mode { memory, curses, transcript };
+
+// Picks curses or transcript from standard output and TERM, starts it, and
+// installs the restore step as an exit handler (so it runs after every exit
+// handler installed later). Also installs the signal exit (signals.h).
+void start();
+// For tests: memory mode with the console reporting `rows` text rows.
+void start_memory(int rows = 25);
+// Restores the terminal; in curses mode the last screen's rows down to the
+// cursor are printed after it. Safe to call twice.
+void stop();
+Mode mode();
+
+// The screen driver reports each byte it handles, before acting on it; only
+// the transcript uses them.
+void note_char(uint8_t c);
+// Something on the screen changed: refresh or flush when the interval is due.
+void note_screen_changed();
+// The program is about to wait for a key: show everything now.
+void before_key_wait();
+
+// Standard output of the console, unbuffered: on a terminal it writes to the
+// text screen as teletype output (a backspace moves one column left, never
+// past column 0).
+void console_write(std::string_view text);
+
+// Memory mode: what was written to the console since the last call.
+std::string take_console_output();
+// Memory mode: the transcript the screen driver's bytes would have made.
+std::string take_transcript();
+
+}  // namespace display

@@ -1,0 +1,77 @@
+#pragma once
+// DOS-style file services on the host file system.
+//
+// Paths given here are DOS paths as the BBS's files hold them: a directory
+// prefix ending in a backslash followed by a file name ("DATA\CONFIG.KEL",
+// "C:\WWIV\DATA\CONFIG.KEL", "/srv/bbs/data/config.kel"). Backslashes become
+// separators, and every component is matched against what is on disk without
+// regard to case. A file created where no file of that name exists in any
+// case gets its name in lower case. A drive-letter prefix ("C:\", or a bare
+// leading "\", which is drive C) is mapped through the environment variable
+// KEL_DRIVE_<letter> to a host directory; without it a one-line message on
+// standard error names the variable, and the path cannot be opened.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+enum class OpenMode {
+  read_only,
+  read_write,
+  read_write_create,  // created with read and write permission when missing, never truncated
+  create_truncate,    // created, or cut to length 0
+  create_exclusive,   // created new; fails on any existing entry, a symbolic link included
+};
+
+enum class Origin { start, current, end };
+
+// A host path for a DOS path, or nothing when it cannot be mapped. With
+// `creating`, a last component that matches no entry comes back lower-cased.
+std::optional<std::string> resolve_path(std::string_view dos_path, bool creating = false);
+
+class File {
+ public:
+  File() = default;
+  ~File();
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  bool open(std::string_view dos_path, OpenMode mode);
+  bool is_open() const { return fd_ >= 0; }
+  explicit operator bool() const { return is_open(); }
+  void close();
+
+  // Bytes read or written, -1 on error; a write may come back short.
+  long read(void* buffer, std::size_t count);
+  long write(const void* buffer, std::size_t count);
+  // The new position from the start, or -1.
+  long seek(long offset, Origin origin = Origin::start);
+  long tell();
+  long length();
+  bool truncate(long length);
+  const std::string& host_path() const { return host_path_; }
+
+ private:
+  int fd_ = -1;
+  std::string host_path_;
+};
+
+bool remove_file(std::string_view dos_path);
+
+// True when an entry that is not a directory exists at the path (hidden files count).
+bool file_exists(std::string_view dos_path);
+
+// Fault injection for tests: called before every write with the host path and
+// the byte count; returns how many bytes the write may put down (fewer makes
+// it short) or -1 to fail it. Without a hook every write goes through.
+using WriteHook = std::function<long(const std::string& host_path, std::size_t count)>;
+void set_write_hook(WriteHook hook);
+
+}  // namespace dos

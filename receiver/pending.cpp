@@ -1,0 +1,1 @@
+// Placeholder until the receiver lands; the file goes away then.

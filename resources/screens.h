@@ -1,0 +1,23 @@
+#pragma once
+// The sectioned screen files MENUS.KEL and HELP.KEL: indexed once at start-up,
+// a section shown by reopening its file at the section's offset.
+
+#include <array>
+#include <cstdint>
+
+constexpr int SECTION_COUNT = 30;
+constexpr char SECTION_MARK = '`';
+constexpr char SECTION_END = 0x1A;
+
+using SectionIndex = std::array<int32_t, SECTION_COUNT>;
+
+extern SectionIndex menu_index;
+extern SectionIndex help_index;
+extern int16_t help_context;
+
+// 0 when the index is built, 1 when the file (in the gfiles directory) cannot be opened.
+int build_section_index(const char* file_name, SectionIndex& index);
+void show_section(const char* path, const SectionIndex& index, int16_t n);
+void show_menu(int16_t n);
+void show_menu_unless_expert(int16_t n);
+void show_help_screen();

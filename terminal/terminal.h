@@ -1,0 +1,62 @@
+#pragma once
+// All screen output of kel: the colour set, the one terminal object with its
+// colour codes, line counting and pause prompt, and the screen driver that
+// draws through the video BIOS.
+
+#include <array>
+#include <cstdint>
+
+#include "platform/video_bios.h"
+
+constexpr int COLOR_SLOTS = 10;
+constexpr char PAUSE_TEXT[] = "[PAUSE]";
+
+class ColorSet {
+ public:
+  ColorSet();
+
+  void set_entry(int16_t slot, uint8_t attribute);
+  void set_attribute(uint8_t attribute);
+  void select_color(int16_t slot);
+
+  std::array<uint8_t, COLOR_SLOTS> color_table{};
+  std::array<uint8_t, COLOR_SLOTS> mono_table{};
+  int16_t use_mono = 0;
+  uint8_t current_attribute = 0;
+};
+
+class Terminal : public ColorSet {
+ public:
+  Terminal();
+
+  void put_char(uint8_t c);
+  void write_text(const char* text);
+  void write_centered(const char* text);
+  void new_lines(int16_t count);
+  void move_cursor(int16_t column, int16_t row);
+  void pause_prompt();
+
+  // Screen driver.
+  void screen_char(uint8_t c);
+
+  int16_t page_height = 25;
+  int16_t last_row = 24;
+  int16_t line_count = 0;
+  int16_t pause_enabled = 1;
+
+  // Shared by all writes: a Ctrl-C has been written, the next byte is its digit.
+  static bool color_code_pending;
+
+ private:
+  void carriage_return();
+  void line_feed();
+  void clear_screen();
+  void back_space();
+  void draw_glyph(uint8_t c);
+  void scroll_up();
+};
+
+// The one gate through which the screen driver and move_cursor reach the video BIOS.
+void screen_bios_call(bios::VideoRegs& regs);
+
+extern Terminal terminal;

@@ -1,0 +1,1 @@
+// Placeholder until the fixture builder lands; the file goes away then.
