@@ -13,7 +13,6 @@ BbsConfig bbs_config{};
 UserRecord user_record{};
 Settings settings{};
 dos::File settings_file;
-CurrentNetwork current_network;
 const char BUILD_STAMP[] = __DATE__ ", " __TIME__;
 std::string field_text(const char* f, std::size_t) { return f; }
 std::string gfiles_dir() { return {}; }
@@ -24,14 +23,6 @@ void load_settings() {}
 void set_default_settings() {}
 void save_settings_at_exit() {}
 void load_colors() {}
-std::string CurrentNetwork::name() const { return {}; }
-std::string CurrentNetwork::directory() const { return {}; }
-void select_network(int16_t) {}
-NodeRecord find_own_node(uint16_t) { return {}; }
-void next_network() {}
-void previous_network() {}
-int require_role(int) { return 1; }
-void run_action(int) {}
 void main_menu() { std::exit(0); }
 void confirm_quit(int) {}
 bool scan_switch(int, const char* const*, char) { return false; }
