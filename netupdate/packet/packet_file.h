@@ -12,11 +12,12 @@
 // Opens a packet file for reading and writing, created when missing, never
 // truncated. When the file ends inside a packet (a run killed while it
 // appended), that cut-short packet is cut off first, with one line on
-// standard error. False when the file cannot be opened.
+// standard error. False when the file cannot be opened, or when it ends
+// inside a packet that cannot be cut off (the file is then left closed).
 bool open_packet_file(dos::File& file, std::string_view dos_path);
 
 // The length of the whole packets at the start of the file (walking the
-// headers by their lengths).
+// headers by their lengths), or -1 when the file cannot be read.
 long whole_packets_length(dos::File& file);
 
 // Appends one whole packet with one write at the end of the file. When the

@@ -1,0 +1,95 @@
+#include "netupdate/packet/packet_file.h"
+
+#include <cstdio>
+#include <string>
+
+#include "netupdate/packet/packet.h"
+
+namespace {
+
+// Reads as many of `count` bytes as the file still holds; -1 on an error.
+long read_fully(dos::File& file, void* buffer, std::size_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const long got = file.read(bytes + done, count - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+// Header, node list and content; in 64 bits, as a damaged header may claim
+// up to 4 GB of content.
+long packet_size(const NetHeader& header) {
+  return NET_HEADER_SIZE + 2L * header.list_length + static_cast<long>(header.length);
+}
+
+void report_cut(std::string_view dos_path, long whole, long end) {
+  std::fprintf(stderr, "KEL: %.*s ended inside a packet; its last %ld bytes were cut off\n",
+               static_cast<int>(dos_path.size()), dos_path.data(), end - whole);
+}
+
+void report_cut_failed(std::string_view dos_path) {
+  std::fprintf(stderr, "KEL: %.*s ends inside a packet that cannot be cut off; not appended to\n",
+               static_cast<int>(dos_path.size()), dos_path.data());
+}
+
+// A file that ends inside a packet is cut back to its whole packets. False
+// when the file cannot be walked or cut, so that nothing goes in behind a
+// broken packet.
+bool cut_incomplete_packet(dos::File& file, std::string_view dos_path) {
+  const long end = file.length();
+  const long whole = whole_packets_length(file);
+  if (end < 0 || whole < 0) {
+    report_cut_failed(dos_path);
+    return false;
+  }
+  if (whole == end) return true;
+  if (!file.truncate(whole)) {
+    report_cut_failed(dos_path);
+    return false;
+  }
+  report_cut(dos_path, whole, end);
+  return true;
+}
+
+}  // namespace
+
+long whole_packets_length(dos::File& file) {
+  const long end = file.length();
+  if (end < 0) return -1;
+  long start = 0;
+  while (start < end) {
+    if (file.seek(start) != start) return -1;
+    NetHeader header{};
+    const long got = read_fully(file, &header, sizeof header);
+    if (got < 0) return -1;
+    if (got < NET_HEADER_SIZE) break;
+    const long next = start + packet_size(header);
+    if (next > end) break;
+    start = next;
+  }
+  return start;
+}
+
+bool open_packet_file(dos::File& file, std::string_view dos_path) {
+  if (!file.open(dos_path, dos::OpenMode::read_write_create)) return false;
+  if (!cut_incomplete_packet(file, dos_path) || file.seek(0, dos::Origin::end) < 0) {
+    file.close();
+    return false;
+  }
+  return true;
+}
+
+bool append_packet(dos::File& file, const std::vector<uint8_t>& packet) {
+  const long before = file.seek(0, dos::Origin::end);
+  if (before < 0) return false;
+  const long written = file.write(packet.data(), packet.size());
+  if (written == static_cast<long>(packet.size())) return true;
+  // Only the bytes of this packet go; the packets before it stay whole.
+  file.truncate(before);
+  file.seek(before);
+  return false;
+}
