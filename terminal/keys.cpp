@@ -1,0 +1,128 @@
+// The one key reader and the prompts built on it. Keys are read without echo;
+// the cursor shows only while a key is awaited.
+
+#include "terminal/keys.h"
+
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "resources/screens.h"
+#include "resources/string_file.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr uint8_t BIOS_SET_CURSOR_SHAPE = 0x01;
+constexpr uint8_t CURSOR_OFF_BIT = 0x20;
+// Underline cursor in the bottom scan lines of an 8-line character cell.
+constexpr uint8_t NORMAL_CURSOR_TOP = 6;
+constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
+constexpr int16_t TEXT_YES = 34;
+constexpr int16_t TEXT_NO = 35;
+constexpr uint8_t ENTER = 0x0D;
+constexpr uint8_t LINE_FEED = 0x0A;
+constexpr uint8_t SPACE = 0x20;
+constexpr uint8_t COLOR_CODE = 0x03;
+
+uint8_t read_key_byte() {
+  const int byte = keyboard::read_byte();
+  if (byte < 0) keyboard::input_ended();
+  return static_cast<uint8_t>(byte);
+}
+
+uint8_t upper_case(uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  return code;
+}
+
+// The code 0 (after a help screen) never matches, though strchr would find
+// the terminating NUL.
+bool is_allowed(uint8_t code, const char* allowed) {
+  return code != 0 && std::strchr(allowed, static_cast<char>(code)) != nullptr;
+}
+
+uint8_t wait_for_allowed_key(const char* allowed) {
+  for (;;) {
+    const uint8_t code = upper_case(static_cast<uint8_t>(read_key()));
+    if (is_allowed(code, allowed)) return code;
+  }
+}
+
+// Y, N or Enter.
+uint8_t wait_for_yes_no() {
+  return wait_for_allowed_key("NY\n");
+}
+
+void write_answer(int answer) {
+  terminal.write_text(yes_no_text(answer));
+  terminal.new_lines(1);
+}
+
+}  // namespace
+
+void set_cursor_shape(int16_t shape) {
+  bios::VideoRegs regs;
+  regs.ah = BIOS_SET_CURSOR_SHAPE;
+  if (shape == CURSOR_HIDDEN) {
+    regs.ch = CURSOR_OFF_BIT;
+    regs.cl = 0;
+  } else {
+    regs.ch = NORMAL_CURSOR_TOP;
+    regs.cl = NORMAL_CURSOR_BOTTOM;
+  }
+  screen_bios_call(regs);
+}
+
+int8_t read_key() {
+  set_cursor_shape(CURSOR_NORMAL);
+  terminal.line_count = 0;
+  uint8_t code = read_key_byte();
+  if (code == 0) {
+    read_key_byte();
+    code = KEY_EXTENDED;
+  }
+  if (code == KEY_HELP) {
+    show_help_screen();
+    code = 0;
+  }
+  if (code == ENTER) code = LINE_FEED;
+  set_cursor_shape(CURSOR_HIDDEN);
+  return static_cast<int8_t>(code);
+}
+
+void write_line_stoppable(int16_t& stop_flag, const char* text) {
+  if (stop_flag == 1) return;
+  for (const char* p = text; *p != '\0'; ++p) {
+    const auto b = static_cast<uint8_t>(*p);
+    terminal.put_char(b);
+    if (b == SPACE || b == COLOR_CODE || !keyboard::key_waiting()) continue;
+    if (static_cast<uint8_t>(read_key()) == SPACE) {
+      stop_flag = 1;
+      terminal.new_lines(1);
+      return;
+    }
+  }
+}
+
+uint8_t choose_key(const char* allowed) {
+  const uint8_t code = wait_for_allowed_key(allowed);
+  terminal.put_char(code);
+  terminal.new_lines(1);
+  return code;
+}
+
+int ask_yes() {
+  const int yes = wait_for_yes_no() != 'N' ? 1 : 0;
+  write_answer(yes);
+  return yes;
+}
+
+int ask_no() {
+  const int no = wait_for_yes_no() != 'Y' ? 1 : 0;
+  write_answer(no != 0 ? 0 : 1);
+  return no;
+}
+
+const char* yes_no_text(int answer) {
+  return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
+}
