@@ -1,1 +1,0 @@
-// Placeholder until the receiver lands; the file goes away then.

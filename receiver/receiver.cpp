@@ -1,0 +1,122 @@
+#include "receiver/receiver.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
+
+namespace {
+
+// The network software names a message file with ten characters; what is in
+// front of them is its directory.
+constexpr std::size_t MESSAGE_NAME_LENGTH = 10;
+constexpr uint32_t MAX_MESSAGE_LENGTH = MAX_UPDATE_BODY + UPDATE_HEADER_SIZE;
+
+// Reads as many of `count` bytes as the file still holds; -1 on an error.
+long read_fully(dos::File& file, void* buffer, std::size_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const long got = file.read(bytes + done, count - done);
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+void refuse(std::string_view argument, const char* reason) {
+  std::fprintf(stderr, "KEL: %.*s %s; not received\n", static_cast<int>(argument.size()),
+               argument.data(), reason);
+}
+
+// The message's own length, header included: only the low 16 bits travel far
+// enough to matter, as no sender writes more than 30,098.
+uint32_t copied_length(const UpdateHeader& header) {
+  return header.net_header.length & 0xFFFFu;
+}
+
+// Refuses, with a line on standard error, a header that was cut short or
+// whose length no sender produces: such a body could not be held.
+bool read_update_header(dos::File& message, std::string_view argument, UpdateHeader& header) {
+  if (read_fully(message, &header, sizeof header) != UPDATE_HEADER_SIZE) {
+    refuse(argument, "is shorter than an update header");
+    return false;
+  }
+  const uint32_t length = copied_length(header);
+  if (length < UPDATE_HEADER_SIZE || length > MAX_MESSAGE_LENGTH) {
+    refuse(argument, "carries an impossible length");
+    return false;
+  }
+  return true;
+}
+
+std::string output_path(std::string_view argument, const char* name) {
+  const std::size_t directory_length =
+      argument.size() > MESSAGE_NAME_LENGTH ? argument.size() - MESSAGE_NAME_LENGTH : 0;
+  return std::string(argument.substr(0, directory_length)) + name;
+}
+
+// The newest update of a kind replaces the older file. Created exclusively,
+// so that whatever appears at the name after the delete (a symbolic link
+// above all) is never written through.
+bool create_output_file(dos::File& output, const std::string& path) {
+  dos::remove_file(path);
+  return output.open(path, dos::OpenMode::create_exclusive);
+}
+
+// A message that ends early gives a shorter file.
+bool copy_body(dos::File& message, dos::File& output, std::size_t body_length) {
+  std::array<uint8_t, MAX_UPDATE_BODY> body;
+  const long got = read_fully(message, body.data(), body_length);
+  if (got < 0) return false;
+  return output.write(body.data(), static_cast<std::size_t>(got)) == got;
+}
+
+}  // namespace
+
+const char* update_file_name(uint16_t minor_type) {
+  switch (minor_type) {
+    case MINOR_BBSLIST:
+      return "BBSLIST.NET";
+    case MINOR_CONNECT:
+      return "CONNECT.NET";
+    case MINOR_SUBS:
+      return "SUBS.LST";
+    case MINOR_FBACKHDR:
+      return "FBACKHDR.NET";
+    default:
+      return "ERROR.TXT";
+  }
+}
+
+int receive_update(const char* argument) {
+  if (argument == nullptr) return 1;
+  const std::string_view message_path(argument);
+  dos::File message;
+  if (!message.open(message_path, dos::OpenMode::read_only)) return 1;
+  UpdateHeader header{};
+  if (!read_update_header(message, message_path, header)) return 1;
+
+  const char* name = update_file_name(header.net_header.minor_type);
+  std::fputs("KEL: Network update recived\n", stdout);
+  std::fflush(stdout);
+
+  const std::string path = output_path(message_path, name);
+  dos::File output;
+  if (!create_output_file(output, path)) return 1;
+  if (!copy_body(message, output, copied_length(header) - UPDATE_HEADER_SIZE)) {
+    // A partial file would pass for the whole update; the message stays for another try.
+    const std::string created = output.host_path();
+    output.close();
+    dos::remove_file(created);
+    return 1;
+  }
+  output.close();
+  message.close();
+  dos::remove_file(message_path);
+  return 0;
+}
