@@ -1,14 +1,34 @@
 #pragma once
 // The SSM notice that goes with an update: a packet in P7.NET with a short
 // text for user 1 of every node that receives the update.
+//
+// The notice is put together in memory while the sender walks the node list
+// and reaches the file only with append(), which the sender calls once the
+// update itself lies whole in P2.NET: a notice never announces an update that
+// was not sent, and the file never holds a half-written notice.
 
 #include <cstdint>
 #include <vector>
 
+#include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
+
 class NoticeWriter {
  public:
+  // Opens the notice packet file "P<number>.NET" of the selected network.
   void begin(int16_t packet_number);
   void add_node(uint16_t node);
+  // Completes the notice: `count` nodes and the text, dated now.
   void finish(uint16_t count, const char* text);
-  // (members are the writer's own)
+  // Appends the finished notice whole and closes the file; false when there
+  // is nothing to append or the write failed (then the file is as before).
+  bool append();
+
+  bool is_open() const { return file_.is_open(); }
+
+ private:
+  dos::File file_;
+  NetHeader header_{};
+  std::vector<uint16_t> nodes_;
+  std::vector<uint8_t> packet_;
 };

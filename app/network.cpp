@@ -1,0 +1,179 @@
+// The selected network, the operator's roles in it, and the dispatcher through
+// which the menus and the batch switches reach the network operations.
+
+#include "app/network.h"
+
+#include <cstring>
+#include <vector>
+
+#include "app/bbs_config.h"
+#include "app/settings.h"
+#include "netupdate/ping.h"
+#include "netupdate/sender.h"
+#include "platform/dos_file.h"
+#include "terminal/terminal.h"
+
+CurrentNetwork current_network;
+
+namespace {
+
+// 0xFFFF is kept for "the index cannot be opened", so a count stops below it.
+constexpr long MAX_NODE_COUNT = 0xFFFE;
+
+std::string text_within(const char* field, std::size_t width) {
+  const void* end = std::memchr(field, '\0', width);
+  std::size_t length =
+      end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width;
+  return std::string(field, length);
+}
+
+bool read_network_record(int16_t n, NetworkRecord& record) {
+  dos::File file;
+  if (!file.open(data_dir() + "NETWORKS.DAT", dos::OpenMode::read_only)) return false;
+  if (file.seek(static_cast<long>(n) * NETWORK_RECORD_SIZE) < 0) return false;
+  return file.read(&record, sizeof record) == static_cast<long>(sizeof record);
+}
+
+uint16_t count_index_entries() {
+  dos::File file;
+  if (!file.open(current_network.directory() + "BBSDATA.IND", dos::OpenMode::read_only)) {
+    return 0xFFFF;
+  }
+  long entries = file.length() / 2;
+  if (entries < 0) return 0xFFFF;
+  return static_cast<uint16_t>(entries > MAX_NODE_COUNT ? MAX_NODE_COUNT : entries);
+}
+
+// The whole index, whatever its size; empty when it cannot be read.
+std::vector<uint16_t> read_index() {
+  dos::File file;
+  if (!file.open(current_network.directory() + "BBSDATA.IND", dos::OpenMode::read_only)) return {};
+  long length = file.length();
+  if (length < 2) return {};
+  std::vector<uint16_t> entries(static_cast<std::size_t>(length / 2));
+  long wanted = static_cast<long>(entries.size() * 2);
+  long got = file.read(entries.data(), static_cast<std::size_t>(wanted));
+  if (got < 0) return {};
+  entries.resize(static_cast<std::size_t>(got / 2));
+  return entries;
+}
+
+void read_roles(const NodeRecord& own) {
+  current_network.is_ac = (own.flags & NODE_AC) ? 1 : 0;
+  current_network.is_gc = (own.flags & NODE_GC) ? 1 : 0;
+  current_network.is_nc = ((own.flags & NODE_NC) || own.node == 1) ? 1 : 0;
+  std::memcpy(current_network.area_code, own.phone, 3);
+  current_network.area_code[3] = '\0';
+  current_network.group = own.group;
+}
+
+void refuse(const char* message) {
+  terminal.new_lines(1);
+  terminal.write_centered(message);
+  if (settings.flags & SET_EXPERT) return;
+  terminal.new_lines(1);
+  terminal.pause_prompt();
+}
+
+}  // namespace
+
+std::string CurrentNetwork::name() const {
+  return text_within(record.name, sizeof record.name);
+}
+
+std::string CurrentNetwork::directory() const {
+  return text_within(record.directory, sizeof record.directory);
+}
+
+void select_network(int16_t n) {
+  if (n < 0 || n >= current_network.count) return;
+  NetworkRecord record{};
+  if (!read_network_record(n, record)) return;
+  current_network.record = record;
+  current_network.index = n;
+  current_network.own_node = record.own_node;
+  current_network.is_nc = current_network.is_gc = current_network.is_ac = 0;
+  if (record.type != NET_TYPE_WWIV) return;
+  current_network.node_count = count_index_entries();
+  current_network.own_record = find_own_node(current_network.own_node);
+  read_roles(current_network.own_record);
+}
+
+NodeRecord find_own_node(uint16_t node) {
+  NodeRecord result{};
+  std::vector<uint16_t> index = read_index();
+  std::size_t position = 0;
+  while (position < index.size() && index[position] != node) ++position;
+  if (position == index.size()) return result;
+
+  dos::File file;
+  if (!file.open(current_network.directory() + "BBSDATA.NET", dos::OpenMode::read_only)) {
+    return result;
+  }
+  NodeRecord record{};
+  if (file.seek(static_cast<long>(position) * NODE_RECORD_SIZE) < 0) return result;
+  if (file.read(&record, sizeof record) != static_cast<long>(sizeof record)) return result;
+  return record;
+}
+
+// The index moves only with a selection that succeeds, so it always names the
+// record that is loaded.
+void next_network() {
+  if (current_network.count == 1) return;
+  int16_t index = static_cast<int16_t>(current_network.index + 1);
+  if (index >= current_network.count) index = 0;
+  select_network(index);
+}
+
+void previous_network() {
+  if (current_network.count == 1) return;
+  int16_t index = current_network.index == 0 ? static_cast<int16_t>(current_network.count - 1)
+                                             : static_cast<int16_t>(current_network.index - 1);
+  select_network(index);
+}
+
+int require_role(int kind) {
+  if (current_network.record.type == NET_TYPE_FIDONET) {
+    refuse("\0036These options only work for WWIV type networks\0030");
+    return 0;
+  }
+  const CurrentNetwork& net = current_network;
+  if (kind == ROLE_NC && !net.is_nc) {
+    refuse("\0036This is for network NCs only\0030");
+    return 0;
+  }
+  if (kind == ROLE_GC && !net.is_gc && !net.is_nc) {
+    refuse("\0036This is for network GCs only\0030");
+    return 0;
+  }
+  if (kind == ROLE_AC && !net.is_ac && !net.is_nc) {
+    refuse("\0036This is for network ACs only\0030");
+    return 0;
+  }
+  return 1;
+}
+
+void run_action(int code) {
+  switch (code) {
+    case ACTION_PING:
+      ping_network();
+      break;
+    case ACTION_SEND_FULL:
+      if (require_role(ROLE_NC)) send_full_update();
+      break;
+    case ACTION_SEND_SUBS:
+      send_subs_list();
+      break;
+    case ACTION_NEXT_NET:
+      next_network();
+      break;
+    case ACTION_PREV_NET:
+      previous_network();
+      break;
+    case ACTION_SEND_FBACK:
+      if (require_role(ROLE_NC)) send_fbackhdr();
+      break;
+    default:
+      break;
+  }
+}

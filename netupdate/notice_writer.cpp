@@ -1,0 +1,42 @@
+#include "netupdate/notice_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "app/network.h"
+#include "netupdate/node_list.h"
+#include "netupdate/packet/packet_file.h"
+
+void NoticeWriter::begin(int16_t packet_number) {
+  std::string path = current_network.directory() + "P" + std::to_string(packet_number) + ".NET";
+  // A file that cannot be opened leaves the writer closed: this update goes
+  // without its notice.
+  if (!open_packet_file(file_, path)) return;
+  header_ = make_net_header(NOTICE_MAIN_TYPE, 0, 0, packet_date(), 0, 0);
+}
+
+void NoticeWriter::add_node(uint16_t node) {
+  if (file_.is_open()) nodes_.push_back(node);
+}
+
+void NoticeWriter::finish(uint16_t count, const char* text) {
+  if (!file_.is_open()) return;
+  // The header counts what follows it: never more nodes than were given.
+  uint16_t listed = static_cast<uint16_t>(std::min<std::size_t>(count, nodes_.size()));
+  uint32_t text_length = static_cast<uint32_t>(std::strlen(text));
+  header_ = make_net_header(NOTICE_MAIN_TYPE, 0, listed, packet_date(), text_length, 0);
+  packet_.clear();
+  packet_.reserve(sizeof header_ + listed * sizeof(uint16_t) + text_length);
+  put_bytes(packet_, &header_, sizeof header_);
+  put_node_list(packet_, nodes_, listed);
+  put_bytes(packet_, text, text_length);
+}
+
+bool NoticeWriter::append() {
+  if (!file_.is_open() || packet_.empty()) return false;
+  bool appended = append_packet(file_, packet_);
+  file_.close();
+  packet_.clear();
+  return appended;
+}

@@ -1,0 +1,104 @@
+// The ping: a content-less packet to every node in P4.NET, after SUBS.INF has
+// been offered for deletion and made sure to exist.
+
+#include "netupdate/ping.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/network.h"
+#include "app/settings.h"
+#include "netupdate/node_list.h"
+#include "netupdate/packet/packet_file.h"
+#include "platform/dos_file.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+void prepare_subs_inf(const std::string& path) {
+  if (file_exists(path)) {
+    terminal.write_text("\n\0035SUBS.INF exists, do you wish to delete it? \0030");
+    if (ask_no() == 0) dos::remove_file(path);
+  }
+  // A kept SUBS.INF stays as it is; a deleted or missing one is now empty.
+  dos::File subs_inf;
+  subs_inf.open(path, dos::OpenMode::read_write_create);
+}
+
+// The index's bytes, when it holds exactly one entry per listed node.
+std::optional<std::vector<uint8_t>> read_matching_index(const std::string& directory,
+                                                        std::size_t list_length) {
+  dos::File index;
+  if (!index.open(directory + "BBSDATA.IND", dos::OpenMode::read_only)) return std::nullopt;
+  long length = index.length();
+  if (length < 0 || static_cast<std::size_t>(length) != list_length * sizeof(uint16_t)) {
+    return std::nullopt;
+  }
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+  if (index.read(bytes.data(), bytes.size()) != length) return std::nullopt;
+  return bytes;
+}
+
+std::size_t listed_records(dos::File& node_file) {
+  long length = node_file.length();
+  if (length < 0) return 0;
+  return std::min(static_cast<std::size_t>(length) / NODE_RECORD_SIZE, MAX_LISTED_NODES);
+}
+
+// The node list of the packet: in fast mode a copy of BBSDATA.IND; from
+// BBSDATA.NET otherwise, and whenever the index does not hold one entry per
+// record. False when BBSDATA.NET cannot be read.
+bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directory,
+                        dos::File& node_file, std::size_t list_length) {
+  bool fast = (settings.flags & SET_SUPER_FAST) != 0;
+  if (fast) {
+    terminal.write_text("Quick Pinging net");
+    std::optional<std::vector<uint8_t>> index = read_matching_index(directory, list_length);
+    if (index) {
+      put_bytes(packet, index->data(), index->size());
+      return true;
+    }
+  }
+  std::optional<std::vector<uint16_t>> nodes = read_node_numbers(node_file);
+  if (!nodes || nodes->size() != list_length) return false;
+  if (!fast) draw_node_dots(nodes->size());
+  put_node_list(packet, *nodes, nodes->size());
+  return true;
+}
+
+// False when the ping ended before its packet was built.
+bool send_ping_packet(const std::string& directory) {
+  uint32_t date = packet_date();
+  dos::File node_file;
+  if (!node_file.open(directory + "BBSDATA.NET", dos::OpenMode::read_only)) return false;
+  dos::File packets;
+  if (!open_packet_file(packets, directory + "P4.NET")) return false;
+
+  std::size_t list_length = listed_records(node_file);
+  NetHeader header =
+      make_net_header(PING_MAIN_TYPE, 0, static_cast<uint16_t>(list_length), date, 0, 0);
+  std::vector<uint8_t> packet;
+  packet.reserve(sizeof header + list_length * sizeof(uint16_t));
+  put_bytes(packet, &header, sizeof header);
+  if (!put_ping_node_list(packet, directory, node_file, list_length)) return false;
+  append_packet(packets, packet);
+  return true;
+}
+
+}  // namespace
+
+bool file_exists(std::string_view path) {
+  return dos::file_exists(path);
+}
+
+void ping_network() {
+  if (!require_role(ROLE_NONE)) return;
+  std::string directory = current_network.directory();
+  prepare_subs_inf(directory + "SUBS.INF");
+  terminal.pause_enabled = 0;
+  bool ended_normally = send_ping_packet(directory);
+  terminal.pause_enabled = 1;
+  if (ended_normally) terminal.new_lines(1);
+}

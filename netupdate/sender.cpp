@@ -1,0 +1,136 @@
+// Update packets in P2.NET: NetHeader, node list, UpdateHeader (with a copy of
+// the NetHeader), body. Each packet is assembled in memory and appended with
+// one write, so P2.NET holds whole packets only.
+
+#include "netupdate/sender.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/network.h"
+#include "app/settings.h"
+#include "netupdate/node_list.h"
+#include "netupdate/notice_writer.h"
+#include "netupdate/packet/packet_file.h"
+#include "resources/string_file.h"
+#include "resources/text_format.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr int NOTICE_TEXT_STRING = 32;
+constexpr std::size_t NOTICE_TEXT_MAX = 99;
+
+// The first MAX_UPDATE_BODY bytes of the information file; nothing when it
+// cannot be read.
+std::optional<std::vector<uint8_t>> read_body(dos::File& info) {
+  long length = info.length();
+  if (length < 0 || info.seek(0) < 0) return std::nullopt;
+  std::vector<uint8_t> body(
+      std::min<std::size_t>(static_cast<std::size_t>(length), MAX_UPDATE_BODY));
+  long got = info.read(body.data(), body.size());
+  if (got < 0) return std::nullopt;
+  // A file cut shorter meanwhile travels as far as it reaches.
+  body.resize(static_cast<std::size_t>(got));
+  return body;
+}
+
+UpdateHeader make_update_header(const NetHeader& net_header, const char* sender_role) {
+  UpdateHeader header{};
+  const uint8_t lead_in[4] = {0xFF, 0x00, 0xFF, 0xFF};
+  std::memcpy(header.lead_in, lead_in, sizeof lead_in);
+  std::memcpy(header.magic, "KELP", sizeof header.magic);
+  header.net_header = net_header;
+  header.spare = 0;
+  header.sender_role[0] = sender_role[0];
+  header.sender_role[1] = sender_role[0] ? sender_role[1] : '\0';
+  header.trailer[0] = 0x00;
+  header.trailer[1] = 0xFF;
+  return header;
+}
+
+std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
+                                         const std::vector<uint16_t>& nodes,
+                                         const char* sender_role,
+                                         const std::vector<uint8_t>& body) {
+  UpdateHeader update = make_update_header(net_header, sender_role);
+  std::vector<uint8_t> packet;
+  packet.reserve(sizeof net_header + nodes.size() * sizeof(uint16_t) + sizeof update + body.size());
+  put_bytes(packet, &net_header, sizeof net_header);
+  put_node_list(packet, nodes, net_header.list_length);
+  put_bytes(packet, &update, sizeof update);
+  put_bytes(packet, body.data(), body.size());
+  return packet;
+}
+
+void write_notice(NoticeWriter& notice, const std::vector<uint16_t>& nodes, const char* file_name) {
+  for (uint16_t node : nodes) notice.add_node(node);
+  std::string net_name = current_network.name();
+  std::string format = string_file.text(NOTICE_TEXT_STRING);
+  std::string text = format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
+  notice.finish(static_cast<uint16_t>(nodes.size()), text.c_str());
+}
+
+struct UpdateFile {
+  const char* name;  // as the notice text names it; matched without regard to case
+  uint16_t minor_type;
+};
+
+// Each file of an operation is sent whatever became of the one before; the
+// dots of a send never stop at a pause prompt.
+void send_without_pause(const std::vector<UpdateFile>& files, const char* sender_role) {
+  terminal.pause_enabled = 0;
+  for (const UpdateFile& file : files) send_update_file(file.name, file.minor_type, sender_role);
+  terminal.pause_enabled = 1;
+}
+
+}  // namespace
+
+void send_subs_list() {
+  std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
+  if (settings.flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
+  send_without_pause(files, "SC");
+}
+
+void send_full_update() {
+  std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
+  if (settings.flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
+  send_without_pause(files, "NC");
+}
+
+void send_fbackhdr() {
+  send_update_file("FBACKHDR.NET", MINOR_FBACKHDR, "NC");
+}
+
+void send_update_file(const char* file_name, uint16_t minor_type, const char* sender_role) {
+  uint32_t date = packet_date();
+  std::string directory = current_network.directory();
+
+  dos::File info;
+  if (!info.open(directory + file_name, dos::OpenMode::read_only)) return;
+  std::optional<std::vector<uint8_t>> body = read_body(info);
+  if (!body) return;
+  dos::File node_file;
+  if (!node_file.open(directory + "BBSDATA.NET", dos::OpenMode::read_only)) return;
+  dos::File packets;
+  if (!open_packet_file(packets, directory + "P2.NET")) return;
+  std::optional<std::vector<uint16_t>> nodes = read_node_numbers(node_file);
+  if (!nodes) return;
+
+  uint16_t list_length = static_cast<uint16_t>(nodes->size());
+  uint32_t length = static_cast<uint32_t>(body->size()) + UPDATE_HEADER_SIZE;
+  NetHeader header =
+      make_net_header(UPDATE_MAIN_TYPE, minor_type, list_length, date, length, UPDATE_METHOD);
+
+  bool with_notice = (settings.flags & SET_SEND_SSM) != 0;
+  NoticeWriter notice;
+  if (with_notice) notice.begin(NOTICE_PACKET_NUMBER);
+  draw_node_dots(nodes->size());
+  if (with_notice) write_notice(notice, *nodes, file_name);
+  terminal.write_text("\nReading File\n");
+
+  if (!append_packet(packets, build_update_packet(header, *nodes, sender_role, *body))) return;
+  if (with_notice) notice.append();
+}
