@@ -1,0 +1,392 @@
+#include "tools/bbs_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <iterator>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+
+extern char** environ;
+
+namespace fixture {
+namespace {
+
+template <typename Record>
+std::vector<uint8_t> record_bytes(const Record& record) {
+  const auto* p = reinterpret_cast<const uint8_t*>(&record);
+  return {p, p + sizeof(Record)};
+}
+
+// Copies text into a fixed-width field; a text as long as the field fills it
+// without a terminating NUL, as the BBS's own files may hold it.
+void put_field(char* field, std::size_t width, const std::string& text) {
+  std::memset(field, 0, width);
+  std::memcpy(field, text.data(), std::min(width, text.size()));
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A DOS prefix relative to the main directory, as the host path under root.
+std::string host_dir(const std::string& root, const BbsSpec& spec, const std::string& prefix) {
+  std::string path = root;
+  std::string component;
+  for (char c : prefix + "\\") {
+    if (c != '\\' && c != '/') {
+      component += c;
+      continue;
+    }
+    if (!component.empty()) {
+      path += '/';
+      path += spec.lower_case_names ? lower(component) : component;
+    }
+    component.clear();
+  }
+  return path;
+}
+
+std::string file_name(const BbsSpec& spec, const std::string& name) {
+  return spec.lower_case_names ? lower(name) : name;
+}
+
+bool make_dirs(const std::string& path) {
+  std::error_code error;
+  std::filesystem::create_directories(path, error);
+  return !error;
+}
+
+bool write_in(const std::string& dir, const std::string& name, const std::vector<uint8_t>& bytes) {
+  return make_dirs(dir) && write_file(dir + "/" + name, bytes);
+}
+
+bool write_network_files(const std::string& root, const BbsSpec& spec, const NetworkSpec& network) {
+  const std::string dir = host_dir(root, spec, network.directory);
+  if (!make_dirs(dir)) return false;
+  bool ok = true;
+  if (!network.nodes.empty()) {
+    ok &= write_in(dir, file_name(spec, "BBSDATA.NET"), node_list_bytes(network.nodes));
+    if (network.write_index)
+      ok &= write_in(dir, file_name(spec, "BBSDATA.IND"), node_index_bytes(network.nodes));
+  }
+  for (const auto& [name, content] : network.files)
+    ok &= write_in(dir, file_name(spec, name), to_bytes(content));
+  return ok;
+}
+
+bool copy_resources(const std::string& root, const BbsSpec& spec) {
+  bool ok = true;
+  for (const char* name : {"KEL.STR", "MENUS.KEL", "HELP.KEL"}) {
+    if (spec.skip_resources.count(name)) continue;
+    const auto content = read_file(resource_dir() + "/" + name);
+    ok &= content.has_value() && write_in(host_dir(root, spec, spec.gfiles_dir),
+                                          file_name(spec, name), to_bytes(*content));
+  }
+  return ok;
+}
+
+bool write_extra_files(const std::string& root, const BbsSpec& spec) {
+  bool ok = true;
+  for (const auto& [relative, content] : spec.extra_files) {
+    const std::filesystem::path path = std::filesystem::path(root) / relative;
+    ok &= make_dirs(path.parent_path().string()) && write_file(path.string(), content);
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::vector<uint8_t> to_bytes(const std::string& text) {
+  return {text.begin(), text.end()};
+}
+
+std::vector<uint8_t> config_dat_bytes(const BbsSpec& spec) {
+  BbsConfig config{};
+  put_field(config.gfiles_dir, sizeof config.gfiles_dir, spec.gfiles_dir);
+  put_field(config.data_dir, sizeof config.data_dir, spec.data_dir);
+  config.user_record_length = spec.user_record_length;
+  return record_bytes(config);
+}
+
+std::vector<uint8_t> status_dat_bytes(const BbsSpec& spec) {
+  BbsStatus status{};
+  status.bbs_version = spec.bbs_version;
+  status.net_version = spec.net_version;
+  return record_bytes(status);
+}
+
+std::vector<uint8_t> user_list_bytes(const BbsSpec& spec) {
+  const std::size_t length =
+      static_cast<std::size_t>(std::max<int16_t>(spec.user_record_length, 0));
+  std::vector<uint8_t> bytes(length * static_cast<std::size_t>(std::max(spec.user_records, 0)));
+  if (spec.user_records > SYSOP_USER_NUMBER) {
+    UserRecord sysop{};
+    std::copy(spec.sysop_colors.begin(), spec.sysop_colors.end(), sysop.colors);
+    std::copy(spec.sysop_mono_colors.begin(), spec.sysop_mono_colors.end(), sysop.mono_colors);
+    const auto record = record_bytes(sysop);
+    std::copy_n(record.begin(), std::min(length, record.size()),
+                bytes.begin() + static_cast<long>(length * SYSOP_USER_NUMBER));
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSpec>& networks) {
+  std::vector<uint8_t> bytes;
+  for (const NetworkSpec& network : networks) {
+    NetworkRecord record{};
+    record.type = network.type;
+    put_field(record.name, sizeof record.name, network.name);
+    put_field(record.directory, sizeof record.directory, network.directory);
+    record.own_node = network.own_node;
+    const auto one = record_bytes(record);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> node_list_bytes(const std::vector<NodeSpec>& nodes) {
+  std::vector<uint8_t> bytes;
+  for (const NodeSpec& node : nodes) {
+    NodeRecord record{};
+    record.node = node.node;
+    put_field(record.phone, sizeof record.phone, node.phone);
+    put_field(record.system_name, sizeof record.system_name, node.system_name);
+    record.group = node.group;
+    record.flags = node.flags;
+    const auto one = record_bytes(record);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+std::vector<uint8_t> node_index_bytes(const std::vector<NodeSpec>& nodes) {
+  std::vector<uint8_t> bytes;
+  for (const NodeSpec& node : nodes) {
+    bytes.push_back(static_cast<uint8_t>(node.node & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(node.node >> 8));
+  }
+  return bytes;
+}
+
+std::string host_path(const std::string& root, const BbsSpec& spec, const std::string& dos_path) {
+  const auto cut = dos_path.find_last_of('\\');
+  if (cut == std::string::npos) return root + "/" + file_name(spec, dos_path);
+  return host_dir(root, spec, dos_path.substr(0, cut)) + "/" +
+         file_name(spec, dos_path.substr(cut + 1));
+}
+
+bool build_bbs(const std::string& root, const BbsSpec& spec) {
+  bool ok = true;
+  const std::string data = host_dir(root, spec, spec.data_dir);
+  if (spec.write_config)
+    ok &= write_in(root, file_name(spec, "CONFIG.DAT"), config_dat_bytes(spec));
+  ok &= make_dirs(data) && make_dirs(host_dir(root, spec, spec.gfiles_dir));
+  if (spec.write_status)
+    ok &= write_in(data, file_name(spec, "STATUS.DAT"), status_dat_bytes(spec));
+  if (spec.write_user_list)
+    ok &= write_in(data, file_name(spec, "USER.LST"), user_list_bytes(spec));
+  if (spec.write_networks)
+    ok &= write_in(data, file_name(spec, "NETWORKS.DAT"), networks_dat_bytes(spec.networks));
+  for (const NetworkSpec& network : spec.networks) ok &= write_network_files(root, spec, network);
+  if (spec.config_kel) ok &= write_in(data, file_name(spec, "CONFIG.KEL"), *spec.config_kel);
+  if (spec.resources) ok &= copy_resources(root, spec);
+  ok &= write_extra_files(root, spec);
+  return ok;
+}
+
+bool write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
+}
+
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  return write_file(path, std::string(bytes.begin(), bytes.end()));
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string make_temp_dir() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/kel-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
+void remove_tree(const std::string& path) {
+  if (path.empty()) return;
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+}
+
+namespace {
+
+std::vector<std::string> child_environment(const std::map<std::string, std::string>& env) {
+  std::vector<std::string> result;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::string name = text.substr(0, text.find('='));
+    if (name == "WWIV_NET" || name.rfind("KEL_DRIVE_", 0) == 0 || env.count(name)) continue;
+    result.push_back(text);
+  }
+  for (const auto& [name, value] : env) result.push_back(name + "=" + value);
+  return result;
+}
+
+std::vector<char*> pointers(std::vector<std::string>& texts) {
+  std::vector<char*> result;
+  for (std::string& text : texts) result.push_back(text.data());
+  result.push_back(nullptr);
+  return result;
+}
+
+[[noreturn]] void exec_child(const std::string& program, std::vector<std::string> argv,
+                             std::vector<std::string> envp, const std::string& cwd, int in, int out,
+                             int err) {
+  dup2(in, 0);
+  dup2(out, 1);
+  dup2(err, 2);
+  for (int fd = 3; fd < 256; ++fd) close(fd);
+  if (chdir(cwd.c_str()) != 0) _exit(126);
+  auto args = pointers(argv);
+  auto vars = pointers(envp);
+  execve(program.c_str(), args.data(), vars.data());
+  _exit(127);
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  bool open() {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    read = fds[0];
+    write = fds[1];
+    return true;
+  }
+};
+
+void set_nonblocking(int fd) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// Feeds the child's input and collects its output until both output pipes
+// close or the time is up. False on a timeout.
+bool pump(int& in, int& out, int& err, const std::string& input, RunResult& result,
+          int timeout_seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
+  std::size_t written = 0;
+  if (input.empty()) {
+    close(in);
+    in = -1;
+  }
+  while (out >= 0 || err >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd fds[3] = {{out, POLLIN, 0}, {err, POLLIN, 0}, {in, POLLOUT, 0}};
+    if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) return false;
+    char buffer[4096];
+    int* ends[2] = {&out, &err};
+    std::string* sinks[2] = {&result.out, &result.err};
+    for (int i = 0; i < 2; ++i) {
+      if (*ends[i] < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      const ssize_t n = read(*ends[i], buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EAGAIN) {
+        close(*ends[i]);
+        *ends[i] = -1;
+      }
+    }
+    if (in >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t n = write(in, input.data() + written, input.size() - written);
+      if (n > 0) written += static_cast<std::size_t>(n);
+      if (n < 0 && errno != EAGAIN) written = input.size();
+      if (written == input.size()) {
+        close(in);
+        in = -1;
+      }
+    }
+  }
+  return true;
+}
+
+void close_all(std::initializer_list<int*> fds) {
+  for (int* fd : fds) {
+    if (*fd >= 0) close(*fd);
+    *fd = -1;
+  }
+}
+
+int exit_code_of(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::string& stdin_bytes,
+                      const std::map<std::string, std::string>& env, int timeout_seconds) {
+  RunResult result;
+  Pipe in, out, err;
+  if (!in.open() || !out.open() || !err.open()) return result;
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto envp = child_environment(env);
+  signal(SIGPIPE, SIG_IGN);  // a child that stops reading its input must not kill us
+  const pid_t pid = fork();
+  if (pid == 0) exec_child(program, argv, envp, cwd, in.read, out.write, err.write);
+  close_all({&in.read, &out.write, &err.write});
+  if (pid < 0) {
+    close_all({&in.write, &out.read, &err.read});
+    return result;
+  }
+  set_nonblocking(in.write);
+  set_nonblocking(out.read);
+  set_nonblocking(err.read);
+  if (!pump(in.write, out.read, err.read, stdin_bytes, result, timeout_seconds)) {
+    result.timed_out = true;
+    kill(pid, SIGKILL);
+  }
+  close_all({&in.write, &out.read, &err.read});
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  result.exit_code = exit_code_of(status);
+  return result;
+}
+
+std::string bin_dir() {
+  const char* dir = std::getenv("KEL_BIN_DIR");
+  if (dir && *dir) return dir;
+  return KEL_DEFAULT_BIN_DIR;
+}
+
+std::string resource_dir() {
+  return KEL_RESOURCE_DIR;
+}
+
+}  // namespace fixture

@@ -1,0 +1,139 @@
+#pragma once
+// Builds BBS directory trees for the demo and the tests: CONFIG.DAT in the
+// main directory, STATUS.DAT, NETWORKS.DAT, USER.LST and CONFIG.KEL in the data
+// directory, each network's node list and information files, and kel's
+// resource files in the gfiles directory. Files are written with plain POSIX
+// calls, since they stand for what the BBS software left on disk.
+//
+// Also runs a built program the way the black-box tests need it: input from
+// given bytes, output captured (so the program runs in transcript mode).
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+struct NodeSpec {
+  uint16_t node = 0;
+  std::string phone = "555-555-5555";
+  std::string system_name;
+  uint8_t group = 1;
+  uint16_t flags = 0;  // NODE_AC, NODE_GC, NODE_NC
+};
+
+struct NetworkSpec {
+  uint8_t type = 0;  // NET_TYPE_WWIV or NET_TYPE_FIDONET
+  std::string name;
+  std::string directory;  // DOS prefix as stored, e.g. "NETS\\WWIVNET\\"
+  uint16_t own_node = 1;
+  std::vector<NodeSpec> nodes;  // BBSDATA.NET, in this order (none: no file)
+  bool write_index = true;      // BBSDATA.IND beside BBSDATA.NET
+  // Written into the network directory: name -> content.
+  std::map<std::string, std::string> files;
+};
+
+struct BbsSpec {
+  bool write_config = true;  // CONFIG.DAT in the main directory
+  std::string gfiles_dir = "GFILES\\";
+  std::string data_dir = "DATA\\";
+  int16_t user_record_length = 1024;
+
+  bool write_status = true;
+  uint16_t bbs_version = 422;
+  uint16_t net_version = 31;
+
+  bool write_user_list = true;
+  int user_records = 2;  // records in USER.LST; record 1 is the sysop's
+  std::array<uint8_t, 10> sysop_colors{0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03};
+  std::array<uint8_t, 10> sysop_mono_colors{0x07, 0x0F, 0x0F, 0x0F, 0x70,
+                                            0x0F, 0x8F, 0x07, 0x07, 0x07};
+
+  bool write_networks = true;  // NETWORKS.DAT, even when `networks` is empty
+  std::vector<NetworkSpec> networks;
+
+  // Copy KEL.STR, MENUS.KEL and HELP.KEL from the build's resources directory
+  // into the gfiles directory, except the ones named in `skip_resources`.
+  bool resources = true;
+  std::set<std::string> skip_resources;
+
+  std::optional<std::vector<uint8_t>> config_kel;  // CONFIG.KEL in the data directory
+
+  // Names of the files and directories made: lower case instead of the upper
+  // case of a DOS-era install.
+  bool lower_case_names = false;
+
+  // Written last, relative to the root with '/' separators (any directories
+  // made), so a test can replace or add any file.
+  std::map<std::string, std::string> extra_files;
+};
+
+// Writes the tree under `root` (which must exist). False when a file could
+// not be written or a resource file could not be copied.
+bool build_bbs(const std::string& root, const BbsSpec& spec);
+
+// The demo: a WWIV-type network in which this BBS (node 1) is the network
+// coordinator of about a dozen nodes, with its information files, and a
+// Fidonet-type network.
+BbsSpec demo_bbs();
+
+// The host path under `root` of a DOS prefix + name made by build_bbs.
+std::string host_path(const std::string& root, const BbsSpec& spec, const std::string& dos_path);
+
+// The raw records, for tests that want to write their own variants.
+std::vector<uint8_t> config_dat_bytes(const BbsSpec& spec);
+std::vector<uint8_t> status_dat_bytes(const BbsSpec& spec);
+std::vector<uint8_t> user_list_bytes(const BbsSpec& spec);
+std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSpec>& networks);
+std::vector<uint8_t> node_list_bytes(const std::vector<NodeSpec>& nodes);
+std::vector<uint8_t> node_index_bytes(const std::vector<NodeSpec>& nodes);
+
+// Plain file helpers.
+bool write_file(const std::string& path, const std::string& bytes);
+bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
+std::optional<std::string> read_file(const std::string& path);
+std::vector<uint8_t> to_bytes(const std::string& text);
+
+// A private directory under $TMPDIR (or /tmp), made with mkdtemp; empty on failure.
+std::string make_temp_dir();
+void remove_tree(const std::string& path);
+
+// A private temporary directory removed with its content at the end of its scope.
+class TempDir {
+ public:
+  TempDir() : path_(make_temp_dir()) {}
+  ~TempDir() { remove_tree(path_); }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct RunResult {
+  int exit_code = -1;  // 128 + signal number when killed by a signal
+  std::string out;
+  std::string err;
+  bool timed_out = false;  // the child hung and was killed
+};
+
+// Runs `program` with `args` in `cwd`, standard input from `stdin_bytes` (a
+// pipe, closed after them), standard output and error captured. The child gets
+// this environment without WWIV_NET and the KEL_DRIVE_* variables, plus `env`.
+// A child still running after `timeout_seconds` is killed.
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      const std::string& cwd, const std::string& stdin_bytes,
+                      const std::map<std::string, std::string>& env = {}, int timeout_seconds = 20);
+
+// The directory of the built programs: $KEL_BIN_DIR (set by CTest), else the
+// build tree's bin directory.
+std::string bin_dir();
+// The build tree's generated resource files (KEL.STR, MENUS.KEL, HELP.KEL).
+std::string resource_dir();
+
+}  // namespace fixture

@@ -1,1 +1,0 @@
-// Placeholder until the fixture builder lands; the file goes away then.
