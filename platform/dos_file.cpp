@@ -1,0 +1,304 @@
+// DOS paths and file handles on a POSIX file system.
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <vector>
+
+namespace dos {
+namespace {
+
+WriteHook write_hook;
+
+char lower_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_name_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+  }
+  return true;
+}
+
+std::string lower_name(std::string_view name) {
+  std::string out(name);
+  std::transform(out.begin(), out.end(), out.begin(), lower_ascii);
+  return out;
+}
+
+bool entry_exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+// The entry of `dir` whose name matches `name` without regard to case; the
+// smallest such name when there are several, so the choice does not depend on
+// the order of the directory.
+std::optional<std::string> find_ignoring_case(const std::string& dir, std::string_view name) {
+  DIR* handle = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (handle == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (const dirent* entry = ::readdir(handle)) {
+    const std::string_view entry_name(entry->d_name);
+    if (!same_name_ignoring_case(entry_name, name)) continue;
+    if (!found || entry_name < *found) found = std::string(entry_name);
+  }
+  ::closedir(handle);
+  return found;
+}
+
+struct Prefix {
+  std::string base;       // host directory the components are looked up in ("" for the working one)
+  std::string_view rest;  // the path after the drive or root, separators unchanged
+};
+
+std::set<char>& drives_reported() {
+  static std::set<char> reported;
+  return reported;
+}
+
+void report_missing_drive(char letter) {
+  if (!drives_reported().insert(letter).second) return;
+  std::fprintf(stderr, "kel: drive %c: is not mapped; set KEL_DRIVE_%c to its host directory\n",
+               letter, letter);
+}
+
+std::optional<std::string> drive_directory(char letter) {
+  const std::string variable = std::string("KEL_DRIVE_") + letter;
+  const char* value = std::getenv(variable.c_str());
+  if (value == nullptr || *value == '\0') {
+    report_missing_drive(letter);
+    return std::nullopt;
+  }
+  return std::string(value);
+}
+
+bool is_separator(char c) {
+  return c == '\\' || c == '/';
+}
+
+std::optional<Prefix> split_prefix(std::string_view path) {
+  const bool has_drive = path.size() >= 2 && path[1] == ':' &&
+                         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (has_drive) {
+    const char letter = static_cast<char>(path[0] & ~0x20);
+    auto dir = drive_directory(letter);
+    if (!dir) return std::nullopt;
+    return Prefix{*dir, path.substr(2)};
+  }
+  if (!path.empty() && path[0] == '\\') {
+    auto dir = drive_directory('C');
+    if (!dir) return std::nullopt;
+    return Prefix{*dir, path};
+  }
+  if (!path.empty() && path[0] == '/') return Prefix{"/", path};
+  return Prefix{"", path};
+}
+
+std::vector<std::string_view> split_components(std::string_view rest) {
+  std::vector<std::string_view> parts;
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    while (i < rest.size() && is_separator(rest[i])) ++i;
+    std::size_t end = i;
+    while (end < rest.size() && !is_separator(rest[end])) ++end;
+    if (end > i) {
+      const std::string_view part = rest.substr(i, end - i);
+      if (part != ".") parts.push_back(part);
+    }
+    i = end;
+  }
+  return parts;
+}
+
+std::string resolve_component(const std::string& dir, std::string_view name, bool last,
+                              bool creating) {
+  const std::string exact = join(dir, name);
+  if (entry_exists(exact)) return exact;
+  if (auto match = find_ignoring_case(dir, name)) return join(dir, *match);
+  // Nothing on disk: a file about to be created gets the lower-case name that
+  // the BBS's network software looks for; anything else keeps its name and
+  // simply fails to open.
+  if (last && creating) return join(dir, lower_name(name));
+  return exact;
+}
+
+bool opens_for_creation(OpenMode mode) {
+  return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
+         mode == OpenMode::create_exclusive;
+}
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::read_only:
+      return O_RDONLY;
+    case OpenMode::read_write:
+      return O_RDWR;
+    case OpenMode::read_write_create:
+      return O_RDWR | O_CREAT;
+    case OpenMode::create_truncate:
+      return O_RDWR | O_CREAT | O_TRUNC;
+    case OpenMode::create_exclusive:
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+  }
+  return O_RDONLY;
+}
+
+int whence_of(Origin origin) {
+  switch (origin) {
+    case Origin::start:
+      return SEEK_SET;
+    case Origin::current:
+      return SEEK_CUR;
+    case Origin::end:
+      return SEEK_END;
+  }
+  return SEEK_SET;
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_path(std::string_view dos_path, bool creating) {
+  // Paths come from fixed-width fields; nothing after a NUL belongs to them.
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (dos_path.empty()) return std::nullopt;
+  auto prefix = split_prefix(dos_path);
+  if (!prefix) return std::nullopt;
+  const auto parts = split_components(prefix->rest);
+  if (parts.empty()) return prefix->base.empty() ? std::string(".") : prefix->base;
+  std::string path = prefix->base;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    path = resolve_component(path, parts[i], i + 1 == parts.size(), creating);
+  }
+  return path;
+}
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::open(std::string_view dos_path, OpenMode mode) {
+  close();
+  auto host = resolve_path(dos_path, opens_for_creation(mode));
+  if (!host) return false;
+  int fd;
+  do {
+    fd = ::open(host->c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  host_path_ = std::move(*host);
+  return true;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  host_path_.clear();
+}
+
+long File::read(void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(fd_, out + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
+long File::write(const void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  if (write_hook) {
+    const long allowed = write_hook(host_path_, count);
+    if (allowed < 0) {
+      errno = EIO;
+      return -1;
+    }
+    count = std::min(count, static_cast<std::size_t>(allowed));
+  }
+  ssize_t n;
+  do {
+    n = ::write(fd_, buffer, count);
+  } while (n < 0 && errno == EINTR);
+  return static_cast<long>(n);
+}
+
+long File::seek(long offset, Origin origin) {
+  if (fd_ < 0) return -1;
+  return static_cast<long>(::lseek(fd_, offset, whence_of(origin)));
+}
+
+long File::tell() {
+  return seek(0, Origin::current);
+}
+
+long File::length() {
+  if (fd_ < 0) return -1;
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return -1;
+  return static_cast<long>(st.st_size);
+}
+
+bool File::truncate(long new_length) {
+  if (fd_ < 0 || new_length < 0) return false;
+  return ::ftruncate(fd_, new_length) == 0;
+}
+
+bool remove_file(std::string_view dos_path) {
+  auto host = resolve_path(dos_path);
+  if (!host) return false;
+  return ::unlink(host->c_str()) == 0;
+}
+
+bool file_exists(std::string_view dos_path) {
+  auto host = resolve_path(dos_path);
+  if (!host) return false;
+  struct stat st;
+  return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+void set_write_hook(WriteHook hook) {
+  write_hook = std::move(hook);
+}
+
+}  // namespace dos

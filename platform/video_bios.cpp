@@ -1,0 +1,117 @@
+// Interrupt 0x10 on page 0, over the in-memory text screen.
+#include "platform/video_bios.h"
+
+#include <algorithm>
+
+namespace bios {
+namespace {
+
+TextScreen the_screen;
+int reported_rows = 25;
+
+int clamp_row(int row) {
+  return std::clamp(row, 0, the_screen.rows - 1);
+}
+int clamp_col(int col) {
+  return std::clamp(col, 0, SCREEN_COLUMNS - 1);
+}
+
+void set_cursor_shape(const VideoRegs& regs) {
+  // Bit 5 of the start scan line switches the cursor off.
+  the_screen.cursor_visible = (regs.ch & 0x20) == 0;
+}
+
+void set_cursor_position(const VideoRegs& regs) {
+  // A position off the screen would leave the cursor nowhere; keep it on the
+  // nearest cell so every later write lands on the screen.
+  the_screen.cursor_row = clamp_row(regs.dh);
+  the_screen.cursor_col = clamp_col(regs.dl);
+}
+
+void read_cursor_position(VideoRegs& regs) {
+  regs.dh = static_cast<uint8_t>(the_screen.cursor_row);
+  regs.dl = static_cast<uint8_t>(the_screen.cursor_col);
+  // Start and end scan lines of the cursor, as a colour adapter reports them.
+  regs.ch = the_screen.cursor_visible ? 0x06 : 0x20;
+  regs.cl = 0x07;
+}
+
+void blank_row(int row, int left, int right, uint8_t attr) {
+  for (int col = left; col <= right; ++col) the_screen.cells[row][col] = Cell{0x20, attr};
+}
+
+void scroll_window_up(const VideoRegs& regs) {
+  const int top = clamp_row(regs.ch);
+  const int left = clamp_col(regs.cl);
+  const int bottom = clamp_row(regs.dh);
+  const int right = clamp_col(regs.dl);
+  if (top > bottom || left > right) return;
+  const int height = bottom - top + 1;
+  // A count of 0, or one that covers the whole window, blanks it.
+  const int lines = (regs.al == 0 || regs.al >= height) ? height : regs.al;
+  for (int row = top; row + lines <= bottom; ++row) {
+    std::copy(the_screen.cells[row + lines].begin() + left,
+              the_screen.cells[row + lines].begin() + right + 1,
+              the_screen.cells[row].begin() + left);
+  }
+  for (int row = bottom - lines + 1; row <= bottom; ++row) blank_row(row, left, right, regs.bh);
+}
+
+void write_char_and_attr(const VideoRegs& regs) {
+  // Repeats run on along the row and onto the next ones, and stop at the end
+  // of the screen.
+  int count = (regs.ch << 8) | regs.cl;
+  int row = the_screen.cursor_row;
+  int col = the_screen.cursor_col;
+  while (count-- > 0 && row < the_screen.rows) {
+    the_screen.cells[row][col] = Cell{regs.al, regs.bl};
+    if (++col == SCREEN_COLUMNS) {
+      col = 0;
+      ++row;
+    }
+  }
+}
+
+}  // namespace
+
+void video_interrupt(VideoRegs& regs) {
+  switch (regs.ah) {
+    case 0x01:
+      set_cursor_shape(regs);
+      break;
+    case 0x02:
+      set_cursor_position(regs);
+      break;
+    case 0x03:
+      read_cursor_position(regs);
+      return;
+    case 0x06:
+      scroll_window_up(regs);
+      break;
+    case 0x09:
+      write_char_and_attr(regs);
+      break;
+    default:
+      return;
+  }
+  ++the_screen.generation;
+}
+
+int text_rows() {
+  return reported_rows;
+}
+
+TextScreen& screen() {
+  return the_screen;
+}
+
+void reset_screen(int rows) {
+  const uint64_t generation = the_screen.generation;
+  the_screen = TextScreen{};
+  the_screen.rows = (rows == 43 || rows == 50) ? rows : 25;
+  // Whoever shows the screen compares generations; a fresh screen is a change.
+  the_screen.generation = generation + 1;
+  reported_rows = rows;
+}
+
+}  // namespace bios
