@@ -1,0 +1,173 @@
+#include "netupdate/packet/packet_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "netupdate/packet/packet.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A packet as the network software reads it: header, node list, content.
+Bytes make_packet(uint16_t nodes, uint32_t content_length, uint8_t fill) {
+  NetHeader header{};
+  header.main_type = UPDATE_MAIN_TYPE;
+  header.list_length = nodes;
+  header.length = content_length;
+  Bytes packet(sizeof header);
+  std::memcpy(packet.data(), &header, sizeof header);
+  for (uint16_t node = 1; node <= nodes; ++node) {
+    packet.push_back(static_cast<uint8_t>(node));
+    packet.push_back(0);
+  }
+  packet.insert(packet.end(), content_length, fill);
+  return packet;
+}
+
+Bytes operator+(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes first_bytes(const Bytes& bytes, std::size_t count) {
+  return Bytes(bytes.begin(), bytes.begin() + static_cast<long>(count));
+}
+
+Bytes file_bytes(const std::string& path) {
+  const auto text = fixture::read_file(path);
+  return text ? fixture::to_bytes(*text) : Bytes{};
+}
+
+class PacketFileTest : public testing::Test {
+ protected:
+  void TearDown() override { dos::set_write_hook(nullptr); }
+
+  fixture::TempDir dir_;
+  const std::string path_ = dir_.path() + "/p2.net";
+  const Bytes first_ = make_packet(3, 120, 0xA1);
+  const Bytes second_ = make_packet(0, 0, 0);  // a ping: header alone
+  const Bytes third_ = make_packet(5, 40, 0xC3);
+};
+
+TEST_F(PacketFileTest, OpenCreatesAMissingFileEmpty) {
+  dos::File file;
+  ASSERT_TRUE(open_packet_file(file, path_));
+  EXPECT_EQ(file.length(), 0);
+  EXPECT_TRUE(fixture::read_file(path_).has_value());
+}
+
+TEST_F(PacketFileTest, AppendedPacketsFollowEachOtherWhole) {
+  dos::File file;
+  ASSERT_TRUE(open_packet_file(file, path_));
+  ASSERT_TRUE(append_packet(file, first_));
+  ASSERT_TRUE(append_packet(file, second_));
+  file.close();
+  ASSERT_TRUE(open_packet_file(file, path_));
+  ASSERT_TRUE(append_packet(file, third_));
+  file.close();
+  EXPECT_EQ(file_bytes(path_), first_ + second_ + third_);
+}
+
+// A write that fails or comes back short takes back only its own bytes, and
+// the file takes the next packet right behind the older ones.
+TEST_F(PacketFileTest, FailedOrShortWriteCutsBackToTheOlderPackets) {
+  struct Case {
+    const char* what;
+    long allowed;  // what the write hook lets through; -1 fails the write
+  };
+  const Case cases[] = {
+      {"failed", -1}, {"nothing written", 0}, {"one byte", 1}, {"half", 60}, {"all but one", -2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, first_ + second_));
+    dos::File file;
+    ASSERT_TRUE(open_packet_file(file, path_));
+    dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
+      return c.allowed == -2 ? static_cast<long>(count) - 1 : c.allowed;
+    });
+    EXPECT_FALSE(append_packet(file, third_));
+    dos::set_write_hook(nullptr);
+    EXPECT_EQ(file.length(), static_cast<long>(first_.size() + second_.size()));
+    EXPECT_TRUE(append_packet(file, first_));
+    file.close();
+    EXPECT_EQ(file_bytes(path_), first_ + second_ + first_);
+  }
+}
+
+TEST_F(PacketFileTest, WholePacketsLengthWalksTheHeaders) {
+  const Bytes whole = first_ + second_ + third_;
+  ASSERT_TRUE(fixture::write_file(path_, whole + first_bytes(first_, 30)));
+  dos::File file;
+  ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+  EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+}
+
+// A run killed inside its write can leave the last packet cut short; it goes
+// before anything is appended, with one line on standard error.
+TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
+  // A header claiming nearly 4 GB of content wraps to 0 in 32-bit arithmetic.
+  NetHeader huge{};
+  huge.length = 0xFFFFFFE8u;
+  Bytes huge_header(sizeof huge);
+  std::memcpy(huge_header.data(), &huge, sizeof huge);
+
+  const Bytes whole = first_ + second_;
+  struct Case {
+    const char* what;
+    Bytes before;  // the whole packets
+    Bytes tail;    // what is left of the packet being written
+  };
+  const Case cases[] = {
+      {"inside a header", whole, first_bytes(third_, 10)},
+      {"header only", whole, first_bytes(third_, NET_HEADER_SIZE)},
+      {"inside the node list", whole, first_bytes(third_, NET_HEADER_SIZE + 3)},
+      {"inside the content", whole, first_bytes(third_, third_.size() - 1)},
+      {"shorter than one header", {}, first_bytes(first_, 7)},
+      {"header claiming 4 GB", whole, huge_header},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, c.before + c.tail));
+    dos::File file;
+    testing::internal::CaptureStderr();
+    const bool opened = open_packet_file(file, path_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(file.length(), static_cast<long>(c.before.size()));
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n');
+    ASSERT_TRUE(append_packet(file, third_));
+    file.close();
+    EXPECT_EQ(file_bytes(path_), c.before + third_);
+  }
+}
+
+TEST_F(PacketFileTest, OpenLeavesAFileOfWholePacketsAlone) {
+  const struct {
+    const char* what;
+    Bytes content;
+  } cases[] = {
+      {"empty", {}},
+      {"one header-only packet", second_},
+      {"three packets", first_ + second_ + third_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, c.content));
+    dos::File file;
+    testing::internal::CaptureStderr();
+    const bool opened = open_packet_file(file, path_);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    ASSERT_TRUE(opened);
+    file.close();
+    EXPECT_EQ(file_bytes(path_), c.content);
+  }
+}
+
+}  // namespace
