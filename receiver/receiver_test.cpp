@@ -1,0 +1,234 @@
+#include "receiver/receiver.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+const std::string RECEIVED_LINE = "KEL: Network update recived\n";
+
+// An update message as the network software stores it: the UpdateHeader with
+// its copy of the packet header, then the body.
+std::string make_message(uint16_t minor_type, const std::string& body,
+                         uint32_t length = UINT32_MAX) {
+  UpdateHeader header{};
+  std::memcpy(header.lead_in, "\xFF\x00\xFF\xFF", 4);
+  std::memcpy(header.magic, "KELP", 4);
+  header.net_header.main_type = UPDATE_MAIN_TYPE;
+  header.net_header.minor_type = minor_type;
+  header.net_header.length =
+      length == UINT32_MAX ? static_cast<uint32_t>(body.size() + UPDATE_HEADER_SIZE) : length;
+  header.net_header.method = UPDATE_METHOD;
+  std::memcpy(header.sender_role, "NC", 2);
+  header.trailer[1] = 0xFF;
+  std::string message(reinterpret_cast<const char*>(&header), sizeof header);
+  return message + body;
+}
+
+std::string pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
+  return text;
+}
+
+struct Outcome {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+class ReceiverTest : public testing::Test {
+ protected:
+  void TearDown() override { dos::set_write_hook(nullptr); }
+
+  std::string in_dir(const std::string& name) const { return dir_.path() + "/" + name; }
+  bool exists(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(in_dir(name)));
+  }
+  bool put_message(const std::string& content) const {
+    return fixture::write_file(message_, content);
+  }
+  Outcome receive(const char* argument) const {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int code = receive_update(argument);
+    std::string out = testing::internal::GetCapturedStdout();
+    return {code, out, testing::internal::GetCapturedStderr()};
+  }
+  Outcome receive() const { return receive(message_.c_str()); }
+  std::set<std::string> names() const {
+    std::set<std::string> result;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      result.insert(entry.path().filename().string());
+    return result;
+  }
+  std::string content(const std::string& name) const {
+    return fixture::read_file(in_dir(name)).value_or("<missing>");
+  }
+
+  fixture::TempDir dir_;
+  const std::string message_ = in_dir("a1b2c3d4.0");
+};
+
+TEST(UpdateFileName, ChoosesTheFileByMinorType) {
+  const struct {
+    uint16_t minor_type;
+    const char* name;
+  } cases[] = {{1, "BBSLIST.NET"}, {2, "CONNECT.NET"}, {3, "SUBS.LST"},    {5, "FBACKHDR.NET"},
+               {0, "ERROR.TXT"},   {4, "ERROR.TXT"},   {255, "ERROR.TXT"}, {0xFFFF, "ERROR.TXT"}};
+  for (const auto& c : cases) EXPECT_STREQ(update_file_name(c.minor_type), c.name) << c.minor_type;
+}
+
+// A new output file gets its name in lower case, beside the message.
+TEST_F(ReceiverTest, WritesTheBodyUnderItsNameAndDeletesTheMessage) {
+  const struct {
+    uint16_t minor_type;
+    const char* file;
+  } cases[] = {{1, "bbslist.net"}, {2, "connect.net"}, {3, "subs.lst"},   {5, "fbackhdr.net"},
+               {4, "error.txt"},   {0, "error.txt"},   {255, "error.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string body = pattern(1000 + c.minor_type);
+    ASSERT_TRUE(put_message(make_message(c.minor_type, body)));
+    const Outcome run = receive();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, RECEIVED_LINE);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(content(c.file), body);
+    EXPECT_EQ(names(), std::set<std::string>{c.file});
+    std::filesystem::remove(in_dir(c.file));
+  }
+}
+
+TEST_F(ReceiverTest, BodySizesFromEmptyToTheLargest) {
+  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{MAX_UPDATE_BODY}}) {
+    SCOPED_TRACE(size);
+    const std::string body = pattern(size);
+    ASSERT_TRUE(put_message(make_message(MINOR_SUBS, body)));
+    EXPECT_EQ(receive().exit_code, 0);
+    EXPECT_EQ(content("subs.lst"), body);
+  }
+}
+
+// Only the low 16 bits of the copied length count.
+TEST_F(ReceiverTest, UsesTheLowHalfOfTheCopiedLength) {
+  const std::string body = pattern(500);
+  ASSERT_TRUE(put_message(make_message(MINOR_BBSLIST, body, 0x00010000u + 98 + 200)));
+  EXPECT_EQ(receive().exit_code, 0);
+  EXPECT_EQ(content("bbslist.net"), body.substr(0, 200));
+}
+
+TEST_F(ReceiverTest, MessageEndingBeforeItsLengthGivesAShorterFile) {
+  const std::string body = pattern(300);
+  ASSERT_TRUE(put_message(make_message(MINOR_CONNECT, body, 98 + 1000)));
+  const Outcome run = receive();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(content("connect.net"), body);
+  EXPECT_FALSE(exists("a1b2c3d4.0"));
+}
+
+TEST_F(ReceiverTest, ReadsNothingBeyondTheCopiedLength) {
+  const std::string body = pattern(300);
+  ASSERT_TRUE(put_message(make_message(MINOR_CONNECT, body, 98 + 120)));
+  EXPECT_EQ(receive().exit_code, 0);
+  EXPECT_EQ(content("connect.net"), body.substr(0, 120));
+}
+
+// The newest update replaces the older file, whatever the case of its name.
+TEST_F(ReceiverTest, ReplacesAnOlderLongerFile) {
+  for (const char* old_name : {"bbslist.net", "BBSLIST.NET", "BbsList.Net"}) {
+    SCOPED_TRACE(old_name);
+    ASSERT_TRUE(fixture::write_file(in_dir(old_name), pattern(5000)));
+    ASSERT_TRUE(put_message(make_message(MINOR_BBSLIST, "new list")));
+    EXPECT_EQ(receive().exit_code, 0);
+    EXPECT_EQ(names(), std::set<std::string>{"bbslist.net"});
+    EXPECT_EQ(content("bbslist.net"), "new list");
+    std::filesystem::remove(in_dir("bbslist.net"));
+  }
+}
+
+// A message no sender produces is refused before anything is written: its
+// body would not fit, or there is no header to read.
+TEST_F(ReceiverTest, RefusesAMalformedMessageAndTouchesNothing) {
+  const std::string short_header = make_message(MINOR_BBSLIST, "").substr(0, 97);
+  const struct {
+    const char* what;
+    std::string message;
+  } cases[] = {
+      {"empty file", ""},
+      {"shorter than the header", short_header},
+      {"length 0", make_message(MINOR_BBSLIST, "body", 0)},
+      {"length 97", make_message(MINOR_BBSLIST, "body", 97)},
+      {"length 30,099", make_message(MINOR_BBSLIST, pattern(30001), 30099)},
+      {"length 65,535", make_message(MINOR_BBSLIST, pattern(40000), 0xFFFF)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(in_dir("bbslist.net"), "older list"));
+    ASSERT_TRUE(put_message(c.message));
+    const Outcome run = receive();
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    ASSERT_FALSE(run.err.empty());
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+    EXPECT_EQ(fixture::read_file(message_), c.message);
+    EXPECT_EQ(content("bbslist.net"), "older list");
+  }
+}
+
+TEST_F(ReceiverTest, EndsQuietlyWithoutAMessage) {
+  ASSERT_TRUE(fixture::write_file(in_dir("bbslist.net"), "older list"));
+  for (const char* argument : {static_cast<const char*>(nullptr), message_.c_str()}) {
+    const Outcome run = receive(argument);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");
+  }
+  EXPECT_EQ(content("bbslist.net"), "older list");
+}
+
+TEST_F(ReceiverTest, NeverWritesThroughASymbolicLinkAtTheOutputName) {
+  fixture::TempDir elsewhere;
+  const std::string target = elsewhere.path() + "/precious";
+  ASSERT_TRUE(fixture::write_file(target, "not to be touched"));
+  for (const char* link_name : {"subs.lst", "SUBS.LST"}) {
+    SCOPED_TRACE(link_name);
+    ASSERT_EQ(::symlink(target.c_str(), in_dir(link_name).c_str()), 0);
+    ASSERT_TRUE(put_message(make_message(MINOR_SUBS, "subs")));
+    const Outcome run = receive();
+    EXPECT_EQ(fixture::read_file(target), "not to be touched");
+    if (run.exit_code == 0) {
+      EXPECT_EQ(content("subs.lst"), "subs");
+    }
+    EXPECT_FALSE(std::filesystem::is_symlink(in_dir(link_name)));
+    std::filesystem::remove(in_dir("subs.lst"));
+  }
+}
+
+// A part-written file would pass for the whole update; it goes, and the
+// message stays for another try.
+TEST_F(ReceiverTest, FailedWriteRemovesThePartialFileAndKeepsTheMessage) {
+  const std::string body = pattern(2000);
+  const std::string message = make_message(MINOR_FBACKHDR, body);
+  for (const long allowed : {-1L, 0L, 1000L, 1999L}) {
+    SCOPED_TRACE(allowed);
+    ASSERT_TRUE(put_message(message));
+    dos::set_write_hook([&](const std::string&, std::size_t) { return allowed; });
+    const Outcome run = receive();
+    dos::set_write_hook(nullptr);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_FALSE(exists("fbackhdr.net"));
+    EXPECT_EQ(fixture::read_file(message_), message);
+  }
+}
+
+}  // namespace
