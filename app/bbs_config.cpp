@@ -1,0 +1,114 @@
+// Start-up: the BBS's CONFIG.DAT, STATUS.DAT, NETWORKS.DAT and USER.LST, and
+// kel's own resource files in the gfiles directory.
+
+#include "app/bbs_config.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/bbs_paths.h"
+#include "app/network.h"
+#include "app/settings.h"
+#include "platform/display.h"
+#include "platform/dos_file.h"
+#include "resources/screens.h"
+#include "resources/string_file.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+void refuse_outside_bbs() {
+  dos::File file;
+  if (file.open("CONFIG.DAT", dos::OpenMode::read_write)) {
+    file.read(&bbs_config, sizeof bbs_config);
+    return;
+  }
+  display::console_write("CONFIG.DAT NOT FOUND.\n");
+  display::console_write("KEL Must be run in the main bbs directory.\n");
+  std::exit(1);
+}
+
+// Without STATUS.DAT there is nothing to test, and loading goes on.
+void refuse_old_software() {
+  BbsStatus status{};
+  dos::File file;
+  if (!open_bbs_file(file, data_dir(), "STATUS.DAT", dos::OpenMode::read_only)) return;
+  file.read(&status, sizeof status);
+  file.close();
+  if (status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION) {
+    display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
+    std::exit(0);
+  }
+}
+
+void count_networks() {
+  current_network.index = 0;
+  current_network.count = 0;
+  dos::File file;
+  if (open_bbs_file(file, data_dir(), "NETWORKS.DAT", dos::OpenMode::read_only)) {
+    const long count = file.length() / NETWORK_RECORD_SIZE;
+    current_network.count = static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
+    if (current_network.count != 0) file.read(&current_network.record, NETWORK_RECORD_SIZE);
+  }
+  if (current_network.count == 0)
+    display::console_write("I'm sorry, but you need at least one network to use this program.\n");
+}
+
+void open_string_file() {
+  if (fits_path(gfiles_dir(), "KEL.STR") &&
+      string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0)
+    return;
+  display::console_write("WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\n");
+  display::console_write("IS IN YOUR GFILES DIR!!!\n");
+  std::exit(1);
+}
+
+void index_screen_files() {
+  if (build_section_index("MENUS.KEL", menu_index) != 0) {
+    display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
+    display::console_write("Gfiles Dir.\n");
+    std::exit(1);
+  }
+  if (build_section_index("HELP.KEL", help_index) != 0) {
+    display::console_write("WARNING Can not find HELP.KEL.\n");
+    terminal.pause_prompt();
+  }
+}
+
+}  // namespace
+
+std::string field_text(const char* field, std::size_t width) {
+  return std::string(field, strnlen(field, width));
+}
+
+std::string gfiles_dir() {
+  return field_text(bbs_config.gfiles_dir, sizeof bbs_config.gfiles_dir);
+}
+std::string data_dir() {
+  return field_text(bbs_config.data_dir, sizeof bbs_config.data_dir);
+}
+
+void load_configuration() {
+  std::atexit(save_settings_at_exit);
+  refuse_outside_bbs();
+  refuse_old_software();
+  load_settings();
+  count_networks();
+  open_string_file();
+  if (read_user_record(SYSOP_USER_NUMBER, user_record) == 1) settings.flags |= SET_OWN_COLORS;
+  index_screen_files();
+  load_colors();
+}
+
+int read_user_record(int n, UserRecord& buffer) {
+  dos::File file;
+  if (!open_bbs_file(file, data_dir(), "USER.LST", dos::OpenMode::read_write)) return 1;
+  // A length that no record can have reads nothing rather than running past
+  // the buffer.
+  const int16_t length = bbs_config.user_record_length;
+  const std::size_t count = length <= 0 ? 0 : std::min<std::size_t>(length, sizeof buffer);
+  const int32_t offset = static_cast<int32_t>(n) * length;
+  if (count != 0 && offset >= 0 && file.seek(offset) == offset) file.read(&buffer, count);
+  return 0;
+}

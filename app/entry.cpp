@@ -1,0 +1,152 @@
+// The entry of kel: loading, the network from the environment and the
+// command line, then a batch run or the banner and the main menu.
+
+#include "app/entry.h"
+
+#include <array>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/bbs_config.h"
+#include "app/menus.h"
+#include "app/network.h"
+#include "app/settings.h"
+#include "resources/string_file.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr char COMPILER_STAMP[] = __DATE__ ", " __TIME__;
+constexpr std::size_t STAMP_LENGTH = sizeof COMPILER_STAMP;
+static_assert(STAMP_LENGTH == 22);
+
+// The compiler pads a one-digit day with a blank ("Nov  1 1995"); the stamp
+// shows it with a leading zero ("Nov 01 1995").
+constexpr char stamp_char(std::size_t i) {
+  return i == 4 && COMPILER_STAMP[i] == ' ' ? '0' : COMPILER_STAMP[i];
+}
+
+constexpr uint8_t FORM_FEED = 0x0C;
+constexpr int16_t FIRST_BANNER_TEXT = 8;
+constexpr int16_t LAST_BANNER_TEXT = 18;
+
+constexpr const char* USAGE_LINES[] = {
+    "Usuage: KEL [options]\n",         "options:\n",
+    ".#     : set net number to #\n",  "/F     : send full update if you are NC\n",
+    "/S     : send SUBS.LST to net\n", "/P     : Ping Net\n",
+    "/B     : use Black and white\n",  "/C     : use Color\n",
+};
+
+bool is_blank(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A decimal number as a 16-bit signed value: blanks skipped, an optional
+// sign, digits up to the first other character; wraps as a 16-bit int does.
+int16_t decimal_number(const char* text) {
+  if (text == nullptr) return 0;
+  while (is_blank(*text)) ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  uint16_t value = 0;
+  for (; *text >= '0' && *text <= '9'; ++text)
+    value = static_cast<uint16_t>(value * 10u + static_cast<unsigned>(*text - '0'));
+  if (negative) value = static_cast<uint16_t>(0u - value);
+  return static_cast<int16_t>(value);
+}
+
+void select_network_from_arguments(int argc, const char* const* argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i][0] != '.') continue;
+    select_network(decimal_number(argv[i] + 1));
+    return;
+  }
+}
+
+[[noreturn]] void show_usage() {
+  for (const char* line : USAGE_LINES) terminal.write_text(line);
+  terminal.new_lines(2);
+  std::exit(0);
+}
+
+// Whatever their order on the command line: full update, subs list, ping.
+bool run_batch_switches(int argc, const char* const* argv) {
+  bool batch = false;
+  if (scan_switch(argc, argv, 'F')) {
+    run_action(ACTION_SEND_FULL);
+    batch = true;
+  }
+  if (scan_switch(argc, argv, 'S')) {
+    run_action(ACTION_SEND_SUBS);
+    batch = true;
+  }
+  if (scan_switch(argc, argv, 'P')) {
+    run_action(ACTION_PING);
+    batch = true;
+  }
+  return batch;
+}
+
+void apply_color_switches(int argc, const char* const* argv) {
+  if (scan_switch(argc, argv, 'B')) settings.flags |= SET_MONO;
+  if (scan_switch(argc, argv, 'C') && (settings.flags & SET_MONO) != 0)
+    settings.flags = static_cast<uint16_t>(settings.flags & ~SET_MONO);
+  load_colors();
+}
+
+void show_banner() {
+  terminal.put_char(FORM_FEED);
+  terminal.select_color(0);
+  for (int16_t n = FIRST_BANNER_TEXT; n <= LAST_BANNER_TEXT; ++n) {
+    terminal.write_centered(string_file.text(n));
+    terminal.new_lines(1);
+  }
+  terminal.write_centered(VERSION_TEXT);
+  terminal.new_lines(1);
+  terminal.new_lines(1);
+  terminal.pause_prompt();
+  terminal.put_char(FORM_FEED);
+}
+
+}  // namespace
+
+const char BUILD_STAMP[] = {stamp_char(0),  stamp_char(1),
+                            stamp_char(2),  stamp_char(3),
+                            stamp_char(4),  stamp_char(5),
+                            stamp_char(6),  stamp_char(7),
+                            stamp_char(8),  stamp_char(9),
+                            stamp_char(10), stamp_char(11),
+                            stamp_char(12), stamp_char(13),
+                            stamp_char(14), stamp_char(15),
+                            stamp_char(16), stamp_char(17),
+                            stamp_char(18), stamp_char(19),
+                            stamp_char(20), '\0'};
+static_assert(sizeof BUILD_STAMP == STAMP_LENGTH);
+
+bool scan_switch(int argc, const char* const* argv, char letter) {
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (arg[0] == '\0' || std::strchr(SWITCH_CHARACTERS, arg[0]) == nullptr) continue;
+    if (arg[1] == '\0') continue;
+    if (std::toupper(static_cast<unsigned char>(arg[1])) == static_cast<unsigned char>(letter))
+      return true;
+  }
+  return false;
+}
+
+void kel_main(int argc, const char* const* argv) {
+  load_configuration();
+  select_network(decimal_number(std::getenv("WWIV_NET")));
+  terminal.select_color(0);
+  set_cursor_shape(CURSOR_HIDDEN);
+  select_network_from_arguments(argc, argv);
+  if (scan_switch(argc, argv, '?')) show_usage();
+  const bool batch = run_batch_switches(argc, argv);
+  apply_color_switches(argc, argv);
+  if (batch) std::exit(0);
+  show_banner();
+  terminal.pause_enabled = 1;
+  main_menu();
+}

@@ -1,0 +1,119 @@
+// CONFIG.KEL: kel's own settings record, read at start-up, converted from the
+// older 1024-byte layout, and written back whole at every end of the program.
+
+#include "app/settings.h"
+
+#include <cstddef>
+#include <cstring>
+
+#include "app/bbs_config.h"
+#include "app/bbs_paths.h"
+#include "platform/display.h"
+#include "resources/string_file.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr uint8_t DEFAULT_COLORS[10] = {0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03};
+constexpr uint8_t DEFAULT_MONO_COLORS[10] = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
+                                             0x0F, 0x8F, 0x07, 0x07, 0x07};
+static_assert(sizeof DEFAULT_COLORS == sizeof Settings::colors);
+static_assert(sizeof DEFAULT_MONO_COLORS == sizeof Settings::mono_colors);
+constexpr int16_t TEXT_FAREWELL = 3;
+
+// The older layout kept three 16-bit switches where the flags word now is;
+// a switch is on only when it holds exactly 1.
+constexpr std::size_t OLD_EXPERT_OFFSET = 872;
+constexpr std::size_t OLD_FBACK_WITH_SUBS_OFFSET = 874;
+constexpr std::size_t OLD_FBACK_ON_UPDATE_OFFSET = 876;
+constexpr std::size_t CLEARED_FROM = 874;
+constexpr std::size_t CLEARED_TO = 913;
+static_assert(offsetof(Settings, flags) == OLD_EXPERT_OFFSET);
+
+bool old_switch_on(const uint8_t* old_record, std::size_t offset) {
+  return old_record[offset] == 1 && old_record[offset + 1] == 0;
+}
+
+void convert_old_layout() {
+  display::console_write("\nUpdating config.kel file\n");
+  uint8_t old_record[OLD_SETTINGS_SIZE] = {};
+  if (settings_file.seek(0) == 0) settings_file.read(old_record, sizeof old_record);
+  set_default_settings();
+  if (old_switch_on(old_record, OLD_EXPERT_OFFSET)) settings.flags |= SET_EXPERT;
+  if (old_switch_on(old_record, OLD_FBACK_WITH_SUBS_OFFSET)) settings.flags |= SET_FBACK_WITH_SUBS;
+  if (old_switch_on(old_record, OLD_FBACK_ON_UPDATE_OFFSET)) settings.flags |= SET_FBACK_ON_UPDATE;
+  auto* bytes = reinterpret_cast<uint8_t*>(&settings);
+  std::memset(bytes + CLEARED_FROM, 0, CLEARED_TO - CLEARED_FROM + 1);
+}
+
+// A short write is carried on; only a write that puts nothing down gives up.
+bool write_whole_settings() {
+  if (settings_file.seek(0) != 0) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+  std::size_t done = 0;
+  while (done < sizeof settings) {
+    const long n = settings_file.write(bytes + done, sizeof settings - done);
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+void store_settings() {
+  if (!settings_file.is_open()) return;
+  if (!write_whole_settings()) display::console_write("kel: cannot write CONFIG.KEL\n");
+  settings_file.close();
+}
+
+}  // namespace
+
+void set_default_settings() {
+  settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
+  settings.stamp = SETTINGS_STAMP;
+  std::memcpy(settings.colors, DEFAULT_COLORS, sizeof settings.colors);
+  std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS, sizeof settings.mono_colors);
+}
+
+void load_settings() {
+  // A settings file that can be neither opened nor made leaves the defaults
+  // for this run, and nothing is written at exit.
+  if (!open_bbs_file(settings_file, data_dir(), "CONFIG.KEL", dos::OpenMode::read_write_create)) {
+    set_default_settings();
+    return;
+  }
+  const long got = settings_file.read(&settings, sizeof settings);
+  if (got <= 0) {
+    set_default_settings();
+  } else if (settings.stamp == 0) {
+    convert_old_layout();
+  } else if (settings.stamp != SETTINGS_STAMP) {
+    settings.stamp = SETTINGS_STAMP;
+  }
+}
+
+void save_settings_at_exit() {
+  // A second end of the program from inside this handler (a signal, the end
+  // of the keyboard input) must not store or write anything twice.
+  static bool ran = false;
+  if (ran) return;
+  ran = true;
+  terminal.new_lines(1);
+  store_settings();
+  terminal.new_lines(1);
+  terminal.write_centered(string_file.text(TEXT_FAREWELL));
+  terminal.new_lines(1);
+  set_cursor_shape(CURSOR_NORMAL);
+  terminal.select_color(0);
+}
+
+void load_colors() {
+  const bool own = (settings.flags & SET_OWN_COLORS) != 0;
+  const uint8_t* colors = own ? settings.colors : user_record.colors;
+  const uint8_t* mono_colors = own ? settings.mono_colors : user_record.mono_colors;
+  terminal.use_mono = 0;
+  for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, colors[slot]);
+  terminal.use_mono = 1;
+  for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, mono_colors[slot]);
+  terminal.use_mono = static_cast<int16_t>(settings.flags & SET_MONO);
+}
