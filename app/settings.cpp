@@ -93,11 +93,11 @@ void load_settings() {
 }
 
 void save_settings_at_exit() {
-  // A second end of the program from inside this handler (a signal, the end
-  // of the keyboard input) must not store or write anything twice.
-  static bool ran = false;
-  if (ran) return;
-  ran = true;
+  // An end of the program from inside this handler (a signal, the end of
+  // the keyboard input) must not start it over.
+  static bool running = false;
+  if (running) return;
+  running = true;
   terminal.new_lines(1);
   store_settings();
   terminal.new_lines(1);
@@ -105,6 +105,7 @@ void save_settings_at_exit() {
   terminal.new_lines(1);
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);
+  running = false;
 }
 
 void load_colors() {

@@ -1,0 +1,223 @@
+// CONFIG.KEL: defaults, conversion of the older layout, re-stamping, the
+// whole record written back at exit, and the colours given to the terminal.
+
+#include "app/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/bbs_config.h"
+#include "platform/display.h"
+#include "terminal/terminal.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+const std::vector<uint8_t> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
+                                             0x02, 0x0C, 0x09, 0x06, 0x03};
+const std::vector<uint8_t> DEFAULT_MONO = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
+                                           0x0F, 0x8F, 0x07, 0x07, 0x07};
+
+void put_u16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
+  bytes.at(offset) = static_cast<uint8_t>(value & 0xFF);
+  bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+uint16_t u16_at(const std::string& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
+                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
+}
+
+// The data directory of a temporary BBS, with the globals reset as at start-up.
+class SettingsFile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display::start_memory();
+    terminal.line_count = 0;
+    ASSERT_FALSE(dir_.path().empty());
+    bbs_config = BbsConfig{};
+    const std::string prefix = dir_.path() + "/";
+    ASSERT_LT(prefix.size(), sizeof bbs_config.data_dir);
+    std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
+    settings = Settings{};
+    user_record = UserRecord{};
+    settings_file.close();
+  }
+  void TearDown() override { settings_file.close(); }
+
+  std::string path() const { return dir_.path() + "/config.kel"; }
+  void write(const std::vector<uint8_t>& bytes) const {
+    ASSERT_TRUE(fixture::write_file(path(), bytes));
+  }
+  // What a run leaves in the file: loaded, then stored by the exit handler.
+  std::string load_and_save() {
+    load_settings();
+    save_settings_at_exit();
+    return fixture::read_file(path()).value_or("");
+  }
+
+  fixture::TempDir dir_;
+};
+
+TEST_F(SettingsFile, NewFileGetsDefaultsAndIsWrittenWholeAtExit) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "empty file" : "no file");
+    SetUp();
+    if (exists) write({});
+    const std::string stored = load_and_save();
+    std::string expected(SETTINGS_SIZE, '\0');
+    expected[872] = 0x24;
+    std::memcpy(&expected[1022], DEFAULT_COLORS.data(), 10);
+    std::memcpy(&expected[1032], DEFAULT_MONO.data(), 10);
+    expected[1082] = 53;
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(display::take_console_output(), "");
+    EXPECT_FALSE(settings_file.is_open());
+  }
+}
+
+TEST_F(SettingsFile, OlderLayoutIsConverted) {
+  struct Case {
+    uint16_t expert, fback_with_subs, fback_on_update;
+    uint16_t flags;
+  };
+  const Case cases[] = {
+      {1, 0, 1, 0x0025},  // FBACK_ON_UPDATE is a default already
+      {2, 0, 0, 0x0024},  // only 1 switches on
+      {0, 1, 0, 0x0026}, {1, 1, 1, 0x0027}, {0x0100, 0x0101, 0, 0x0024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << c.expert << "," << c.fback_with_subs << "," << c.fback_on_update);
+    SetUp();
+    std::vector<uint8_t> old(OLD_SETTINGS_SIZE);
+    for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 7 + 1);
+    put_u16(old, 872, c.expert);
+    put_u16(old, 874, c.fback_with_subs);
+    put_u16(old, 876, c.fback_on_update);
+    write(old);
+
+    load_settings();
+    EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
+    EXPECT_EQ(settings.flags, c.flags);
+    save_settings_at_exit();
+    const std::string stored = fixture::read_file(path()).value_or("");
+    ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
+    EXPECT_EQ(stored.substr(0, 872), std::string(old.begin(), old.begin() + 872));
+    EXPECT_EQ(u16_at(stored, 872), c.flags);
+    EXPECT_EQ(stored.substr(874, 40), std::string(40, '\0'));
+    EXPECT_EQ(stored.substr(914, 108), std::string(old.begin() + 914, old.begin() + 1022));
+    EXPECT_EQ(stored.substr(1022, 10), std::string(DEFAULT_COLORS.begin(), DEFAULT_COLORS.end()));
+    EXPECT_EQ(stored.substr(1032, 10), std::string(DEFAULT_MONO.begin(), DEFAULT_MONO.end()));
+    EXPECT_EQ(u16_at(stored, 1082), SETTINGS_STAMP);
+
+    settings = Settings{};
+    EXPECT_EQ(load_and_save(), stored) << "a converted file stays as it is";
+    EXPECT_EQ(display::take_console_output(), "");
+  }
+}
+
+TEST_F(SettingsFile, OtherStampIsRestampedSilently) {
+  std::vector<uint8_t> bytes(SETTINGS_SIZE);
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
+  put_u16(bytes, 1082, 52);
+  write(bytes);
+  const std::string stored = load_and_save();
+  put_u16(bytes, 1082, 53);
+  EXPECT_EQ(stored, std::string(bytes.begin(), bytes.end()));
+  EXPECT_EQ(display::take_console_output(), "");
+}
+
+TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
+  std::vector<uint8_t> short_file(1090, 0x11);
+  put_u16(short_file, 1082, SETTINGS_STAMP);
+  write(short_file);
+  std::string stored = load_and_save();
+  ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
+  EXPECT_EQ(stored.substr(0, 1090), std::string(short_file.begin(), short_file.end()));
+  EXPECT_EQ(stored.substr(1090), std::string(12, '\0'));
+
+  SetUp();
+  std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
+  put_u16(long_file, 1082, SETTINGS_STAMP);
+  write(long_file);
+  load_settings();
+  settings.flags = SET_EXPERT;
+  save_settings_at_exit();
+  stored = fixture::read_file(path()).value_or("");
+  ASSERT_EQ(stored.size(), long_file.size());
+  EXPECT_EQ(u16_at(stored, 872), SET_EXPERT);
+  EXPECT_EQ(stored.substr(SETTINGS_SIZE), std::string(20, '\x22'));
+}
+
+TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
+  write({});
+  load_settings();
+  settings.flags |= SET_MONO;
+  settings.colors[3] = 0x4E;
+  EXPECT_EQ(fixture::read_file(path()), "");
+  save_settings_at_exit();
+  const std::string stored = fixture::read_file(path()).value_or("");
+  EXPECT_EQ(u16_at(stored, 872), 0x0034);
+  EXPECT_EQ(static_cast<uint8_t>(stored.at(1025)), 0x4E);
+}
+
+TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
+  const std::string missing = dir_.path() + "/no/such/dir/";
+  std::memcpy(bbs_config.data_dir, missing.data(), missing.size());
+  load_settings();
+  EXPECT_FALSE(settings_file.is_open());
+  EXPECT_EQ(settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
+  EXPECT_EQ(settings.stamp, SETTINGS_STAMP);
+  save_settings_at_exit();
+  EXPECT_FALSE(fixture::read_file(dir_.path() + "/no/such/dir/config.kel").has_value());
+}
+
+TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
+  write({});
+  load_settings();
+  terminal.select_color(5);
+  save_settings_at_exit();
+  // Two new lines around the stored record, the (empty) farewell text, a new
+  // line; the colour back to slot 0 and the cursor shown.
+  EXPECT_EQ(display::take_transcript().substr(0, 2), "\n\n");
+  EXPECT_EQ(terminal.current_attribute, terminal.color_table[0]);
+  EXPECT_TRUE(bios::screen().cursor_visible);
+}
+
+TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
+  display::start_memory();
+  settings = Settings{};
+  set_default_settings();
+  user_record = UserRecord{};
+  for (int i = 0; i < 10; ++i) {
+    user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
+    user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
+  }
+  struct Case {
+    uint16_t flags;
+    bool own;
+    int16_t use_mono;
+  };
+  for (const Case& c :
+       {Case{0, false, 0}, Case{SET_OWN_COLORS, true, 0}, Case{SET_MONO, false, SET_MONO},
+        Case{SET_OWN_COLORS | SET_MONO, true, SET_MONO}}) {
+    SCOPED_TRACE(c.flags);
+    settings.flags = c.flags;
+    load_colors();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_EQ(terminal.color_table[i], c.own ? settings.colors[i] : user_record.colors[i]);
+      EXPECT_EQ(terminal.mono_table[i],
+                c.own ? settings.mono_colors[i] : user_record.mono_colors[i]);
+    }
+    EXPECT_EQ(terminal.use_mono, c.use_mono);
+    terminal.select_color(4);
+    EXPECT_EQ(terminal.current_attribute,
+              c.use_mono ? terminal.mono_table[4] : terminal.color_table[4]);
+  }
+}
+
+}  // namespace
