@@ -3,42 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "netupdate/packet/packet.h"
 #include "platform/dos_file.h"
+#include "receiver/test_message.h"
 #include "tools/bbs_fixture.h"
 
 namespace {
 
 const std::string RECEIVED_LINE = "KEL: Network update recived\n";
 
-// An update message as the network software stores it: the UpdateHeader with
-// its copy of the packet header, then the body.
-std::string make_message(uint16_t minor_type, const std::string& body,
-                         uint32_t length = UINT32_MAX) {
-  UpdateHeader header{};
-  std::memcpy(header.lead_in, "\xFF\x00\xFF\xFF", 4);
-  std::memcpy(header.magic, "KELP", 4);
-  header.net_header.main_type = UPDATE_MAIN_TYPE;
-  header.net_header.minor_type = minor_type;
-  header.net_header.length =
-      length == UINT32_MAX ? static_cast<uint32_t>(body.size() + UPDATE_HEADER_SIZE) : length;
-  header.net_header.method = UPDATE_METHOD;
-  std::memcpy(header.sender_role, "NC", 2);
-  header.trailer[1] = 0xFF;
-  std::string message(reinterpret_cast<const char*>(&header), sizeof header);
-  return message + body;
-}
-
-std::string pattern(std::size_t size) {
-  std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
-  return text;
-}
+using test_message::pattern;
 
 struct Outcome {
   int exit_code;
@@ -98,7 +76,7 @@ TEST_F(ReceiverTest, WritesTheBodyUnderItsNameAndDeletesTheMessage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string body = pattern(1000 + c.minor_type);
-    ASSERT_TRUE(put_message(make_message(c.minor_type, body)));
+    ASSERT_TRUE(put_message(test_message::make(c.minor_type, body)));
     const Outcome run = receive();
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, RECEIVED_LINE);
@@ -113,7 +91,7 @@ TEST_F(ReceiverTest, BodySizesFromEmptyToTheLargest) {
   for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{MAX_UPDATE_BODY}}) {
     SCOPED_TRACE(size);
     const std::string body = pattern(size);
-    ASSERT_TRUE(put_message(make_message(MINOR_SUBS, body)));
+    ASSERT_TRUE(put_message(test_message::make(MINOR_SUBS, body)));
     EXPECT_EQ(receive().exit_code, 0);
     EXPECT_EQ(content("subs.lst"), body);
   }
@@ -122,14 +100,14 @@ TEST_F(ReceiverTest, BodySizesFromEmptyToTheLargest) {
 // Only the low 16 bits of the copied length count.
 TEST_F(ReceiverTest, UsesTheLowHalfOfTheCopiedLength) {
   const std::string body = pattern(500);
-  ASSERT_TRUE(put_message(make_message(MINOR_BBSLIST, body, 0x00010000u + 98 + 200)));
+  ASSERT_TRUE(put_message(test_message::make(MINOR_BBSLIST, body, 0x00010000u + 98 + 200)));
   EXPECT_EQ(receive().exit_code, 0);
   EXPECT_EQ(content("bbslist.net"), body.substr(0, 200));
 }
 
 TEST_F(ReceiverTest, MessageEndingBeforeItsLengthGivesAShorterFile) {
   const std::string body = pattern(300);
-  ASSERT_TRUE(put_message(make_message(MINOR_CONNECT, body, 98 + 1000)));
+  ASSERT_TRUE(put_message(test_message::make(MINOR_CONNECT, body, 98 + 1000)));
   const Outcome run = receive();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(content("connect.net"), body);
@@ -138,7 +116,7 @@ TEST_F(ReceiverTest, MessageEndingBeforeItsLengthGivesAShorterFile) {
 
 TEST_F(ReceiverTest, ReadsNothingBeyondTheCopiedLength) {
   const std::string body = pattern(300);
-  ASSERT_TRUE(put_message(make_message(MINOR_CONNECT, body, 98 + 120)));
+  ASSERT_TRUE(put_message(test_message::make(MINOR_CONNECT, body, 98 + 120)));
   EXPECT_EQ(receive().exit_code, 0);
   EXPECT_EQ(content("connect.net"), body.substr(0, 120));
 }
@@ -148,7 +126,7 @@ TEST_F(ReceiverTest, ReplacesAnOlderLongerFile) {
   for (const char* old_name : {"bbslist.net", "BBSLIST.NET", "BbsList.Net"}) {
     SCOPED_TRACE(old_name);
     ASSERT_TRUE(fixture::write_file(in_dir(old_name), pattern(5000)));
-    ASSERT_TRUE(put_message(make_message(MINOR_BBSLIST, "new list")));
+    ASSERT_TRUE(put_message(test_message::make(MINOR_BBSLIST, "new list")));
     EXPECT_EQ(receive().exit_code, 0);
     EXPECT_EQ(names(), std::set<std::string>{"bbslist.net"});
     EXPECT_EQ(content("bbslist.net"), "new list");
@@ -159,17 +137,17 @@ TEST_F(ReceiverTest, ReplacesAnOlderLongerFile) {
 // A message no sender produces is refused before anything is written: its
 // body would not fit, or there is no header to read.
 TEST_F(ReceiverTest, RefusesAMalformedMessageAndTouchesNothing) {
-  const std::string short_header = make_message(MINOR_BBSLIST, "").substr(0, 97);
+  const std::string short_header = test_message::make(MINOR_BBSLIST, "").substr(0, 97);
   const struct {
     const char* what;
     std::string message;
   } cases[] = {
       {"empty file", ""},
       {"shorter than the header", short_header},
-      {"length 0", make_message(MINOR_BBSLIST, "body", 0)},
-      {"length 97", make_message(MINOR_BBSLIST, "body", 97)},
-      {"length 30,099", make_message(MINOR_BBSLIST, pattern(30001), 30099)},
-      {"length 65,535", make_message(MINOR_BBSLIST, pattern(40000), 0xFFFF)},
+      {"length 0", test_message::make(MINOR_BBSLIST, "body", 0)},
+      {"length 97", test_message::make(MINOR_BBSLIST, "body", 97)},
+      {"length 30,099", test_message::make(MINOR_BBSLIST, pattern(30001), 30099)},
+      {"length 65,535", test_message::make(MINOR_BBSLIST, pattern(40000), 0xFFFF)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,7 +181,7 @@ TEST_F(ReceiverTest, NeverWritesThroughASymbolicLinkAtTheOutputName) {
   for (const char* link_name : {"subs.lst", "SUBS.LST"}) {
     SCOPED_TRACE(link_name);
     ASSERT_EQ(::symlink(target.c_str(), in_dir(link_name).c_str()), 0);
-    ASSERT_TRUE(put_message(make_message(MINOR_SUBS, "subs")));
+    ASSERT_TRUE(put_message(test_message::make(MINOR_SUBS, "subs")));
     const Outcome run = receive();
     EXPECT_EQ(fixture::read_file(target), "not to be touched");
     if (run.exit_code == 0) {
@@ -218,7 +196,7 @@ TEST_F(ReceiverTest, NeverWritesThroughASymbolicLinkAtTheOutputName) {
 // message stays for another try.
 TEST_F(ReceiverTest, FailedWriteRemovesThePartialFileAndKeepsTheMessage) {
   const std::string body = pattern(2000);
-  const std::string message = make_message(MINOR_FBACKHDR, body);
+  const std::string message = test_message::make(MINOR_FBACKHDR, body);
   for (const long allowed : {-1L, 0L, 1000L, 1999L}) {
     SCOPED_TRACE(allowed);
     ASSERT_TRUE(put_message(message));

@@ -1,0 +1,120 @@
+// kelrecv as the network software starts it: one argument, the path of the
+// message file, whose last ten characters are its name.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "netupdate/packet/packet.h"
+#include "receiver/test_message.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+const std::string RECEIVED_LINE = "KEL: Network update recived\n";
+
+fixture::RunResult run_kelrecv(const std::vector<std::string>& args, const std::string& cwd) {
+  return fixture::run_program(fixture::bin_dir() + "/kelrecv", args, cwd, "");
+}
+
+class ReceiverProgramTest : public testing::Test {
+ protected:
+  fixture::TempDir root_;
+};
+
+TEST_F(ReceiverProgramTest, ReceivesOnceAndFindsNothingTheSecondTime) {
+  const std::string net_dir = root_.path() + "/net/";
+  ASSERT_TRUE(std::filesystem::create_directories(net_dir));
+  const std::string message = net_dir + "abcdefghij";
+  const std::string body = test_message::pattern(4321);
+  ASSERT_TRUE(fixture::write_file(message, test_message::make(MINOR_SUBS, body)));
+
+  const auto first = run_kelrecv({message}, root_.path());
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out, RECEIVED_LINE);
+  EXPECT_EQ(first.err, "");
+  EXPECT_EQ(fixture::read_file(net_dir + "subs.lst"), body);
+  EXPECT_FALSE(std::filesystem::exists(message));
+
+  const auto second = run_kelrecv({message}, root_.path());
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_EQ(second.out, "");
+  EXPECT_EQ(second.err, "");
+  EXPECT_EQ(fixture::read_file(net_dir + "subs.lst"), body);
+}
+
+// The directory part goes through the DOS path rules: backslashes and any
+// case; a bare ten-character name is in the current directory.
+TEST_F(ReceiverProgramTest, OutputGoesToTheMessageFilesDirectory) {
+  ASSERT_TRUE(std::filesystem::create_directories(root_.path() + "/NETS/WWIVNET"));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message_file;  // on the host, under the root
+    std::string output_file;
+  } cases[] = {
+      {"ten characters", {"0123456789"}, "0123456789", "connect.net"},
+      {"DOS prefix",
+       {"nets\\wwivnet\\msg0000001"},
+       "NETS/WWIVNET/msg0000001",
+       "NETS/WWIVNET/connect.net"},
+      {"further arguments ignored", {"0123456789", "more"}, "0123456789", "connect.net"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string body = std::string("nodes of ") + c.what;
+    ASSERT_TRUE(fixture::write_file(root_.path() + "/" + c.message_file,
+                                    test_message::make(MINOR_CONNECT, body)));
+    const auto run = run_kelrecv(c.args, root_.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out, RECEIVED_LINE);
+    EXPECT_EQ(fixture::read_file(root_.path() + "/" + c.output_file), body);
+    EXPECT_FALSE(std::filesystem::exists(root_.path() + "/" + c.message_file));
+  }
+}
+
+TEST_F(ReceiverProgramTest, EndsWithExitCodeOneWhenNothingWasWritten) {
+  ASSERT_TRUE(fixture::write_file(root_.path() + "/shortmsg01", "too short"));
+  ASSERT_TRUE(fixture::write_file(root_.path() + "/bbslist.net", "older list"));
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    bool says_why;
+  } cases[] = {
+      {"no argument", {}, false},
+      {"no such message", {"missing001"}, false},
+      {"message shorter than its header", {"shortmsg01"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto run = run_kelrecv(c.args, root_.path());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(!run.err.empty(), c.says_why) << run.err;
+  }
+  EXPECT_EQ(fixture::read_file(root_.path() + "/shortmsg01"), "too short");
+  EXPECT_EQ(fixture::read_file(root_.path() + "/bbslist.net"), "older list");
+}
+
+// The output file cannot be made in a directory without write permission;
+// the message then stays for another try.
+TEST_F(ReceiverProgramTest, KeepsTheMessageWhenTheOutputCannotBeCreated) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
+  const std::string dir = root_.path() + "/locked/";
+  ASSERT_TRUE(std::filesystem::create_directories(dir));
+  const std::string message = test_message::make(MINOR_BBSLIST, "list");
+  ASSERT_TRUE(fixture::write_file(dir + "lockedmsg1", message));
+  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+  const auto run = run_kelrecv({dir + "lockedmsg1"}, root_.path());
+  ::chmod(dir.c_str(), 0755);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, RECEIVED_LINE);
+  EXPECT_EQ(fixture::read_file(dir + "lockedmsg1"), message);
+  EXPECT_FALSE(std::filesystem::exists(dir + "bbslist.net"));
+}
+
+}  // namespace
