@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds kel and runs it in a demo BBS (build/demo), passing its arguments on:
+#   ./demo.sh          the menus
+#   ./demo.sh /F       a full update of the demo network, as a batch run
+# The demo BBS is kept between runs, CONFIG.KEL too; remove build/demo to start afresh.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev
+
+# The options of an existing build tree (test.sh's, with its tests) are kept.
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target kel make_demo_bbs
+
+if [ ! -d build/demo ]; then
+  build/bin/make_demo_bbs build/demo
+fi
+
+cd build/demo
+status=0
+../bin/kel "$@" || status=$?
+exit "$status"
