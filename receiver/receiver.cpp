@@ -42,7 +42,12 @@ uint32_t copied_length(const UpdateHeader& header) {
 // Refuses, with a line on standard error, a header that was cut short or
 // whose length no sender produces: such a body could not be held.
 bool read_update_header(dos::File& message, std::string_view argument, UpdateHeader& header) {
-  if (read_fully(message, &header, sizeof header) != UPDATE_HEADER_SIZE) {
+  const long got = read_fully(message, &header, sizeof header);
+  if (got < 0) {
+    refuse(argument, "cannot be read");
+    return false;
+  }
+  if (got != UPDATE_HEADER_SIZE) {
     refuse(argument, "is shorter than an update header");
     return false;
   }
