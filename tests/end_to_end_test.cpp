@@ -1,0 +1,152 @@
+// An update from end to end: kel appends update packets to P2.NET on the
+// sending BBS; this test plays the network software, which reads the packets
+// by their headers and hands each one's content to kelrecv on a receiving
+// node as a message file with a ten-character name.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "netupdate/packet/packet.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const NET_DIR = "NETS\\TESTNET\\";
+
+std::string numbered_lines(const char* what, int count) {
+  std::string text;
+  char line[80];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(line, sizeof line, "%s %05d: @%d.TESTNET, 555-%04d\r\n", what, i, i, i % 10000);
+    text += line;
+  }
+  return text;
+}
+
+std::vector<uint8_t> settings_bytes(uint16_t flags) {
+  Settings settings{};
+  settings.flags = flags;
+  settings.stamp = SETTINGS_STAMP;
+  std::vector<uint8_t> bytes(sizeof settings);
+  std::memcpy(bytes.data(), &settings, sizeof settings);
+  return bytes;
+}
+
+// The sending BBS: node 1, the network coordinator, of a network of five.
+fixture::BbsSpec sending_bbs() {
+  fixture::BbsSpec spec;
+  fixture::NetworkSpec net;
+  net.name = "TESTNET";
+  net.directory = NET_DIR;
+  net.own_node = 1;
+  for (const int node : {1, 2, 7, 300, 32767}) {
+    fixture::NodeSpec entry;
+    entry.node = static_cast<uint16_t>(node);
+    entry.system_name = "System " + std::to_string(node);
+    if (node == 1) entry.flags = 0x0200;  // NODE_NC
+    net.nodes.push_back(entry);
+  }
+  net.files["BBSLIST.NET"] = numbered_lines("BBS", 200);
+  net.files["CONNECT.NET"] = numbered_lines("Connection", 80);
+  net.files["SUBS.LST"] = numbered_lines("Sub", 1000);  // over 30,000 bytes
+  net.files["FBACKHDR.NET"] = "Feedback to the sub host\r\n";
+  spec.networks.push_back(net);
+  spec.config_kel = settings_bytes(SET_FBACK_WITH_SUBS);
+  return spec;
+}
+
+// The host file in `dir` whose name matches without regard to case.
+std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    std::string found = entry.path().filename().string();
+    if (found.size() == name.size() &&
+        std::equal(found.begin(), found.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return entry.path().string();
+  }
+  return std::nullopt;
+}
+
+struct Packet {
+  NetHeader header;
+  std::string content;
+};
+
+// The network software's reading: packet after packet by the header's lengths.
+std::vector<Packet> read_packets(const std::string& bytes) {
+  std::vector<Packet> packets;
+  std::size_t at = 0;
+  while (at + NET_HEADER_SIZE <= bytes.size()) {
+    Packet packet{};
+    std::memcpy(&packet.header, bytes.data() + at, NET_HEADER_SIZE);
+    const std::size_t content_at = at + NET_HEADER_SIZE + 2u * packet.header.list_length;
+    if (content_at + packet.header.length > bytes.size()) break;
+    packet.content = bytes.substr(content_at, packet.header.length);
+    packets.push_back(packet);
+    at = content_at + packet.header.length;
+  }
+  EXPECT_EQ(at, bytes.size()) << "P2.NET ends inside a packet";
+  return packets;
+}
+
+TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
+  fixture::TempDir sender;
+  fixture::TempDir node;
+  const fixture::BbsSpec spec = sending_bbs();
+  ASSERT_GT(spec.networks[0].files.at("SUBS.LST").size(), MAX_UPDATE_BODY);
+  ASSERT_TRUE(fixture::build_bbs(sender.path(), spec));
+  for (const char* action : {"/F", "/S"}) {
+    const auto run = fixture::run_program(fixture::bin_dir() + "/kel", {action}, sender.path(), "");
+    ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
+  }
+
+  const std::string net_dir =
+      fs::path(fixture::host_path(sender.path(), spec, std::string(NET_DIR) + "X"))
+          .parent_path()
+          .string();
+  const auto p2 = find_file(net_dir, "P2.NET");
+  ASSERT_TRUE(p2.has_value());
+  const std::vector<Packet> packets = read_packets(fixture::read_file(*p2).value_or(""));
+  ASSERT_EQ(packets.size(), 4u);
+
+  const std::string inbound = node.path() + "/net/";
+  ASSERT_TRUE(fs::create_directories(inbound));
+  int number = 0;
+  for (const Packet& packet : packets) {
+    EXPECT_EQ(packet.header.main_type, UPDATE_MAIN_TYPE);
+    char name[16];
+    std::snprintf(name, sizeof name, "upd%07d", ++number);
+    ASSERT_TRUE(fixture::write_file(inbound + name, packet.content));
+    const auto run =
+        fixture::run_program(fixture::bin_dir() + "/kelrecv", {inbound + name}, node.path(), "");
+    EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
+    EXPECT_EQ(run.out, "KEL: Network update recived\n");
+  }
+
+  std::set<std::string> left;
+  for (const auto& entry : fs::directory_iterator(inbound))
+    left.insert(entry.path().filename().string());
+  EXPECT_EQ(left,
+            (std::set<std::string>{"bbslist.net", "connect.net", "fbackhdr.net", "subs.lst"}));
+  for (const auto& [file, sent] : spec.networks[0].files) {
+    SCOPED_TRACE(file);
+    const auto received = find_file(inbound, file);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(fixture::read_file(*received), sent.substr(0, MAX_UPDATE_BODY));
+  }
+}
+
+}  // namespace
