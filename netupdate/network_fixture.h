@@ -1,0 +1,221 @@
+#pragma once
+// Shared by the tests of network selection, the sender, the notice writer and
+// the ping: a temporary BBS made by the fixture builder with the program's
+// globals pointed at it, the in-memory screen, and readers for packet files
+// that take them apart by their headers' lengths.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "app/settings.h"
+#include "platform/display.h"
+#include "platform/dos_file.h"
+#include "platform/keyboard.h"
+#include "resources/string_file.h"
+#include "terminal/terminal.h"
+#include "tools/bbs_fixture.h"
+
+namespace nettest {
+
+inline uint16_t u16_at(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
+}
+
+inline uint32_t u32_at(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return static_cast<uint32_t>(u16_at(bytes, offset)) |
+         static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
+}
+
+// Little-endian bytes put together field by field, for expected packets.
+struct Bytes {
+  std::vector<uint8_t> data;
+  Bytes& u8(unsigned value) {
+    data.push_back(static_cast<uint8_t>(value));
+    return *this;
+  }
+  Bytes& u16(unsigned value) { return u8(value & 0xFF).u8(value >> 8 & 0xFF); }
+  Bytes& u32(uint32_t value) { return u16(value & 0xFFFF).u16(value >> 16); }
+  Bytes& text(const std::string& characters) {
+    data.insert(data.end(), characters.begin(), characters.end());
+    return *this;
+  }
+  Bytes& raw(const std::vector<uint8_t>& bytes) {
+    data.insert(data.end(), bytes.begin(), bytes.end());
+    return *this;
+  }
+  Bytes& nodes(const std::vector<uint16_t>& numbers) {
+    for (uint16_t n : numbers) u16(n);
+    return *this;
+  }
+};
+
+// The 24 bytes of a NetHeader as the network software reads them.
+inline std::vector<uint8_t> header_bytes(uint16_t from, uint16_t main_type, uint16_t minor_type,
+                                         uint16_t list_length, uint32_t date, uint32_t length,
+                                         uint16_t method) {
+  return Bytes()
+      .u16(0)
+      .u16(1)
+      .u16(from)
+      .u16(1)
+      .u16(main_type)
+      .u16(minor_type)
+      .u16(list_length)
+      .u32(date)
+      .u32(length)
+      .u16(method)
+      .data;
+}
+
+struct Packet {
+  std::size_t offset = 0;  // in the packet file
+  std::vector<uint8_t> bytes;
+
+  std::vector<uint8_t> header() const { return {bytes.begin(), bytes.begin() + 24}; }
+  uint16_t from_system() const { return u16_at(bytes, 4); }
+  uint16_t main_type() const { return u16_at(bytes, 8); }
+  uint16_t minor_type() const { return u16_at(bytes, 10); }
+  uint16_t list_length() const { return u16_at(bytes, 12); }
+  uint32_t date() const { return u32_at(bytes, 14); }
+  uint32_t length() const { return u32_at(bytes, 18); }
+  std::vector<uint16_t> nodes() const {
+    std::vector<uint16_t> list;
+    for (std::size_t i = 0; i < list_length(); ++i) list.push_back(u16_at(bytes, 24 + 2 * i));
+    return list;
+  }
+  std::vector<uint8_t> content() const {
+    return {bytes.begin() + 24 + 2 * list_length(), bytes.end()};
+  }
+};
+
+// The packets of a packet file, walked by their headers; nothing when the file
+// does not end exactly where its last packet ends.
+inline std::optional<std::vector<Packet>> split_packets(const std::vector<uint8_t>& file) {
+  std::vector<Packet> packets;
+  std::size_t at = 0;
+  while (at < file.size()) {
+    if (file.size() - at < 24) return std::nullopt;
+    std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
+    if (file.size() - at < size) return std::nullopt;
+    packets.push_back({at, {file.begin() + at, file.begin() + at + size}});
+    at += size;
+  }
+  return packets;
+}
+
+inline std::vector<fixture::NodeSpec> nodes_numbered(const std::vector<uint16_t>& numbers) {
+  std::vector<fixture::NodeSpec> nodes;
+  for (uint16_t n : numbers) nodes.push_back({n, "555-555-5555", "System " + std::to_string(n)});
+  return nodes;
+}
+
+inline std::vector<uint16_t> numbers_from(uint16_t first, std::size_t count) {
+  std::vector<uint16_t> numbers;
+  for (std::size_t i = 0; i < count; ++i) numbers.push_back(static_cast<uint16_t>(first + i));
+  return numbers;
+}
+
+// A WWIV-type network "TESTNET" in NETS\TESTNET\ whose own node is the NC.
+inline fixture::NetworkSpec test_network(const std::vector<uint16_t>& numbers, uint16_t own) {
+  fixture::NetworkSpec net;
+  net.name = "TESTNET";
+  net.directory = "NETS\\TESTNET\\";
+  net.own_node = own;
+  net.nodes = nodes_numbered(numbers);
+  for (auto& node : net.nodes) {
+    if (node.node == own) node.flags = NODE_NC;
+  }
+  return net;
+}
+
+class NetworkFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char here[PATH_MAX];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    old_cwd_ = here;
+    ASSERT_FALSE(dir_.path().empty());
+    display::start_memory();
+    terminal = Terminal();
+    Terminal::color_code_pending = false;
+    keyboard::script("");
+    settings = Settings{};
+    current_network = CurrentNetwork{};
+    bbs_config = BbsConfig{};
+  }
+
+  void TearDown() override {
+    dos::set_write_hook(nullptr);
+    EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
+  }
+
+  // Builds the BBS, enters its main directory, points the configuration at
+  // it and selects network 0, as the start-up does.
+  void install(const fixture::BbsSpec& spec) {
+    spec_ = spec;
+    ASSERT_TRUE(fixture::build_bbs(dir_.path(), spec));
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    std::strncpy(bbs_config.data_dir, spec.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
+    std::strncpy(bbs_config.gfiles_dir, spec.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
+    current_network.count = static_cast<int16_t>(spec.networks.size());
+    select_network(0);
+    display::take_transcript();
+  }
+
+  void install_network(const fixture::NetworkSpec& net) {
+    fixture::BbsSpec spec;
+    spec.resources = false;
+    spec.networks = {net};
+    install(spec);
+  }
+
+  // A file of the selected network's directory; nothing when it is missing.
+  std::optional<std::vector<uint8_t>> net_file(const std::string& name) const {
+    auto host = dos::resolve_path(current_network.directory() + name);
+    if (!host) return std::nullopt;
+    auto content = fixture::read_file(*host);
+    if (!content) return std::nullopt;
+    return fixture::to_bytes(*content);
+  }
+
+  std::vector<Packet> packets_of(const std::string& name) const {
+    auto bytes = net_file(name);
+    if (!bytes) return {};
+    auto packets = split_packets(*bytes);
+    EXPECT_TRUE(packets.has_value()) << name << " ends inside a packet";
+    return packets.value_or(std::vector<Packet>{});
+  }
+
+  // Writes a file into the selected network's directory (host name as given).
+  void put_net_file(const std::string& name, const std::string& content) const {
+    std::string prefix = current_network.directory();
+    if (!prefix.empty() && prefix.back() == '\\') prefix.pop_back();
+    auto host_dir = dos::resolve_path(prefix);
+    ASSERT_TRUE(host_dir.has_value());
+    ASSERT_TRUE(fixture::write_file(*host_dir + "/" + name, content));
+  }
+
+  void remove_net_file(const std::string& name) const {
+    dos::remove_file(current_network.directory() + name);
+  }
+
+  static std::string screen_output() { return display::take_transcript(); }
+
+  fixture::TempDir dir_;
+  fixture::BbsSpec spec_;
+
+ private:
+  std::string old_cwd_;
+};
+
+}  // namespace nettest
