@@ -1,15 +1,276 @@
+// The text screen on a terminal, through ncursesw.
 #include "platform/curses_view.h"
 
+#include <curses.h>
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+
+#include "platform/cp437.h"
+#include "platform/video_bios.h"
+
 namespace curses_view {
+namespace {
+
+using Cells = std::array<std::array<bios::Cell, bios::SCREEN_COLUMNS>, bios::MAX_SCREEN_ROWS>;
+
+SCREEN* terminal_screen = nullptr;
+bool unicode = false;
+bool colours = false;
+bool bright_colours = false;  // 16 foreground colours: intensity is a colour, not bold
+std::bitset<256> pairs_made;
+Cells shown{};
+std::bitset<bios::MAX_SCREEN_ROWS> row_shown;  // rows of `shown` that match the terminal
+uint64_t shown_generation = ~uint64_t{0};
+
+// PC colour numbers (blue is 1, red 4) in curses' order (red is 1, blue 4).
+constexpr std::array<short, 8> CURSES_COLOUR = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                                                COLOR_YELLOW, COLOR_WHITE};
+// The same colours as ANSI colour numbers, for the screen left behind at exit.
+constexpr std::array<int, 8> ANSI_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
+
+bool has_cursor_addressing() {
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+}
+
+void set_up_colours() {
+  colours = has_colors() && start_color() == OK;
+  bright_colours = colours && COLORS >= 16 && COLOR_PAIRS >= 129;
+  if (colours && !bright_colours && COLOR_PAIRS < 65) colours = false;
+}
+
+void set_up_input() {
+  raw();  // Ctrl-C and Ctrl-S are keys
+  noecho();
+  nonl();  // Enter arrives as 0x0D
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  if (std::getenv("ESCDELAY") == nullptr)
+    set_escdelay(static_cast<int>(keys::DEFAULT_ESCAPE_DELAY_MS));
+  // Sequences for the extended keys that a wrong TERM may not describe.
+  for (const auto& sequence : keys::common_sequences()) {
+    if (key_defined(sequence.c_str()) != 0) continue;
+    const std::string dos = keys::decode_sequence(sequence);
+    if (dos.size() != 2) continue;
+    for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
+      if (keys::decode_curses_key(code) == dos) {
+        define_key(sequence.c_str(), code);
+        break;
+      }
+    }
+  }
+}
+
+short pair_for(uint8_t attr) {
+  const int fg = attr & (bright_colours ? 0x0F : 0x07);
+  const int bg = (attr >> 4) & 0x07;
+  const int number = 1 + fg + bg * (bright_colours ? 16 : 8);
+  if (!pairs_made.test(number)) {
+    const short fg_colour = static_cast<short>(CURSES_COLOUR[fg & 7] + ((fg & 8) ? 8 : 0));
+    init_pair(static_cast<short>(number), fg_colour, CURSES_COLOUR[bg]);
+    pairs_made.set(number);
+  }
+  return static_cast<short>(number);
+}
+
+attr_t attributes_for(uint8_t attr, short& pair) {
+  attr_t out = A_NORMAL;
+  pair = 0;
+  if (colours) {
+    pair = pair_for(attr);
+    if (!bright_colours && (attr & 0x08)) out |= A_BOLD;
+  } else {
+    if (attr & 0x08) out |= A_BOLD;
+    if (attr & 0x70) out |= A_REVERSE;
+  }
+  if (attr & 0x80) out |= A_BLINK;
+  return out;
+}
+
+void paint_cell(int row, int col, const bios::Cell& cell) {
+  short pair = 0;
+  const attr_t attrs = attributes_for(cell.attr, pair);
+  if (unicode) {
+    const wchar_t text[2] = {static_cast<wchar_t>(cp437::glyph(cell.ch)), L'\0'};
+    cchar_t wide;
+    setcchar(&wide, text, attrs, pair, nullptr);
+    mvadd_wch(row, col, &wide);
+  } else {
+    mvaddch(row, col,
+            static_cast<chtype>(static_cast<unsigned char>(cp437::ascii_stand_in(cell.ch))) |
+                attrs | static_cast<chtype>(COLOR_PAIR(pair)));
+  }
+}
+
+bool same(const bios::Cell& a, const bios::Cell& b) {
+  return a.ch == b.ch && a.attr == b.attr;
+}
+
+void paint_changes(const bios::TextScreen& screen) {
+  const int rows = std::min(screen.rows, LINES);
+  const int cols = std::min(bios::SCREEN_COLUMNS, COLS);
+  for (int row = 0; row < rows; ++row) {
+    for (int col = 0; col < cols; ++col) {
+      const auto& cell = screen.cells[row][col];
+      if (row_shown.test(row) && same(cell, shown[row][col])) continue;
+      // The bottom right cell of a terminal cannot always be written without
+      // scrolling; curses reports it and nothing is lost.
+      paint_cell(row, col, cell);
+    }
+    shown[row] = screen.cells[row];
+    row_shown.set(row);
+  }
+}
+
+void place_cursor(const bios::TextScreen& screen) {
+  const bool on_terminal = screen.cursor_row < LINES && screen.cursor_col < COLS;
+  curs_set(screen.cursor_visible && on_terminal ? 1 : 0);
+  if (on_terminal) move(screen.cursor_row, screen.cursor_col);
+}
+
+void repaint_after_resize() {
+  row_shown.reset();
+  clear();
+  shown_generation = ~uint64_t{0};
+  show();
+}
+
+std::string sgr_for(uint8_t attr) {
+  const int fg = ANSI_COLOUR[attr & 7];
+  const int bg = ANSI_COLOUR[(attr >> 4) & 7];
+  const bool intense = (attr & 0x08) != 0;
+  const int fg_code = intense && bright_colours ? 90 + fg : 30 + fg;
+  char text[48];
+  std::snprintf(text, sizeof text, "\033[0;%s%d;%d%sm", intense && !bright_colours ? "1;" : "",
+                fg_code, 40 + bg, (attr & 0x80) ? ";5" : "");
+  return text;
+}
+
+bool blank_cell(const bios::Cell& cell) {
+  return (cell.ch == 0x20 || cell.ch == 0x00) && (cell.attr & 0x70) == 0;
+}
+
+std::string row_as_text(const bios::TextScreen& screen, int row) {
+  int end = bios::SCREEN_COLUMNS;
+  while (end > 0 && blank_cell(screen.cells[row][end - 1])) --end;
+  std::string out;
+  int current = -1;
+  for (int col = 0; col < end; ++col) {
+    const auto& cell = screen.cells[row][col];
+    if (colours && cell.attr != current) {
+      out += sgr_for(cell.attr);
+      current = cell.attr;
+    }
+    out += unicode ? cp437::glyph_utf8(cell.ch) : std::string(1, cp437::ascii_stand_in(cell.ch));
+  }
+  if (current >= 0) out += "\033[0m";
+  return out;
+}
+
+// After endwin the terminal leaves the alternate screen and what was on it is
+// gone; the rows down to the cursor are written out again so that the last
+// words of the program stay readable above the shell prompt.
+void print_last_screen(const bios::TextScreen& screen) {
+  int last = std::min(screen.cursor_row, screen.rows - 1);
+  if (screen.cursor_col == 0) --last;
+  while (last >= 0 && row_as_text(screen, last).empty()) --last;
+  int first = 0;
+  while (first <= last && row_as_text(screen, first).empty()) ++first;
+  std::string out;
+  for (int row = first; row <= last; ++row) {
+    out.append(row_as_text(screen, row));
+    out.push_back('\n');
+  }
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
 bool start() {
-  return false;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') return false;
+  terminal_screen = newterm(nullptr, stdout, stdin);
+  if (terminal_screen == nullptr) return false;
+  if (!has_cursor_addressing()) {
+    endwin();
+    delscreen(terminal_screen);
+    terminal_screen = nullptr;
+    return false;
+  }
+  unicode = locale_is_utf8();
+  set_up_colours();
+  set_up_input();
+  row_shown.reset();
+  pairs_made.reset();
+  shown_generation = ~uint64_t{0};
+  return true;
 }
+
 int terminal_rows() {
-  return 25;
+  return LINES;
 }
-void show() {}
-void stop() {}
+
 bool active() {
-  return false;
+  return terminal_screen != nullptr;
 }
+
+void show() {
+  if (terminal_screen == nullptr) return;
+  const auto& screen = bios::screen();
+  if (screen.generation == shown_generation) return;
+  paint_changes(screen);
+  place_cursor(screen);
+  refresh();
+  shown_generation = screen.generation;
+}
+
+void stop() {
+  if (terminal_screen == nullptr) return;
+  show();
+  curs_set(1);
+  endwin();
+  print_last_screen(bios::screen());
+  delscreen(terminal_screen);
+  terminal_screen = nullptr;
+}
+
+bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out) {
+  if (terminal_screen == nullptr) return false;
+  nodelay(stdscr, TRUE);
+  bool took = false;
+  wint_t key = 0;
+  for (int kind; (kind = wget_wch(stdscr, &key)) != ERR;) {
+    took = true;
+    if (kind == KEY_CODE_YES) {
+      if (key == KEY_RESIZE) {
+        repaint_after_resize();
+        continue;
+      }
+      out += keys::decode_curses_key(static_cast<int>(key));
+    } else if (key < 0x80) {
+      decoder.feed(static_cast<uint8_t>(key), now_ms, out);
+    } else if (const int pc = keys::byte_for_unicode(static_cast<char32_t>(key)); pc >= 0) {
+      out += static_cast<char>(pc);
+    }
+  }
+  return took;
+}
+
 }  // namespace curses_view

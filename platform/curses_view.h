@@ -1,7 +1,10 @@
 #pragma once
-// Showing the text screen on a terminal through ncursesw.
+// Showing the text screen on a terminal through ncursesw, and taking the
+// terminal's keys from it.
 
-#include <cstdint>
+#include <string>
+
+#include "platform/key_decode.h"
 
 namespace curses_view {
 
@@ -16,5 +19,10 @@ void show();
 // cursor, printed on it.
 void stop();
 bool active();
+// Takes every key curses has ready, without waiting, as DOS bytes into
+// `out`; plain bytes go through `decoder` so escape sequences that the
+// terminal description does not know still become keys. False when nothing
+// was ready.
+bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out);
 
 }  // namespace curses_view
