@@ -3,6 +3,7 @@
 // a section shown by reopening its file at the section's offset.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 constexpr int SECTION_COUNT = 30;
@@ -15,6 +16,9 @@ extern SectionIndex menu_index;
 extern SectionIndex help_index;
 extern int16_t help_context;
 
+// The section offsets of a whole screen file held in memory; a section
+// without a header keeps offset 0.
+void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index);
 // 0 when the index is built, 1 when the file (in the gfiles directory) cannot be opened.
 int build_section_index(const char* file_name, SectionIndex& index);
 void show_section(const char* path, const SectionIndex& index, int16_t n);

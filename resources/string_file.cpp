@@ -1,0 +1,166 @@
+// KEL.STR: numbered texts in fixed-length records behind a short header.
+#include "resources/string_file.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/dos_file.h"
+
+namespace {
+
+constexpr uint16_t SCRAMBLED_MARK = 0xFF00;
+constexpr uint16_t SCRAMBLED_MARK_2 = 0x00FF;
+constexpr int32_t PLAIN_HEADER_SIZE = 3;
+constexpr int32_t SCRAMBLED_HEADER_SIZE = 7;
+constexpr int32_t MAX_RECORD_LENGTH = 127;
+constexpr int16_t KEEP_OPEN_SLOT = 0;
+
+struct StringSlot {
+  dos::File file;
+  StringHeader header;
+  int32_t text_count = 0;
+  uint8_t open_mode = 0;  // read-only, the only mode in use
+  char path[STRING_PATH_SIZE] = {};
+};
+
+// Kept for the whole run and never destroyed: the global string file's
+// destructor and the exit handler still read it while statics go away.
+std::array<StringSlot, STRING_SLOTS>& slots() {
+  static auto* table = new std::array<StringSlot, STRING_SLOTS>;
+  return *table;
+}
+
+// One record at a time; the bytes behind the longest record stay NUL.
+char text_buffer[STRING_TEXT_BUFFER_SIZE];
+const char EMPTY_TEXT[] = "";
+
+bool valid_slot(int16_t slot) {
+  return slot >= 0 && slot < STRING_SLOTS;
+}
+
+uint16_t word_at(const uint8_t* data) {
+  return static_cast<uint16_t>(data[0] | (data[1] << 8));
+}
+
+void clear_slot(StringSlot& s) {
+  s.file.close();
+  s.header = StringHeader{};
+  s.text_count = 0;
+  s.open_mode = 0;
+  s.path[0] = '\0';
+}
+
+bool build_path(StringSlot& s, const char* directory, const char* name) {
+  std::size_t length = 0;
+  const auto append = [&](const char* part, std::size_t count) {
+    if (length + count >= STRING_PATH_SIZE) return false;
+    std::memcpy(s.path + length, part, count);
+    length += count;
+    s.path[length] = '\0';
+    return true;
+  };
+  if (directory != nullptr && directory[0] != '\0') {
+    const std::size_t dir_length = std::strlen(directory);
+    if (!append(directory, dir_length)) return false;
+    if (directory[dir_length - 1] != '\\' && !append("\\", 1)) return false;
+  }
+  return name == nullptr || append(name, std::strlen(name));
+}
+
+void read_header(StringSlot& s) {
+  uint8_t bytes[STRING_HEADER_MAX];
+  if (s.file.seek(0) != 0) return;
+  const long got = s.file.read(bytes, sizeof bytes);
+  s.header = parse_string_header(bytes, got > 0 ? static_cast<std::size_t>(got) : 0);
+}
+
+// Opens the slot's file from its path; a file without a usable header is
+// read for one again at every open.
+bool open_slot_file(StringSlot& s) {
+  if (s.path[0] == '\0' || !s.file.open(s.path, dos::OpenMode::read_only)) return false;
+  if (s.header.record_length == 0) read_header(s);
+  s.text_count = s.header.record_length == 0 ? 0 : count_texts(s.header, s.file.length());
+  return true;
+}
+
+void decode_text(char* text, uint8_t key) {
+  for (char* p = text; *p != '\0'; ++p) {
+    *p = static_cast<char>(static_cast<uint8_t>(*p) ^ key);
+    if (*p == '\0') break;
+  }
+}
+
+bool read_record(StringSlot& s, int16_t n) {
+  const long offset = static_cast<long>(s.header.header_size) +
+                      static_cast<long>(n - 1) * static_cast<long>(s.header.record_length);
+  if (s.file.seek(offset) != offset) return false;
+  const long got = s.file.read(text_buffer, static_cast<std::size_t>(s.header.record_length));
+  if (got < 0) return false;
+  text_buffer[got] = '\0';
+  if (s.header.scrambled) decode_text(text_buffer, s.header.key);
+  return true;
+}
+
+}  // namespace
+
+StringHeader parse_string_header(const uint8_t* data, std::size_t size) {
+  StringHeader header;
+  if (data == nullptr || size < 2) return header;
+  if (word_at(data) != SCRAMBLED_MARK) {
+    if (size < static_cast<std::size_t>(PLAIN_HEADER_SIZE)) return header;
+    header.record_length = static_cast<int8_t>(data[2]);
+    header.header_size = PLAIN_HEADER_SIZE;
+    return header;
+  }
+  if (size < static_cast<std::size_t>(SCRAMBLED_HEADER_SIZE) ||
+      word_at(data + 2) != SCRAMBLED_MARK_2)
+    return header;
+  header.record_length = static_cast<int8_t>(data[4]);
+  header.key = data[5];
+  header.header_size = SCRAMBLED_HEADER_SIZE;
+  header.scrambled = 1;
+  return header;
+}
+
+int32_t count_texts(const StringHeader& header, int64_t file_length) {
+  if (header.record_length < 1 || header.record_length > MAX_RECORD_LENGTH) return 0;
+  const int64_t body = file_length - header.header_size;
+  if (body <= 0) return 0;
+  const int64_t count = body / header.record_length;
+  return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
+
+StringFile::~StringFile() {
+  if (valid_slot(slot)) slots()[static_cast<std::size_t>(slot)].file.close();
+}
+
+int StringFile::open(int16_t new_slot, const char* directory, const char* name) {
+  if (!valid_slot(new_slot)) return -1;
+  StringSlot& s = slots()[static_cast<std::size_t>(new_slot)];
+  clear_slot(s);
+  if (!build_path(s, directory, name) || !open_slot_file(s)) {
+    clear_slot(s);
+    return -1;
+  }
+  s.file.close();
+  slot = new_slot;
+  return 0;
+}
+
+const char* StringFile::text(int16_t n) {
+  return read_text(slot, n);
+}
+
+const char* StringFile::read_text(int16_t slot_number, int16_t n) {
+  if (!valid_slot(slot_number) || n < 1) return EMPTY_TEXT;
+  StringSlot& s = slots()[static_cast<std::size_t>(slot_number)];
+  if (!s.file.is_open() && !open_slot_file(s)) return EMPTY_TEXT;
+  const bool have = n - 1 < s.text_count && read_record(s, n);
+  if (slot_number != KEEP_OPEN_SLOT) s.file.close();
+  return have ? text_buffer : EMPTY_TEXT;
+}
+
+const char* StringFile::slot_path(int16_t slot_number) {
+  if (!valid_slot(slot_number)) return EMPTY_TEXT;
+  return slots()[static_cast<std::size_t>(slot_number)].path;
+}

@@ -1,0 +1,417 @@
+// kelstr: builds kel's resource files from readable sources.
+//
+//   kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]
+//       One text per line: its number, blanks, and the text in double quotes.
+//       Numbers left out become empty records. The record length defaults to
+//       the longest text plus its NUL; with a key (1-255, decimal or 0x..) the
+//       file is written scrambled.
+//   kelstr screens SOURCE OUTPUT
+//       The screen file line by line: every line feed of the source ends the
+//       line with a carriage return and a line feed, as the screens need.
+//       Lines that begin with '#' are left out. A line that begins with a
+//       backquote is a section header and is copied as it stands.
+//
+// Sources are UTF-8: characters beyond ASCII become the PC character (code
+// page 437) with that glyph, so box lines can be written as they look.
+// Escapes in texts and screen lines: \c Ctrl-C (the colour code: "\c1" selects
+// colour 1), \f form feed (clears the screen), \e Escape, \n \r \t,
+// \\ backslash, \" quote, \# hash, \ooo octal and \xHH hex bytes.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace {
+
+constexpr int MAX_RECORD_LENGTH = 127;
+constexpr int MAX_TEXT_NUMBER = 32767;
+constexpr std::size_t SCREEN_COLUMNS = 80;
+constexpr char COLOR_CODE = '\003';
+constexpr char SECTION_MARK = '`';
+constexpr char SECTION_END = '\032';
+
+struct Source {
+  std::string name;
+  int line = 0;
+};
+
+void report(const Source& where, const std::string& message) {
+  std::fprintf(stderr, "kelstr: %s:%d: %s\n", where.name.c_str(), where.line, message.c_str());
+}
+
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool write_file(const std::string& path, const std::string& content) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    if (!out.write(content.data(), static_cast<std::streamsize>(content.size()))) return false;
+  }
+  return std::rename(temporary.c_str(), path.c_str()) == 0;
+}
+
+std::vector<std::string> split_lines(const std::string& content) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string::npos) end = content.size();
+    std::string line = content.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+int digit_value(char c, int base) {
+  int value = 99;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+// A number of up to `max_digits` digits at text[at]; -1 when there is none.
+int read_code(const std::string& text, std::size_t& at, int base, int max_digits) {
+  int value = 0;
+  int digits = 0;
+  while (digits < max_digits && at < text.size() && digit_value(text[at], base) >= 0) {
+    value = value * base + digit_value(text[at], base);
+    ++at;
+    ++digits;
+  }
+  return digits == 0 || value > 255 ? -1 : value;
+}
+
+std::optional<char> simple_escape(char c) {
+  switch (c) {
+    case 'c':
+      return COLOR_CODE;
+    case 'e':
+      return '\033';
+    case 'f':
+      return '\f';
+    case 'n':
+      return '\n';
+    case 'r':
+      return '\r';
+    case 't':
+      return '\t';
+    case '\\':
+      return '\\';
+    case '"':
+      return '"';
+    case '#':
+      return '#';
+    default:
+      return std::nullopt;
+  }
+}
+
+// One escape after its backslash at text[at - 1]; moves `at` past it.
+std::optional<char> read_escape(const std::string& text, std::size_t& at) {
+  if (at >= text.size()) return std::nullopt;
+  const char c = text[at];
+  if (const auto simple = simple_escape(c)) {
+    ++at;
+    return simple;
+  }
+  int value = -1;
+  if (c == 'x') {
+    ++at;
+    value = read_code(text, at, 16, 2);
+  } else {
+    value = read_code(text, at, 8, 3);
+  }
+  if (value < 0) return std::nullopt;
+  return static_cast<char>(static_cast<unsigned char>(value));
+}
+
+// One UTF-8 character at text[at]; moves `at` past it.
+std::optional<char32_t> decode_utf8(const std::string& text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at]);
+  const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
+  char32_t code = lead & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const auto next = static_cast<unsigned char>(text[at + static_cast<std::size_t>(i)]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  at += static_cast<std::size_t>(extra) + 1;
+  return code;
+}
+
+// The byte 0x80-0xFF whose PC glyph is the UTF-8 character at text[at].
+std::optional<char> pc_character(const std::string& text, std::size_t& at) {
+  const auto code = decode_utf8(text, at);
+  if (!code) return std::nullopt;
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    if (cp437::glyph(static_cast<uint8_t>(byte)) == *code)
+      return static_cast<char>(static_cast<unsigned char>(byte));
+  }
+  return std::nullopt;
+}
+
+// The bytes that `text` stands for, up to an unescaped `stop` character
+// (none: to the end); `at` ends on the stop character or the end.
+std::optional<std::string> unescape(const Source& where, const std::string& text, std::size_t& at,
+                                    char stop) {
+  std::string out;
+  while (at < text.size() && (stop == '\0' || text[at] != stop)) {
+    if (static_cast<unsigned char>(text[at]) >= 0x80) {
+      const auto byte = pc_character(text, at);
+      if (!byte) {
+        report(where, "no PC character for the UTF-8 at column " + std::to_string(at + 1));
+        return std::nullopt;
+      }
+      out += *byte;
+      continue;
+    }
+    if (text[at] != '\\') {
+      out += text[at++];
+      continue;
+    }
+    ++at;
+    const auto byte = read_escape(text, at);
+    if (!byte) {
+      report(where, "unknown escape in \"" + text + "\"");
+      return std::nullopt;
+    }
+    out += *byte;
+  }
+  return out;
+}
+
+std::size_t visible_width(const std::string& line) {
+  std::size_t width = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == COLOR_CODE) {
+      ++i;
+    } else if (line[i] != '\r' && line[i] != '\n') {
+      ++width;
+    }
+  }
+  return width;
+}
+
+// ---- KEL.STR ----------------------------------------------------------------
+
+struct StringOptions {
+  int record_length = 0;  // 0: fitted to the longest text
+  int key = 0;            // 0: plain
+};
+
+bool parse_text_line(const Source& where, const std::string& line,
+                     std::map<int, std::string>& texts) {
+  std::size_t at = 0;
+  const long number = std::strtol(line.c_str(), nullptr, 10);
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  if (at == 0 || number < 1 || number > MAX_TEXT_NUMBER) {
+    report(where, "a text line begins with its number (1-32767)");
+    return false;
+  }
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
+  if (at >= line.size() || line[at] != '"') {
+    report(where, "the text must be in double quotes");
+    return false;
+  }
+  ++at;
+  auto text = unescape(where, line, at, '"');
+  if (!text) return false;
+  if (at >= line.size() || line.find_first_not_of(" \t", at + 1) != std::string::npos) {
+    report(where, "nothing may follow the closing quote");
+    return false;
+  }
+  if (text->find('\0') != std::string::npos) {
+    report(where, "a text cannot hold a NUL");
+    return false;
+  }
+  if (!texts.emplace(static_cast<int>(number), *text).second) {
+    report(where, "text " + std::to_string(number) + " is given twice");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::map<int, std::string>> read_texts(const std::string& path) {
+  const auto content = read_file(path);
+  Source where{path, 0};
+  if (!content) {
+    report(where, "cannot be read");
+    return std::nullopt;
+  }
+  std::map<int, std::string> texts;
+  for (const std::string& line : split_lines(*content)) {
+    ++where.line;
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    if (!parse_text_line(where, line.substr(first), texts)) return std::nullopt;
+  }
+  return texts;
+}
+
+bool check_texts(const std::string& path, const std::map<int, std::string>& texts,
+                 const StringOptions& options, int record_length) {
+  Source where{path, 0};
+  for (const auto& [number, text] : texts) {
+    if (static_cast<int>(text.size()) > record_length) {
+      report(where, "text " + std::to_string(number) + " is longer than the record length " +
+                        std::to_string(record_length));
+      return false;
+    }
+    if (options.key != 0 && text.find(static_cast<char>(options.key)) != std::string::npos) {
+      report(where, "text " + std::to_string(number) + " holds the key byte");
+      return false;
+    }
+  }
+  return true;
+}
+
+int fitted_record_length(const std::map<int, std::string>& texts) {
+  std::size_t longest = 0;
+  for (const auto& entry : texts) longest = std::max(longest, entry.second.size());
+  return static_cast<int>(std::min<std::size_t>(longest + 1, MAX_RECORD_LENGTH));
+}
+
+std::string string_file_bytes(const std::map<int, std::string>& texts, int record_length, int key) {
+  std::string out;
+  if (key == 0) {
+    out = {'\xFF', '\xFF', static_cast<char>(record_length)};
+  } else {
+    out = {'\x00', '\xFF', '\xFF', '\x00', static_cast<char>(record_length), static_cast<char>(key),
+           '\x00'};
+  }
+  const int last = texts.empty() ? 0 : texts.rbegin()->first;
+  for (int n = 1; n <= last; ++n) {
+    std::string record(static_cast<std::size_t>(record_length), '\0');
+    const auto found = texts.find(n);
+    if (found != texts.end()) {
+      for (std::size_t i = 0; i < found->second.size(); ++i)
+        record[i] = static_cast<char>(found->second[i] ^ static_cast<char>(key));
+    }
+    out += record;
+  }
+  return out;
+}
+
+bool parse_string_options(int argc, char** argv, StringOptions& options) {
+  for (int i = 4; i < argc; i += 2) {
+    if (i + 1 >= argc) return false;
+    char* end = nullptr;
+    const long value = std::strtol(argv[i + 1], &end, 0);
+    if (end == argv[i + 1] || *end != '\0') return false;
+    if (std::strcmp(argv[i], "--record-length") == 0 && value >= 1 && value <= MAX_RECORD_LENGTH) {
+      options.record_length = static_cast<int>(value);
+    } else if (std::strcmp(argv[i], "--scramble") == 0 && value >= 1 && value <= 255) {
+      options.key = static_cast<int>(value);
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+int make_string_file(const std::string& source, const std::string& output,
+                     const StringOptions& options) {
+  const auto texts = read_texts(source);
+  if (!texts) return 1;
+  const int record_length =
+      options.record_length != 0 ? options.record_length : fitted_record_length(*texts);
+  if (!check_texts(source, *texts, options, record_length)) return 1;
+  if (!write_file(output, string_file_bytes(*texts, record_length, options.key))) {
+    report({output, 0}, "cannot be written");
+    return 1;
+  }
+  return 0;
+}
+
+// ---- MENUS.KEL and HELP.KEL ---------------------------------------------------
+
+bool check_screen_line(const Source& where, const std::string& bytes) {
+  if (bytes.find(SECTION_MARK) != std::string::npos) {
+    report(where, "a backquote inside a screen line would start a section");
+    return false;
+  }
+  if (bytes.find(SECTION_END) != std::string::npos) {
+    report(where, "a Ctrl-Z inside a screen line would end the section");
+    return false;
+  }
+  if (bytes.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+    report(where, "a screen line cannot hold a line end or a NUL");
+    return false;
+  }
+  if (visible_width(bytes) > SCREEN_COLUMNS) {
+    report(where, "the line is wider than 80 columns");
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> screen_line_bytes(const Source& where, const std::string& line) {
+  if (!line.empty() && line[0] == SECTION_MARK) return line;
+  std::size_t at = 0;
+  auto bytes = unescape(where, line, at, '\0');
+  if (!bytes || !check_screen_line(where, *bytes)) return std::nullopt;
+  return bytes;
+}
+
+int make_screen_file(const std::string& source, const std::string& output) {
+  const auto content = read_file(source);
+  Source where{source, 0};
+  if (!content) {
+    report(where, "cannot be read");
+    return 1;
+  }
+  std::string out;
+  for (const std::string& line : split_lines(*content)) {
+    ++where.line;
+    if (!line.empty() && line[0] == '#') continue;
+    const auto bytes = screen_line_bytes(where, line);
+    if (!bytes) return 1;
+    out += *bytes + "\r\n";
+  }
+  if (!write_file(output, out)) {
+    report({output, 0}, "cannot be written");
+    return 1;
+  }
+  return 0;
+}
+
+int usage() {
+  std::fputs(
+      "usage: kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]\n"
+      "       kelstr screens SOURCE OUTPUT\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) return usage();
+  const std::string mode = argv[1];
+  if (mode == "strings") {
+    StringOptions options;
+    if (!parse_string_options(argc, argv, options)) return usage();
+    return make_string_file(argv[2], argv[3], options);
+  }
+  if (mode == "screens" && argc == 4) return make_screen_file(argv[2], argv[3]);
+  return usage();
+}
