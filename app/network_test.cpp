@@ -118,13 +118,10 @@ TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NetworkSpec net = wwiv_network("NET", {node(1, NODE_NC), node(2, NODE_NC, "212-1")}, c.own);
-    net.write_index = c.index;
-    install_networks({net});
-    if (!c.list) {
-      remove_net_file("BBSDATA.NET");
-      select_network(0);
-    }
+    install_networks({wwiv_network("NET", {node(1, NODE_NC), node(2, NODE_NC, "212-1")}, c.own)});
+    if (!c.index) remove_net_file("BBSDATA.IND");
+    if (!c.list) remove_net_file("BBSDATA.NET");
+    select_network(0);
     EXPECT_EQ(current_network.own_record.node, 0);
     EXPECT_EQ(current_network.is_nc, 0);
     EXPECT_STREQ(current_network.area_code, "");

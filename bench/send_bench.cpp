@@ -1,0 +1,135 @@
+// `kel /F` with SSM notices on a network of 32,767 nodes, each run a fresh
+// process on the same BBS, against plain_send, which reads the same files and
+// writes the same bytes with nothing else. Each run's peak memory (maximum
+// resident set size of the child) is reported as the counter peak_rss_kb.
+//
+// Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "tools/bbs_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int NODE_COUNT = 32767;
+const std::string NET_DIR = "NETS\\BIGNET\\";
+
+std::string text_of_size(std::size_t size) {
+  std::string text;
+  while (text.size() < size) {
+    text += '@';
+    text += std::to_string(text.size());
+    text += " BBS, 555-555-5555\r\n";
+  }
+  text.resize(size);
+  return text;
+}
+
+fixture::BbsSpec big_bbs() {
+  fixture::BbsSpec spec;
+  fixture::NetworkSpec net;
+  net.name = "BIGNET";
+  net.directory = NET_DIR;
+  net.own_node = 1;
+  for (int n = 1; n <= NODE_COUNT; ++n) {
+    net.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555", "System " + std::to_string(n), 1,
+                         static_cast<uint16_t>(n == 1 ? 0x0200 : 0)});
+  }
+  net.files = {{"BBSLIST.NET", text_of_size(45000)}, {"CONNECT.NET", text_of_size(20000)}};
+  spec.networks = {net};
+  Settings settings{};
+  settings.flags = SET_SEND_SSM;
+  settings.stamp = SETTINGS_STAMP;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+  spec.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
+  return spec;
+}
+
+struct Bbs {
+  fixture::TempDir root;
+  fixture::BbsSpec spec = big_bbs();
+  bool built = fixture::build_bbs(root.path(), spec);
+  std::string net_dir() const { return root.path() + "/NETS/BIGNET"; }
+};
+
+Bbs& bbs() {
+  static Bbs instance;
+  return instance;
+}
+
+void remove_packet_files() {
+  for (const char* name : {"p2.net", "p7.net", "P2.NET", "P7.NET"}) {
+    std::filesystem::remove(bbs().net_dir() + "/" + name);
+  }
+}
+
+// Runs a program in `cwd` with standard input and output on /dev/null (so kel
+// runs in transcript mode); its peak resident set in kB, or -1.
+long run_measured(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  pid_t pid = 0;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return -1;
+  }
+  return usage.ru_maxrss;
+}
+
+void run_benchmark(benchmark::State& state, const std::vector<std::string>& args) {
+  if (!bbs().built) {
+    state.SkipWithError("the BBS could not be built");
+    return;
+  }
+  long peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    remove_packet_files();
+    state.ResumeTiming();
+    long rss = run_measured(args, bbs().root.path());
+    if (rss < 0) {
+      state.SkipWithError("the program failed");
+      return;
+    }
+    peak = std::max(peak, rss);
+  }
+  state.counters["peak_rss_kb"] = static_cast<double>(peak);
+}
+
+void BM_KelFullUpdateWithNotices(benchmark::State& state) {
+  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/kel", "/F"});
+}
+BENCHMARK(BM_KelFullUpdateWithNotices)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainSameFilesSameBytes(benchmark::State& state) {
+  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/plain_send", bbs().net_dir()});
+}
+BENCHMARK(BM_PlainSameFilesSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
