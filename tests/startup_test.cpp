@@ -1,0 +1,427 @@
+// kel's start-up and ends, run as a program in temporary BBS directories:
+// the refusals with their messages and exit codes, the usage text, the
+// network chosen from the environment and the command line, the quit
+// question, and CONFIG.KEL as it is left after a run.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/network.h"
+#include "app/settings.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char PAUSE_TEXT[] = "[PAUSE]";
+constexpr char QUIT_QUESTION[] = "Are you sure you want to quit? ";
+// Past the pause prompt of the banner, then Q and Y at the main menu.
+constexpr char QUIT_KEYS[] = " QY";
+
+uint16_t u16_at(const std::string& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
+                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
+}
+
+std::string default_settings_bytes(uint16_t flags) {
+  std::string bytes(SETTINGS_SIZE, '\0');
+  bytes[872] = static_cast<char>(flags & 0xFF);
+  bytes[873] = static_cast<char>(flags >> 8);
+  const char colors[] = "\x07\x0B\x0E\x05\x1F\x02\x0C\x09\x06\x03";
+  const char mono[] = "\x07\x0F\x0F\x0F\x70\x0F\x8F\x07\x07\x07";
+  std::memcpy(&bytes[1022], colors, 10);
+  std::memcpy(&bytes[1032], mono, 10);
+  bytes[1082] = 53;
+  return bytes;
+}
+
+// The host file in `dir` whose name matches without regard to case.
+std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() == name.size() &&
+        std::equal(found.begin(), found.end(), name.begin(),
+                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
+      return entry.path().string();
+  }
+  return std::nullopt;
+}
+
+fixture::NetworkSpec wwiv_network(const std::string& name, const std::string& directory,
+                                  uint16_t own_node, uint16_t own_flags) {
+  fixture::NetworkSpec net;
+  net.name = name;
+  net.directory = directory;
+  net.own_node = own_node;
+  net.nodes = {{own_node, "555-555-0001", name + " home", 1, own_flags},
+               {9, "555-555-0009", "Neighbour", 1, 0}};
+  net.files = {{"BBSLIST.NET", "node list of " + name + "\r\n"},
+               {"CONNECT.NET", "connections of " + name + "\r\n"},
+               {"SUBS.LST", "subs of " + name + "\r\n"},
+               {"FBACKHDR.NET", "feedback of " + name + "\r\n"}};
+  return net;
+}
+
+// A BBS whose node is the NC of AlphaNet and an ordinary node of BetaNet.
+fixture::BbsSpec two_network_bbs() {
+  fixture::BbsSpec spec;
+  spec.networks = {wwiv_network("AlphaNet", "NETS\\ALPHA\\", 1, NODE_NC),
+                   wwiv_network("BetaNet", "NETS\\BETA\\", 42, 0)};
+  return spec;
+}
+
+class Startup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built";
+    fresh_dir();
+  }
+
+  // A new, empty BBS directory for the next case of a table.
+  void fresh_dir() {
+    dir_ = std::make_unique<fixture::TempDir>();
+    ASSERT_FALSE(root().empty());
+  }
+  const std::string& root() const { return dir_->path(); }
+
+  void build(const fixture::BbsSpec& spec) {
+    spec_ = spec;
+    ASSERT_TRUE(fixture::build_bbs(root(), spec_)) << "fixture in " << root();
+  }
+
+  fixture::RunResult run(const std::vector<std::string>& args, const std::string& keys,
+                         const std::map<std::string, std::string>& env = {}) {
+    fixture::RunResult result =
+        fixture::run_program(fixture::bin_dir() + "/kel", args, root(), keys, env);
+    EXPECT_FALSE(result.timed_out) << result.out;
+    return result;
+  }
+
+  std::string host_dir(const std::string& dos_prefix) const {
+    std::string path = fixture::host_path(root(), spec_, dos_prefix + "X");
+    return path.substr(0, path.size() - 2);
+  }
+
+  std::optional<std::string> config_kel() const {
+    const auto path = find_file(host_dir(spec_.data_dir), "CONFIG.KEL");
+    if (!path) return std::nullopt;
+    return fixture::read_file(*path);
+  }
+
+  bool packets_written(const std::string& net_dir) const {
+    return find_file(host_dir(net_dir), "P2.NET").has_value();
+  }
+
+  std::unique_ptr<fixture::TempDir> dir_;
+  fixture::BbsSpec spec_;
+};
+
+TEST_F(Startup, OutsideABbsRefusesWithExitCode1) {
+  fixture::BbsSpec spec = two_network_bbs();
+  spec.write_config = false;
+  build(spec);
+  const auto result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("CONFIG.DAT NOT FOUND.\nKEL Must be run in the main bbs directory.\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find(PAUSE_TEXT), std::string::npos) << "nothing past the refusal";
+  EXPECT_FALSE(config_kel().has_value()) << "no settings loaded, none stored";
+}
+
+TEST_F(Startup, ReadOnlyConfigDatCountsAsMissing) {
+  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+  build(two_network_bbs());
+  ASSERT_EQ(chmod((root() + "/CONFIG.DAT").c_str(), 0444), 0);
+  const auto result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_NE(result.out.find("CONFIG.DAT NOT FOUND.\n"), std::string::npos) << result.out;
+}
+
+TEST_F(Startup, SoftwareVersions) {
+  struct Case {
+    uint16_t bbs, net;
+    bool accepted;
+  };
+  for (const Case& c : {Case{421, 31, false}, Case{422, 30, false}, Case{0, 0, false},
+                        Case{422, 31, true}, Case{500, 38, true}, Case{0xFFFF, 0xFFFF, true}}) {
+    SCOPED_TRACE(testing::Message() << c.bbs << "/" << c.net);
+    fresh_dir();
+    fixture::BbsSpec spec = two_network_bbs();
+    spec.bbs_version = c.bbs;
+    spec.net_version = c.net;
+    build(spec);
+    const auto result = run({}, QUIT_KEYS);
+    EXPECT_EQ(result.exit_code, 0);
+    const bool refused =
+        result.out.find("KEL Needs WWIV 4.22+ and NET31+ to run") != std::string::npos;
+    EXPECT_EQ(refused, !c.accepted) << result.out;
+    EXPECT_EQ(result.out.find(QUIT_QUESTION) != std::string::npos, c.accepted) << result.out;
+    EXPECT_EQ(config_kel().has_value(), c.accepted);
+  }
+}
+
+TEST_F(Startup, MissingStatusFileSkipsTheVersionTest) {
+  fixture::BbsSpec spec = two_network_bbs();
+  spec.write_status = false;
+  build(spec);
+  const auto result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
+}
+
+TEST_F(Startup, WithoutNetworksItSaysSoAndGoesOn) {
+  const std::string message = "I'm sorry, but you need at least one network to use this program.\n";
+  struct Case {
+    const char* what;
+    bool write;
+    std::string content;
+  };
+  for (const Case& c : {Case{"missing", false, ""}, Case{"empty", true, ""},
+                        Case{"99 bytes", true, std::string(99, 'n')}}) {
+    SCOPED_TRACE(c.what);
+    fresh_dir();
+    fixture::BbsSpec spec = two_network_bbs();
+    spec.networks.clear();
+    spec.write_networks = c.write;
+    if (c.write) spec.extra_files["DATA/NETWORKS.DAT"] = c.content;
+    build(spec);
+    const auto result = run({}, QUIT_KEYS);
+    EXPECT_EQ(result.exit_code, 0);
+    const auto at = result.out.find(message);
+    EXPECT_NE(at, std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(QUIT_QUESTION, at), std::string::npos) << result.out;
+  }
+}
+
+TEST_F(Startup, MissingResourceFiles) {
+  struct Case {
+    const char* file;
+    std::string message;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"KEL.STR",
+       "WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\nIS IN YOUR GFILES DIR!!!\n", 1},
+      {"MENUS.KEL", "WARNING Can Not find MENUS.KEL. this file whould be in your\nGfiles Dir.\n",
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    fresh_dir();
+    fixture::BbsSpec spec = two_network_bbs();
+    spec.skip_resources = {c.file};
+    build(spec);
+    const auto result = run({}, QUIT_KEYS);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
+    // The settings file was open by then and is stored on the way out.
+    EXPECT_EQ(config_kel(), default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
+  }
+}
+
+TEST_F(Startup, MissingHelpFileWarnsAndWaitsForAKey) {
+  fixture::BbsSpec spec = two_network_bbs();
+  spec.skip_resources = {"HELP.KEL"};
+  build(spec);
+  const auto result = run({}, std::string(" ") + QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 0);
+  const auto warning = result.out.find("WARNING Can not find HELP.KEL.\n");
+  ASSERT_NE(warning, std::string::npos) << result.out;
+  const auto first_pause = result.out.find(PAUSE_TEXT, warning);
+  ASSERT_NE(first_pause, std::string::npos) << result.out;
+  // The banner's own pause comes after the one of the warning.
+  EXPECT_NE(result.out.find(PAUSE_TEXT, first_pause + 1), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
+}
+
+TEST_F(Startup, UsageTextAndNothingElse) {
+  const std::string usage =
+      "Usuage: KEL [options]\n"
+      "options:\n"
+      ".#     : set net number to #\n"
+      "/F     : send full update if you are NC\n"
+      "/S     : send SUBS.LST to net\n"
+      "/P     : Ping Net\n"
+      "/B     : use Black and white\n"
+      "/C     : use Color\n";
+  build(two_network_bbs());
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/?"}, {"/?", "/F"}, {"/F", "-?", "/P", "/B"}}) {
+    SCOPED_TRACE(args.front() + " ... " + args.back());
+    const auto result = run(args, "");
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(PAUSE_TEXT), std::string::npos) << result.out;
+    EXPECT_FALSE(packets_written("NETS\\ALPHA\\")) << "no batch switch runs after /?";
+    EXPECT_EQ(u16_at(config_kel().value_or(std::string(SETTINGS_SIZE, '\0')), 872),
+              SET_SEND_SSM | SET_FBACK_ON_UPDATE)
+        << "/B after /? is not applied";
+  }
+}
+
+TEST_F(Startup, QuestionMarkAloneIsNoSwitch) {
+  build(two_network_bbs());
+  const auto result = run({"?"}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out.find("Usuage"), std::string::npos);
+  EXPECT_NE(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
+}
+
+TEST_F(Startup, QuitQuestion) {
+  struct Case {
+    const char* keys;
+    int exit_code;
+    int questions;
+  };
+  for (const Case& c : {Case{" QY", 0, 1}, Case{" qy", 0, 1}, Case{" \033Y", 0, 1},
+                        Case{" QNQY", 0, 2}, Case{" Q\rQY", 0, 2}, Case{" QN", 1, 1}}) {
+    SCOPED_TRACE(c.keys);
+    fresh_dir();
+    build(two_network_bbs());
+    const auto result = run({}, c.keys);
+    EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;
+    int questions = 0;
+    for (auto at = result.out.find(QUIT_QUESTION); at != std::string::npos;
+         at = result.out.find(QUIT_QUESTION, at + 1))
+      ++questions;
+    EXPECT_EQ(questions, c.questions) << result.out;
+  }
+}
+
+TEST_F(Startup, EndOfKeyboardInputEndsWithExitCode1AndStoresSettings) {
+  build(two_network_bbs());
+  const auto result = run({"/B"}, " ");
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "kel: keyboard input ended\n");
+  EXPECT_EQ(config_kel(), default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_MONO));
+}
+
+TEST_F(Startup, ColourSwitchesAreStoredForLaterRuns) {
+  const uint16_t defaults = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
+  struct Step {
+    std::vector<std::string> args;
+    uint16_t stored;
+  };
+  // One BBS, run after run: what each run leaves is what the next starts with.
+  const Step steps[] = {
+      {{}, defaults},
+      {{"/B"}, static_cast<uint16_t>(defaults | SET_MONO)},
+      {{}, static_cast<uint16_t>(defaults | SET_MONO)},
+      {{"/C"}, defaults},
+      {{"/C"}, defaults},
+      {{"/B", "/C"}, defaults},
+      {{"-b"}, static_cast<uint16_t>(defaults | SET_MONO)},
+  };
+  build(two_network_bbs());
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.args.empty() ? "no switch" : step.args.front());
+    const auto result = run(step.args, QUIT_KEYS);
+    EXPECT_EQ(result.exit_code, 0) << result.out;
+    EXPECT_EQ(config_kel(), default_settings_bytes(step.stored));
+  }
+}
+
+TEST_F(Startup, UnreadableUserListChoosesOwnColours) {
+  fixture::BbsSpec spec = two_network_bbs();
+  spec.write_user_list = false;
+  build(spec);
+  const auto result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(config_kel(),
+            default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_OWN_COLORS));
+}
+
+TEST_F(Startup, OlderSettingsFileIsConvertedOnce) {
+  fixture::BbsSpec spec = two_network_bbs();
+  std::vector<uint8_t> old(OLD_SETTINGS_SIZE);
+  old[872] = 1;
+  old[876] = 1;
+  spec.config_kel = old;
+  build(spec);
+  auto result = run({}, QUIT_KEYS);
+  EXPECT_NE(result.out.find("\nUpdating config.kel file\n"), std::string::npos) << result.out;
+  EXPECT_EQ(config_kel(), default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_EXPERT));
+  result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.out.find("Updating config.kel file"), std::string::npos) << result.out;
+}
+
+// The main menu's prompt names the selected network.
+TEST_F(Startup, NetworkFromEnvironmentAndCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {{}, {}, "AlphaNet"},
+      {{".1"}, {}, "BetaNet"},
+      {{".1", ".0"}, {}, "BetaNet"},
+      {{".x"}, {}, "AlphaNet"},
+      {{".2"}, {}, "AlphaNet"},
+      {{".-1"}, {}, "AlphaNet"},
+      {{}, {{"WWIV_NET", "1"}}, "BetaNet"},
+      {{}, {{"WWIV_NET", "  +1xyz"}}, "BetaNet"},
+      {{}, {{"WWIV_NET", "65537"}}, "BetaNet"},  // a 16-bit number, as the BBS passes it
+      {{}, {{"WWIV_NET", "7"}}, "AlphaNet"},
+      {{".1"}, {{"WWIV_NET", "7"}}, "BetaNet"},
+      {{".0"}, {{"WWIV_NET", "1"}}, "AlphaNet"},
+      {{"/B", ". 1"}, {}, "BetaNet"},
+  };
+  build(two_network_bbs());
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += "[" + a + "]";
+    for (const auto& [k, v] : c.env) shown += " " + k + "=" + v;
+    SCOPED_TRACE(shown);
+    const auto result = run(c.args, QUIT_KEYS, c.env);
+    ASSERT_EQ(result.exit_code, 0) << result.out;
+    const auto prompt = result.out.rfind(QUIT_QUESTION);
+    ASSERT_NE(prompt, std::string::npos) << result.out;
+    const std::string before = result.out.substr(0, prompt);
+    const std::string other = std::string(c.selected) == "AlphaNet" ? "BetaNet" : "AlphaNet";
+    EXPECT_NE(before.rfind(c.selected), std::string::npos) << result.out;
+    EXPECT_EQ(before.rfind(other), std::string::npos) << result.out;
+  }
+}
+
+TEST_F(Startup, BatchSwitchesRunInTheirOwnOrderAndEnd) {
+  build(two_network_bbs());
+  const auto result = run({"-s", "/f"}, "");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out.find(PAUSE_TEXT), std::string::npos) << "no banner";
+  EXPECT_EQ(result.out.find('\f'), std::string::npos) << "the screen is not cleared";
+  const auto path = find_file(host_dir("NETS\\ALPHA\\"), "P2.NET");
+  ASSERT_TRUE(path.has_value());
+  const std::string packets = fixture::read_file(*path).value_or("");
+  const auto list = packets.find("node list of AlphaNet");
+  const auto subs = packets.find("subs of AlphaNet");
+  ASSERT_NE(list, std::string::npos);
+  ASSERT_NE(subs, std::string::npos);
+  EXPECT_LT(list, subs) << "the full update goes first";
+}
+
+TEST_F(Startup, FullUpdateRefusedOffTheCoordinatorStillEndsWithExitCode0) {
+  build(two_network_bbs());
+  const auto result = run({".1", "/F"}, "");
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_NE(result.out.find("This is for network NCs only"), std::string::npos) << result.out;
+  EXPECT_FALSE(packets_written("NETS\\BETA\\"));
+}
+
+}  // namespace

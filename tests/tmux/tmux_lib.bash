@@ -1,0 +1,50 @@
+# Shared by the tmux tests: a shell in a detached 80x25 tmux terminal on a
+# private server, and waiting for what the screen shows.
+# Sourced with BIN_DIR set; defines `work`, a private directory removed at exit.
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "SKIP: tmux is not installed"
+  exit 0
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kel-tmux-XXXXXX")
+socket="kel-test-$$-$RANDOM"
+cleanup() {
+  tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  screen_text
+  exit 1
+}
+
+# A plain shell with the prompt "kel-test$ " in a colour terminal of 80x25.
+start_terminal() {
+  local term=${1:-screen-256color}
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s test \
+    "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME='$work' HISTFILE=/dev/null TERM=$term LANG=C.UTF-8 \
+     LC_ALL=C.UTF-8 PS1='kel-test\$ ' bash --norc --noprofile"
+  tmux -L "$socket" set-option -t test status off >/dev/null
+  wait_for 'kel-test\$' 5 || fail "no shell prompt"
+}
+
+type_line() { tmux -L "$socket" send-keys -t test -l "$1" && tmux -L "$socket" send-keys -t test Enter; }
+press() { tmux -L "$socket" send-keys -t test "$@"; }
+screen_text() { tmux -L "$socket" capture-pane -p -t test; }
+screen_with_colours() { tmux -L "$socket" capture-pane -p -e -t test; }
+
+# wait_for REGEX SECONDS: true once a line of the screen matches.
+wait_for() {
+  local pattern=$1 seconds=${2:-5} i
+  for ((i = 0; i < seconds * 10; i++)); do
+    if screen_text | grep -Eq -- "$pattern"; then return 0; fi
+    sleep 0.1
+  done
+  return 1
+}
+
+expect_screen() { wait_for "$1" "${3:-5}" || fail "$2"; }
