@@ -7,6 +7,7 @@
 // Usage: plain_send NETWORK_DIR
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,12 +23,13 @@
 namespace {
 
 std::vector<uint8_t> read_whole(const std::string& path) {
-  std::vector<uint8_t> bytes;
   int fd = ::open(path.c_str(), O_RDONLY);
-  if (fd < 0) return bytes;
-  uint8_t block[65536];
-  for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
-    bytes.insert(bytes.end(), block, block + n);
+  if (fd < 0) return {};
+  struct stat info {};
+  std::vector<uint8_t> bytes;
+  if (::fstat(fd, &info) == 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+  ssize_t got = ::read(fd, bytes.data(), bytes.size());
+  bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
   ::close(fd);
   return bytes;
 }

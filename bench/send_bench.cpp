@@ -1,7 +1,8 @@
 // `kel /F` with SSM notices on a network of 32,767 nodes, each run a fresh
 // process on the same BBS, against plain_send, which reads the same files and
-// writes the same bytes with nothing else. Each run's peak memory (maximum
-// resident set size of the child) is reported as the counter peak_rss_kb.
+// writes the same bytes with nothing else. Counters: the peak memory of one
+// run (maximum resident set size, measured through peak_memory) and the bytes
+// that the run left in P2.NET, which both programs must agree on.
 //
 // Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench.
 
@@ -78,8 +79,8 @@ void remove_packet_files() {
 }
 
 // Runs a program in `cwd` with standard input and output on /dev/null (so kel
-// runs in transcript mode); its peak resident set in kB, or -1.
-long run_measured(const std::vector<std::string>& args, const std::string& cwd) {
+// runs in transcript mode); false when it fails.
+bool run(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -91,13 +92,28 @@ long run_measured(const std::vector<std::string>& args, const std::string& cwd) 
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return false;
   int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return -1;
+  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The peak resident set of one run in kB, or -1.
+long peak_memory_kb(const std::vector<std::string>& args, const std::string& cwd) {
+  std::vector<std::string> measured = {std::string(KEL_PROGRAM_DIR) + "/peak_memory", cwd};
+  measured.insert(measured.end(), args.begin(), args.end());
+  fixture::RunResult result =
+      fixture::run_program(measured[0], {measured.begin() + 1, measured.end()}, cwd, "", {}, 60);
+  if (result.exit_code != 0) return -1;
+  return std::stol(result.out);
+}
+
+long p2_bytes() {
+  for (const char* name : {"p2.net", "P2.NET"}) {
+    std::error_code error;
+    auto size = std::filesystem::file_size(bbs().net_dir() + "/" + name, error);
+    if (!error) return static_cast<long>(size);
   }
-  return usage.ru_maxrss;
+  return -1;
 }
 
 void run_benchmark(benchmark::State& state, const std::vector<std::string>& args) {
@@ -105,19 +121,18 @@ void run_benchmark(benchmark::State& state, const std::vector<std::string>& args
     state.SkipWithError("the BBS could not be built");
     return;
   }
-  long peak = 0;
   for (auto _ : state) {
     state.PauseTiming();
     remove_packet_files();
     state.ResumeTiming();
-    long rss = run_measured(args, bbs().root.path());
-    if (rss < 0) {
+    if (!run(args, bbs().root.path())) {
       state.SkipWithError("the program failed");
       return;
     }
-    peak = std::max(peak, rss);
   }
-  state.counters["peak_rss_kb"] = static_cast<double>(peak);
+  state.counters["p2_bytes"] = static_cast<double>(p2_bytes());
+  remove_packet_files();
+  state.counters["peak_rss_kb"] = static_cast<double>(peak_memory_kb(args, bbs().root.path()));
 }
 
 void BM_KelFullUpdateWithNotices(benchmark::State& state) {
