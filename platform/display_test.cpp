@@ -1,8 +1,12 @@
 // Memory mode of the display: console teletype output and the transcript.
 #include "platform/display.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "platform/video_bios.h"
@@ -99,6 +103,36 @@ TEST(Transcript, StartingMemoryModeAnewDropsWhatWasKept) {
   EXPECT_EQ(display::take_transcript(), "");
   EXPECT_EQ(display::take_console_output(), "");
   EXPECT_EQ(bios::screen().rows, 43);
+}
+
+const char TRANSCRIPT_FILE[] = "/tmp/kel_display_transcript.txt";
+
+void say_farewell() {
+  display::console_write("Farewell\r\n");
+}
+
+// With standard output a file, the display is a transcript: drawn bytes and
+// console text in the order they came, written out at exit after the exit
+// handlers installed later have had their say.
+void write_a_transcript() {
+  const int fd = ::open(TRANSCRIPT_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(fd, STDOUT_FILENO);
+  display::start();
+  std::atexit(say_farewell);
+  display::console_write("Starting\r\n");
+  for (const char c : std::string("\x0c\x01 dots\x03..\n", 11)) {
+    display::note_char(static_cast<uint8_t>(c));
+    display::note_screen_changed();
+  }
+  std::exit(display::mode() == display::Mode::transcript ? 0 : 2);
+}
+
+TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
+  EXPECT_EXIT(write_a_transcript(), testing::ExitedWithCode(0), "");
+  std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, "Starting\r\n\f\u263A dots\u2665..\nFarewell\r\n");
+  std::remove(TRANSCRIPT_FILE);
 }
 
 }  // namespace

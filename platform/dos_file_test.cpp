@@ -1,0 +1,263 @@
+// DOS paths on the host file system, the open modes and the write hook.
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_whole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void write_whole(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// A scratch BBS directory that is also the working directory, so relative
+// DOS paths land in it.
+class DosFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/kel_dos_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    old_cwd_ = fs::current_path();
+    fs::current_path(root_);
+    fs::create_directories(root_ / "Data" / "SUB");
+    write_whole(root_ / "Data" / "SUB" / "Config.KEL", "settings");
+  }
+  void TearDown() override {
+    dos::set_write_hook(nullptr);
+    ::unsetenv("KEL_DRIVE_C");
+    fs::current_path(old_cwd_);
+    fs::remove_all(root_);
+  }
+  fs::path root_;
+  fs::path old_cwd_;
+};
+
+TEST_F(DosFiles, EveryComponentMatchesWithoutRegardToCase) {
+  const fs::path want = fs::path("Data") / "SUB" / "Config.KEL";
+  for (const char* spelling :
+       {"DATA\\SUB\\CONFIG.KEL", "data\\sub\\config.kel", "Data\\SUB\\Config.KEL",
+        "dAtA/Sub/cOnFiG.kEl", ".\\DATA\\\\SUB\\CONFIG.KEL"}) {
+    const auto host = dos::resolve_path(spelling);
+    ASSERT_TRUE(host) << spelling;
+    EXPECT_TRUE(fs::equivalent(*host, want)) << spelling << " -> " << *host;
+    dos::File file;
+    ASSERT_TRUE(file.open(spelling, dos::OpenMode::read_only)) << spelling;
+    char buffer[16] = {};
+    EXPECT_EQ(file.read(buffer, sizeof buffer), 8);
+    EXPECT_EQ(std::string(buffer), "settings");
+  }
+}
+
+TEST_F(DosFiles, ExactNameWinsOverOneThatDiffersInCase) {
+  write_whole(root_ / "Data" / "p2.net", "lower");
+  write_whole(root_ / "Data" / "P2.NET", "upper");
+  dos::File file;
+  ASSERT_TRUE(file.open("DATA\\P2.NET", dos::OpenMode::read_only));
+  char buffer[8] = {};
+  file.read(buffer, 5);
+  EXPECT_EQ(std::string(buffer), "upper");
+}
+
+TEST_F(DosFiles, CreatedFilesGetLowerCaseNamesInTheDirectoryOnDisk) {
+  for (const auto mode : {dos::OpenMode::read_write_create, dos::OpenMode::create_truncate,
+                          dos::OpenMode::create_exclusive}) {
+    fs::remove(root_ / "Data" / "p2.net");
+    dos::File file;
+    ASSERT_TRUE(file.open("DATA\\P2.NET", mode));
+    EXPECT_EQ(file.host_path(), "Data/p2.net");
+    EXPECT_TRUE(fs::exists(root_ / "Data" / "p2.net"));
+    EXPECT_FALSE(fs::exists(root_ / "Data" / "P2.NET"));
+  }
+}
+
+TEST_F(DosFiles, AFileThatExistsInAnotherCaseIsOpenedNotCreatedAgain) {
+  write_whole(root_ / "Data" / "P7.NET", "packets");
+  dos::File file;
+  ASSERT_TRUE(file.open("data\\p7.net", dos::OpenMode::read_write_create));
+  EXPECT_EQ(file.length(), 7);
+  EXPECT_FALSE(fs::exists(root_ / "Data" / "p7.net") &&
+               !fs::equivalent(root_ / "Data" / "p7.net", root_ / "Data" / "P7.NET"));
+}
+
+TEST_F(DosFiles, MissingDirectoriesAreNotCreated) {
+  dos::File file;
+  EXPECT_FALSE(file.open("NOWHERE\\P2.NET", dos::OpenMode::read_write_create));
+  EXPECT_FALSE(fs::exists(root_ / "nowhere"));
+  EXPECT_FALSE(fs::exists(root_ / "NOWHERE"));
+}
+
+TEST_F(DosFiles, AbsoluteHostPrefixIsUsedAsItIs) {
+  const std::string path = (root_ / "DATA" / "sub").string() + "/CONFIG.KEL";
+  dos::File file;
+  ASSERT_TRUE(file.open(path, dos::OpenMode::read_only));
+  EXPECT_EQ(file.length(), 8);
+}
+
+TEST_F(DosFiles, DriveLettersAndALeadingBackslashGoThroughTheDriveMapping) {
+  ::setenv("KEL_DRIVE_C", root_.c_str(), 1);
+  for (const char* spelling : {"C:\\DATA\\SUB\\CONFIG.KEL", "c:\\data\\sub\\config.kel",
+                               "\\DATA\\SUB\\CONFIG.KEL", "C:DATA\\SUB\\CONFIG.KEL"}) {
+    const auto host = dos::resolve_path(spelling);
+    ASSERT_TRUE(host) << spelling;
+    EXPECT_TRUE(fs::equivalent(*host, root_ / "Data" / "SUB" / "Config.KEL")) << spelling;
+  }
+}
+
+void use_unmapped_drive_q() {
+  ::unsetenv("KEL_DRIVE_Q");
+  dos::File file;
+  const bool any = dos::resolve_path("Q:\\WWIV\\CONFIG.DAT").has_value() ||
+                   file.open("Q:\\WWIV\\CONFIG.DAT", dos::OpenMode::read_write_create) ||
+                   dos::file_exists("q:\\wwiv\\config.dat");
+  std::exit(any ? 2 : 0);
+}
+
+TEST(DosFilesDeathTest, AnUnmappedDriveNamesItsVariableOnceAndCannotBeOpened) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(use_unmapped_drive_q(), testing::ExitedWithCode(0),
+              "^kel: [^\n]*KEL_DRIVE_Q[^\n]*\n$");
+}
+
+void resolve_on_unmapped_drive_c() {
+  ::unsetenv("KEL_DRIVE_C");
+  std::exit(dos::resolve_path("\\WWIV\\DATA\\CONFIG.KEL") ? 2 : 0);
+}
+
+TEST(DosFilesDeathTest, LeadingBackslashWithoutMappingAsksForDriveC) {
+  // A fresh process: the message is given once per run.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(resolve_on_unmapped_drive_c(), testing::ExitedWithCode(0), "KEL_DRIVE_C");
+}
+
+TEST_F(DosFiles, ANulEndsThePath) {
+  const std::string path("DATA\\SUB\\CONFIG.KEL\0garbage", 27);
+  EXPECT_TRUE(dos::file_exists(path));
+}
+
+TEST_F(DosFiles, OpenModesCreateAndTruncateAsNamed) {
+  const struct {
+    dos::OpenMode mode;
+    bool opens_missing;
+    bool opens_existing;
+    long length_after_open;  // of an existing 8-byte file
+  } cases[] = {
+      {dos::OpenMode::read_only, false, true, 8},
+      {dos::OpenMode::read_write, false, true, 8},
+      {dos::OpenMode::read_write_create, true, true, 8},
+      {dos::OpenMode::create_truncate, true, true, 0},
+      {dos::OpenMode::create_exclusive, true, false, 8},
+  };
+  for (const auto& c : cases) {
+    const int mode = static_cast<int>(c.mode);
+    fs::remove(root_ / "new.dat");
+    dos::File missing;
+    EXPECT_EQ(missing.open("NEW.DAT", c.mode), c.opens_missing) << mode;
+    EXPECT_EQ(fs::exists(root_ / "new.dat"), c.opens_missing) << mode;
+
+    write_whole(root_ / "OLD.DAT", "12345678");
+    dos::File existing;
+    EXPECT_EQ(existing.open("old.dat", c.mode), c.opens_existing) << mode;
+    EXPECT_EQ(static_cast<long>(fs::file_size(root_ / "OLD.DAT")), c.length_after_open) << mode;
+  }
+}
+
+TEST_F(DosFiles, CreatedFilesAreReadableAndWritable) {
+  dos::File file;
+  ASSERT_TRUE(file.open("NEW.DAT", dos::OpenMode::read_write_create));
+  struct stat st;
+  ASSERT_EQ(::stat((root_ / "new.dat").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0600, 0600);
+}
+
+TEST_F(DosFiles, ExclusiveCreationRefusesSymbolicLinks) {
+  fs::create_symlink(root_ / "target.dat", root_ / "link.dat");  // dangling
+  dos::File file;
+  EXPECT_FALSE(file.open("LINK.DAT", dos::OpenMode::create_exclusive));
+  EXPECT_FALSE(fs::exists(root_ / "target.dat"));
+}
+
+TEST_F(DosFiles, DirectoriesAreNotFiles) {
+  dos::File file;
+  EXPECT_FALSE(file.open("DATA", dos::OpenMode::read_only));
+  EXPECT_FALSE(dos::file_exists("DATA"));
+  EXPECT_FALSE(dos::remove_file("DATA\\SUB"));
+  EXPECT_TRUE(fs::exists(root_ / "Data" / "SUB"));
+}
+
+TEST_F(DosFiles, HiddenFilesExistAndCanBeRemoved) {
+  write_whole(root_ / ".Hidden", "x");
+  EXPECT_TRUE(dos::file_exists(".HIDDEN"));
+  EXPECT_TRUE(dos::remove_file(".hidden"));
+  EXPECT_FALSE(fs::exists(root_ / ".Hidden"));
+  EXPECT_FALSE(dos::remove_file(".hidden"));
+}
+
+TEST_F(DosFiles, SeekTellLengthTruncate) {
+  dos::File file;
+  ASSERT_TRUE(file.open("DATA\\REC.DAT", dos::OpenMode::create_truncate));
+  EXPECT_EQ(file.write("0123456789", 10), 10);
+  EXPECT_EQ(file.length(), 10);
+  EXPECT_EQ(file.seek(-3, dos::Origin::end), 7);
+  char buffer[8] = {};
+  EXPECT_EQ(file.read(buffer, 8), 3);
+  EXPECT_EQ(std::string(buffer), "789");
+  EXPECT_EQ(file.read(buffer, 8), 0);
+  EXPECT_EQ(file.seek(2), 2);
+  EXPECT_EQ(file.seek(3, dos::Origin::current), 5);
+  EXPECT_EQ(file.tell(), 5);
+  EXPECT_TRUE(file.truncate(4));
+  EXPECT_EQ(file.length(), 4);
+  EXPECT_EQ(file.seek(-1), -1);
+  file.close();
+  EXPECT_FALSE(file.is_open());
+  EXPECT_EQ(file.read(buffer, 1), -1);
+  EXPECT_EQ(file.write("x", 1), -1);
+}
+
+TEST_F(DosFiles, MovingAFileHandsOverTheDescriptor) {
+  dos::File first;
+  ASSERT_TRUE(first.open("DATA\\SUB\\CONFIG.KEL", dos::OpenMode::read_only));
+  dos::File second(std::move(first));
+  EXPECT_FALSE(first.is_open());
+  EXPECT_EQ(second.length(), 8);
+  dos::File third;
+  third = std::move(second);
+  EXPECT_FALSE(second.is_open());
+  EXPECT_EQ(third.length(), 8);
+}
+
+TEST_F(DosFiles, WriteHookFailsOrShortensWritesAndSeesTheHostPath) {
+  std::string seen_path;
+  std::size_t seen_count = 0;
+  dos::File file;
+  ASSERT_TRUE(file.open("DATA\\P2.NET", dos::OpenMode::create_truncate));
+  dos::set_write_hook([&](const std::string& path, std::size_t count) -> long {
+    seen_path = path;
+    seen_count = count;
+    return count > 4 ? 4 : -1;
+  });
+  EXPECT_EQ(file.write("abcdefgh", 8), 4);
+  EXPECT_EQ(seen_path, "Data/p2.net");
+  EXPECT_EQ(seen_count, 8u);
+  EXPECT_EQ(file.write("xy", 2), -1);
+  dos::set_write_hook(nullptr);
+  EXPECT_EQ(file.write("Z", 1), 1);
+  file.close();
+  EXPECT_EQ(read_whole(root_ / "Data" / "p2.net"), "abcdZ");
+}
+
+}  // namespace
