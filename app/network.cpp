@@ -20,13 +20,6 @@ namespace {
 // 0xFFFF is kept for "the index cannot be opened", so a count stops below it.
 constexpr long MAX_NODE_COUNT = 0xFFFE;
 
-std::string text_within(const char* field, std::size_t width) {
-  const void* end = std::memchr(field, '\0', width);
-  std::size_t length =
-      end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width;
-  return std::string(field, length);
-}
-
 bool read_network_record(int16_t n, NetworkRecord& record) {
   dos::File file;
   if (!file.open(data_dir() + "NETWORKS.DAT", dos::OpenMode::read_only)) return false;
@@ -78,11 +71,11 @@ void refuse(const char* message) {
 }  // namespace
 
 std::string CurrentNetwork::name() const {
-  return text_within(record.name, sizeof record.name);
+  return field_text(record.name, sizeof record.name);
 }
 
 std::string CurrentNetwork::directory() const {
-  return text_within(record.directory, sizeof record.directory);
+  return field_text(record.directory, sizeof record.directory);
 }
 
 void select_network(int16_t n) {
