@@ -1,0 +1,266 @@
+// The key reader and the prompts: folding of keys, the help key, the one-key
+// choice, the yes/no questions and the screen writer that Space stops.
+
+#include "terminal/keys.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/bbs_config.h"
+#include "platform/keyboard.h"
+#include "platform/video_bios.h"
+#include "resources/screens.h"
+#include "resources/string_file.h"
+#include "terminal/terminal.h"
+#include "terminal/test_screen.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+using namespace std::literals;
+
+constexpr char MAIN_MENU_KEYS[] = "?QAGNSROIP+-\033";
+constexpr char YES_WORD[] = "YesWord";
+constexpr char NO_WORD[] = "NoWord";
+constexpr char HELP_LINE[] = "HELPLINE";
+
+// A plain text file with records of 8 bytes; only texts 34 and 35 hold words.
+std::string string_file_bytes() {
+  constexpr std::size_t RECORD = 8;
+  std::string bytes("\xFF\xFF\x08", 3);
+  for (int n = 1; n <= 36; ++n) {
+    std::string record(RECORD, '\0');
+    const char* word = n == 34 ? YES_WORD : n == 35 ? NO_WORD : "";
+    record.replace(0, std::strlen(word), word);
+    bytes += record;
+  }
+  return bytes;
+}
+
+// Gives the prompts their words and the help key a page to show: a gfiles
+// directory with the string file and a help file whose section 0 is one line.
+class Keys : public ScreenTest {
+ protected:
+  void SetUp() override {
+    ScreenTest::SetUp();
+    ASSERT_FALSE(gfiles.path().empty());
+    ASSERT_TRUE(fixture::write_file(gfiles.path() + "/KEL.STR", string_file_bytes()));
+    ASSERT_TRUE(fixture::write_file(gfiles.path() + "/HELP.KEL",
+                                    "`0\r\n"s + HELP_LINE + "\r\n`1\r\nOther\r\n"));
+    const std::string prefix = gfiles.path() + "/";
+    ASSERT_LT(prefix.size(), sizeof bbs_config.gfiles_dir);
+    std::memset(bbs_config.gfiles_dir, 0, sizeof bbs_config.gfiles_dir);
+    std::memcpy(bbs_config.gfiles_dir, prefix.data(), prefix.size());
+    ASSERT_EQ(string_file.open(0, gfiles.path().c_str(), "KEL.STR"), 0);
+    ASSERT_EQ(build_section_index("HELP.KEL", help_index), 0);
+    help_context = 0;
+  }
+
+  // The row on which `text` begins at column 0, or -1.
+  static int row_starting_with(const std::string& text) {
+    for (int row = 0; row <= terminal.last_row; ++row) {
+      if (row_text(row, 0, static_cast<int>(text.size())) == text) return row;
+    }
+    return -1;
+  }
+
+  fixture::TempDir gfiles;
+};
+
+// ---- read_key ----
+
+struct ReadCase {
+  std::string_view keys;
+  int8_t code;
+  std::size_t left;
+};
+
+TEST_F(Keys, ReadKeyFoldsEnterAndExtendedKeys) {
+  const ReadCase cases[] = {{"\r"sv, 0x0A, 0},     {"\n"sv, 0x0A, 0},      {"a"sv, 'a', 0},
+                            {"\x1B"sv, 0x1B, 0},   {"\x00\x48z"sv, -1, 1}, {"\x00\x3B"sv, -1, 0},
+                            {"\x00\x0Dz"sv, -1, 1}};
+  for (const ReadCase& c : cases) {
+    keyboard::script(c.keys);
+    terminal.line_count = 17;
+    EXPECT_EQ(read_key(), c.code) << "keys of length " << c.keys.size();
+    EXPECT_EQ(keyboard::script_remaining(), c.left);
+    EXPECT_EQ(terminal.line_count, 0);
+    EXPECT_FALSE(bios::screen().cursor_visible);
+  }
+  keyboard::script("\x00\x50q"sv);
+  EXPECT_EQ(read_key(), static_cast<int8_t>(KEY_EXTENDED));
+  EXPECT_EQ(read_key(), 'q') << "the scan code is no key of its own";
+}
+
+TEST_F(Keys, HelpKeyShowsTheHelpPageAndGivesCode0) {
+  keyboard::script("\x0Fpz"sv);
+  EXPECT_EQ(read_key(), 0);
+  EXPECT_GE(row_starting_with(HELP_LINE), 0);
+  EXPECT_EQ(keyboard::script_remaining(), 1u) << "the help page's pause takes one key";
+}
+
+TEST_F(Keys, EndedInputEndsTheProgram) {
+  for (std::string_view keys : {""sv, "\x00"sv}) {
+    EXPECT_EXIT(
+        {
+          keyboard::script(keys);
+          read_key();
+        },
+        ::testing::ExitedWithCode(1), "")
+        << "keys of length " << keys.size();
+  }
+}
+
+TEST_F(Keys, CursorShapes) {
+  set_cursor_shape(CURSOR_NORMAL);
+  EXPECT_TRUE(bios::screen().cursor_visible);
+  set_cursor_shape(CURSOR_HIDDEN);
+  EXPECT_FALSE(bios::screen().cursor_visible);
+}
+
+// ---- choose_key ----
+
+struct ChooseCase {
+  std::string_view keys;
+  const char* allowed;
+  uint8_t code;
+};
+
+TEST_F(Keys, ChooseKeyWaitsForAnAllowedKeyAndEchoesIt) {
+  const ChooseCase cases[] = {
+      {"q"sv, MAIN_MENU_KEYS, 'Q'},
+      {"\x1B"sv, MAIN_MENU_KEYS, 0x1B},
+      {"zxq"sv, MAIN_MENU_KEYS, 'Q'},
+      // The scan code of Up is the letter H: it must be taken with its key.
+      {"\x00\x48q"sv, "HQ", 'Q'},
+      {"\rq"sv, MAIN_MENU_KEYS, 'Q'},
+      {"9\x00\x47"
+       "5"sv,
+       "Q01234567", '5'},
+      {"Q"sv, "Q01234567", 'Q'},
+  };
+  for (const ChooseCase& c : cases) {
+    start_screen(25);
+    keyboard::script(c.keys);
+    EXPECT_EQ(choose_key(c.allowed), c.code) << "keys of length " << c.keys.size();
+    EXPECT_EQ(cell(0, 0).ch, c.code);
+    EXPECT_EQ(cell(0, 1).ch, ' ');
+    EXPECT_EQ(cursor_row(), 1);
+    EXPECT_EQ(cursor_column(), 0);
+    EXPECT_EQ(keyboard::script_remaining(), 0u);
+  }
+}
+
+TEST_F(Keys, ChooseKeyTakesEnterOnlyWhereALineFeedIsAllowed) {
+  keyboard::script("\r"sv);
+  EXPECT_EQ(choose_key("Q\n"), '\n');
+  EXPECT_EQ(cursor_row(), 2) << "the echo is a line feed, then the line end";
+}
+
+TEST_F(Keys, ChooseKeyShowsHelpAndGoesOnWaiting) {
+  keyboard::script("\x0Fpq"sv);
+  EXPECT_EQ(choose_key(MAIN_MENU_KEYS), 'Q');
+  EXPECT_EQ(keyboard::script_remaining(), 0u);
+  const int help_row = row_starting_with(HELP_LINE);
+  ASSERT_GE(help_row, 0);
+  EXPECT_EQ(cursor_row(), help_row + 3) << "the help page, its pause line, then Q and its line end";
+  EXPECT_EQ(cell(cursor_row() - 1, 0).ch, 'Q');
+  EXPECT_EQ(row_text(0, 0, 80), std::string(80, ' ')) << "the help key echoes nothing";
+}
+
+// ---- ask_yes, ask_no, yes_no_text ----
+
+struct AskCase {
+  int (*ask)();
+  std::string_view keys;
+  int result;
+  const char* word;
+};
+
+TEST_F(Keys, QuestionsWriteTheWordOfTheAnswer) {
+  const AskCase cases[] = {
+      {ask_yes, "\r"sv, 1, YES_WORD}, {ask_yes, "y"sv, 1, YES_WORD},
+      {ask_yes, "n"sv, 0, NO_WORD},   {ask_yes, "x\x00\x31q N"sv, 0, NO_WORD},
+      {ask_no, "\r"sv, 1, NO_WORD},   {ask_no, "N"sv, 1, NO_WORD},
+      {ask_no, "Y"sv, 0, YES_WORD},   {ask_no, "a\x00\x15y"sv, 0, YES_WORD},
+  };
+  for (const AskCase& c : cases) {
+    start_screen(25);
+    keyboard::script(c.keys);
+    EXPECT_EQ(c.ask(), c.result) << "keys of length " << c.keys.size();
+    const std::string word = c.word;
+    EXPECT_EQ(row_text(0, 0, static_cast<int>(word.size()) + 1), word + " ");
+    EXPECT_EQ(cursor_row(), 1);
+    EXPECT_EQ(cursor_column(), 0);
+    EXPECT_EQ(keyboard::script_remaining(), 0u);
+  }
+}
+
+TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
+  keyboard::script("\x0Fpn"sv);
+  EXPECT_EQ(ask_no(), 1);
+  EXPECT_GE(row_starting_with(HELP_LINE), 0);
+  EXPECT_EQ(row_starting_with(NO_WORD), cursor_row() - 1);
+}
+
+TEST_F(Keys, YesNoTextIsYesOnlyFor1) {
+  const std::pair<int, const char*> cases[] = {
+      {1, YES_WORD}, {0, NO_WORD}, {2, NO_WORD}, {-1, NO_WORD}};
+  for (const auto& [answer, word] : cases) EXPECT_STREQ(yes_no_text(answer), word) << answer;
+}
+
+// ---- write_line_stoppable ----
+
+TEST_F(Keys, SpaceStopsTheScreenAtTheNextCharacterThatIsNoBlank) {
+  int16_t stop = 0;
+  keyboard::script(" "sv, true);
+  write_line_stoppable(stop, "   xyz");
+  EXPECT_EQ(stop, 1);
+  EXPECT_EQ(row_text(0, 0, 6), "   x  ");
+  EXPECT_EQ(cursor_row(), 1);
+  EXPECT_EQ(cursor_column(), 0);
+
+  keyboard::script("k"sv, true);
+  write_line_stoppable(stop, "more");
+  EXPECT_EQ(row_text(1, 0, 4), "    ");
+  EXPECT_EQ(keyboard::script_remaining(), 1u) << "a stopped screen looks at no key";
+}
+
+TEST_F(Keys, OtherKeysAreSwallowedAndRestartThePageCount) {
+  int16_t stop = 0;
+  terminal.line_count = 20;
+  keyboard::script("k\r"sv, true);
+  write_line_stoppable(stop, "abc");
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(row_text(0, 0, 3), "abc");
+  EXPECT_EQ(cursor_row(), 0);
+  EXPECT_EQ(keyboard::script_remaining(), 0u);
+  EXPECT_EQ(terminal.line_count, 0);
+}
+
+TEST_F(Keys, NoKeyIsReadUnlessOneIsWaiting) {
+  int16_t stop = 0;
+  terminal.line_count = 20;
+  keyboard::script(" "sv, false);
+  write_line_stoppable(stop, "a b");
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(row_text(0, 0, 3), "a b");
+  EXPECT_EQ(keyboard::script_remaining(), 1u);
+  EXPECT_EQ(terminal.line_count, 20);
+}
+
+TEST_F(Keys, KeysAreNotLookedAtAfterTheStartOfAColourCode) {
+  int16_t stop = 0;
+  keyboard::script(" "sv, true);
+  write_line_stoppable(stop, "\003");
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(keyboard::script_remaining(), 1u);
+  write_line_stoppable(stop, "1abc");
+  EXPECT_EQ(stop, 1) << "the colour digit is looked at";
+  EXPECT_EQ(row_text(0, 0, 3), "   ");
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#pragma once
+// Shared by the terminal's tests: a fresh in-memory screen of a given height,
+// a fresh terminal on it, an empty keyboard, and readers for cells and cursor.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/video_bios.h"
+#include "terminal/terminal.h"
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override { start_screen(25); }
+
+  static void start_screen(int reported_rows) {
+    display::start_memory(reported_rows);
+    terminal = Terminal();
+    Terminal::color_code_pending = false;
+    terminal.select_color(0);
+    keyboard::script("");
+    display::take_console_output();
+    display::take_transcript();
+  }
+
+  static const bios::Cell& cell(int row, int column) { return bios::screen().at(row, column); }
+  static int cursor_row() { return bios::screen().cursor_row; }
+  static int cursor_column() { return bios::screen().cursor_col; }
+
+  // The characters of `length` cells of a row, from `column` on.
+  static std::string row_text(int row, int column, int length) {
+    std::string text;
+    for (int i = 0; i < length; ++i) text += static_cast<char>(cell(row, column + i).ch);
+    return text;
+  }
+
+  static void write_bytes(const std::string& bytes) {
+    for (char c : bytes) terminal.put_char(static_cast<uint8_t>(c));
+  }
+};
