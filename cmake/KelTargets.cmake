@@ -8,10 +8,31 @@ function(kel_set_warnings target)
   endif()
 endfunction()
 
+# The sanitized build: every library, program and test under AddressSanitizer
+# and UndefinedBehaviorSanitizer; any undefined behaviour ends the run.
 if(KEL_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
                       -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The fuzzing build (clang): coverage for libFuzzer in every library, under
+# the same sanitizers; fuzz/ links the harnesses with libFuzzer's main.
+if(KEL_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KEL_FUZZ needs clang (CMAKE_CXX_COMPILER=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# The test build runs every harness over its seed corpus through a plain
+# driver, so the harnesses are defined there too, once the libraries they link
+# are (the fuzzing build adds fuzz/ itself).
+if(KEL_TESTS AND NOT KEL_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cmake)
+  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include
+                 ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cmake)
 endif()
 
 # One static library per directory: every .cpp of the directory that is not a

@@ -1,0 +1,133 @@
+// CONFIG.KEL loading and conversion: the input is the whole file. The record
+// that comes out always carries the current stamp; a current file is taken
+// as read, an older one is converted (its three switches on top of the
+// defaults, the switch bytes cleared, the rest carried), and the exit handler
+// writes the record whole at the start of the file.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/bbs_config.h"
+#include "app/settings.h"
+#include "fuzz/fuzz_support.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr std::size_t STAMP_OFFSET = 1082;
+constexpr std::size_t FLAGS_OFFSET = 872;
+constexpr std::size_t CLEARED_FROM = 874;
+constexpr std::size_t CLEARED_END = 914;
+constexpr std::size_t COLORS_OFFSET = 1022;
+constexpr uint16_t DEFAULT_FLAGS = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
+
+uint16_t word_in(std::string_view bytes, std::size_t offset) {
+  if (offset + 2 > bytes.size()) return 0;
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+// The record as step 2 of loading reads it: the file's first bytes over zeros.
+std::string read_record(std::string_view file) {
+  std::string record(SETTINGS_SIZE, '\0');
+  file = file.substr(0, SETTINGS_SIZE);
+  record.replace(0, file.size(), file);
+  return record;
+}
+
+std::string_view bytes_of(const Settings& s) {
+  return {reinterpret_cast<const char*>(&s), sizeof s};
+}
+
+void check_defaults() {
+  Settings defaults{};
+  std::memcpy(&defaults, &settings, sizeof defaults);
+  set_default_settings();
+  fuzz::check(bytes_of(defaults) == bytes_of(settings), "an empty file gives the defaults");
+  fuzz::check(settings.flags == DEFAULT_FLAGS && settings.stamp == SETTINGS_STAMP,
+              "the defaults have the default flags and the stamp");
+}
+
+void check_converted(const std::string& record) {
+  uint16_t flags = DEFAULT_FLAGS;
+  if (word_in(record, 872) == 1) flags |= SET_EXPERT;
+  if (word_in(record, 874) == 1) flags |= SET_FBACK_WITH_SUBS;
+  if (word_in(record, 876) == 1) flags |= SET_FBACK_ON_UPDATE;
+  fuzz::check(settings.flags == flags, "an older file's switches come on top of the defaults");
+  const std::string_view now = bytes_of(settings);
+  fuzz::check(now.substr(0, FLAGS_OFFSET) == std::string_view(record).substr(0, FLAGS_OFFSET),
+              "the bytes before the flags are carried through a conversion");
+  fuzz::check(now.substr(CLEARED_FROM, CLEARED_END - CLEARED_FROM) ==
+                  std::string(CLEARED_END - CLEARED_FROM, '\0'),
+              "a conversion clears the old switches");
+  fuzz::check(now.substr(CLEARED_END, COLORS_OFFSET - CLEARED_END) ==
+                  std::string_view(record).substr(CLEARED_END, COLORS_OFFSET - CLEARED_END),
+              "the reserved bytes are carried through a conversion");
+  Settings defaults{};
+  std::memcpy(&defaults, &settings, sizeof defaults);
+  set_default_settings();
+  fuzz::check(
+      std::memcmp(defaults.colors, settings.colors, sizeof settings.colors) == 0 &&
+          std::memcmp(defaults.mono_colors, settings.mono_colors, sizeof settings.mono_colors) == 0,
+      "a conversion gives the default colours");
+  std::memcpy(&settings, &defaults, sizeof settings);
+}
+
+void check_current(const std::string& record) {
+  std::string expected = record;
+  expected[STAMP_OFFSET] = static_cast<char>(SETTINGS_STAMP & 0xFF);
+  expected[STAMP_OFFSET + 1] = static_cast<char>(SETTINGS_STAMP >> 8);
+  fuzz::check(bytes_of(settings) == expected, "a current file is taken as read, stamp renewed");
+}
+
+void check_colors() {
+  const bool own = (settings.flags & SET_OWN_COLORS) != 0;
+  const uint8_t* colors = own ? settings.colors : user_record.colors;
+  const uint8_t* mono = own ? settings.mono_colors : user_record.mono_colors;
+  for (std::size_t slot = 0; slot < COLOR_SLOTS; ++slot) {
+    fuzz::check(
+        terminal.color_table[slot] == colors[slot] && terminal.mono_table[slot] == mono[slot],
+        "the colours in use are the chosen table's");
+  }
+  fuzz::check((terminal.use_mono != 0) == ((settings.flags & SET_MONO) != 0),
+              "black and white is in use exactly when set");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::clear_work_dir();
+  fuzz::start_quiet_screen();
+  const std::string_view file(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
+  fuzz::write_file("data/config.kel", file);
+  std::memset(&bbs_config, 0, sizeof bbs_config);
+  std::memcpy(bbs_config.data_dir, "data\\", 5);
+  std::memset(&settings, 0, sizeof settings);
+
+  load_settings();
+  fuzz::check(settings_file.is_open(), "CONFIG.KEL stays open");
+  fuzz::check(settings.stamp == SETTINGS_STAMP, "the record carries the current stamp");
+  const std::string record = read_record(file);
+  if (file.empty()) {
+    check_defaults();
+  } else if (word_in(record, STAMP_OFFSET) == 0) {
+    check_converted(record);
+  } else {
+    check_current(record);
+  }
+  load_colors();
+  check_colors();
+
+  const Settings kept = settings;
+  save_settings_at_exit();
+  fuzz::check(!settings_file.is_open(), "the exit handler closes CONFIG.KEL");
+  const std::string written = fuzz::read_file("data/config.kel");
+  fuzz::check(written.size() == std::max<std::size_t>(file.size(), SETTINGS_SIZE),
+              "the record is written over the start of the file");
+  fuzz::check(written.substr(0, SETTINGS_SIZE) == bytes_of(kept),
+              "the exit handler writes the record whole");
+  return 0;
+}
