@@ -142,11 +142,19 @@ TEST_F(Startup, OutsideABbsRefusesWithExitCode1) {
   EXPECT_FALSE(config_kel().has_value()) << "no settings loaded, none stored";
 }
 
-TEST_F(Startup, ReadOnlyConfigDatCountsAsMissing) {
+// Both files are opened for reading and writing, so a read-only one counts as
+// missing.
+TEST_F(Startup, ReadOnlyBbsFiles) {
   if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
   build(two_network_bbs());
+  ASSERT_EQ(chmod((root() + "/DATA/USER.LST").c_str(), 0444), 0);
+  auto result = run({}, QUIT_KEYS);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(config_kel(),
+            default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_OWN_COLORS));
+
   ASSERT_EQ(chmod((root() + "/CONFIG.DAT").c_str(), 0444), 0);
-  const auto result = run({}, QUIT_KEYS);
+  result = run({}, QUIT_KEYS);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.out.find("CONFIG.DAT NOT FOUND.\n"), std::string::npos) << result.out;
 }
