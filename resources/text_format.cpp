@@ -39,12 +39,13 @@ struct Conversion {
 
 class Arguments {
  public:
-  explicit Arguments(std::initializer_list<FormatArg> args) : args_(args) {}
+  Arguments(const FormatArg* args, std::size_t count) : args_(args), count_(count) {}
   // The next argument, or nothing when all have been used.
-  const FormatArg* next() { return next_ < args_.size() ? &args_.begin()[next_++] : nullptr; }
+  const FormatArg* next() { return next_ < count_ ? &args_[next_++] : nullptr; }
 
  private:
-  std::initializer_list<FormatArg> args_;
+  const FormatArg* args_;
+  std::size_t count_;
   std::size_t next_ = 0;
 };
 
@@ -259,9 +260,14 @@ void format_conversion(Output& out, const char*& p, Arguments& args) {
 
 std::string format_text(const char* format, std::initializer_list<FormatArg> args,
                         std::size_t max_length) {
+  return format_text(format, args.begin(), args.size(), max_length);
+}
+
+std::string format_text(const char* format, const FormatArg* args, std::size_t count,
+                        std::size_t max_length) {
   Output out(max_length);
   if (format == nullptr) return out.take();
-  Arguments arguments(args);
+  Arguments arguments(args, args == nullptr ? 0 : count);
   const char* p = format;
   while (*p != '\0' && !out.full()) {
     if (*p == '%') {

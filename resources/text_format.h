@@ -31,3 +31,6 @@ class FormatArg {
 // The formatted text, cut to at most max_length characters.
 std::string format_text(const char* format, std::initializer_list<FormatArg> args,
                         std::size_t max_length = 255);
+// The same with `count` arguments from `args`.
+std::string format_text(const char* format, const FormatArg* args, std::size_t count,
+                        std::size_t max_length);
