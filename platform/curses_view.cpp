@@ -24,6 +24,7 @@ using Cells = std::array<std::array<bios::Cell, bios::SCREEN_COLUMNS>, bios::MAX
 
 SCREEN* terminal_screen = nullptr;
 bool unicode = false;
+bool alternate_screen = false;  // endwin takes the last screen away
 bool colours = false;
 bool bright_colours = false;  // 16 foreground colours: intensity is a colour, not bold
 std::bitset<256> pairs_made;
@@ -43,9 +44,9 @@ bool locale_is_utf8() {
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
 }
 
-bool has_cursor_addressing() {
-  const char* cup = tigetstr(const_cast<char*>("cup"));
-  return cup != nullptr && cup != reinterpret_cast<char*>(-1);
+bool has_capability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
 void set_up_colours() {
@@ -208,13 +209,14 @@ bool start() {
   if (term == nullptr || *term == '\0') return false;
   terminal_screen = newterm(nullptr, stdout, stdin);
   if (terminal_screen == nullptr) return false;
-  if (!has_cursor_addressing()) {
+  if (!has_capability("cup")) {
     endwin();
     delscreen(terminal_screen);
     terminal_screen = nullptr;
     return false;
   }
   unicode = locale_is_utf8();
+  alternate_screen = has_capability("smcup");
   set_up_colours();
   set_up_input();
   row_shown.reset();
@@ -246,7 +248,7 @@ void stop() {
   show();
   curs_set(1);
   endwin();
-  print_last_screen(bios::screen());
+  if (alternate_screen) print_last_screen(bios::screen());
   delscreen(terminal_screen);
   terminal_screen = nullptr;
 }

@@ -31,6 +31,7 @@ bool exit_handler_installed = false;
 std::string kept_console;
 std::string kept_transcript;
 std::string pending_output;
+std::string held_errors;
 long last_show_ms = 0;
 
 long now_ms() {
@@ -190,7 +191,11 @@ void start_memory(int rows) {
 
 void stop() {
   if (state != State::running) return;
-  if (current_mode == Mode::curses) curses_view::stop();
+  if (current_mode == Mode::curses) {
+    curses_view::stop();
+    write_all(STDERR_FILENO, held_errors);
+    held_errors.clear();
+  }
   if (current_mode == Mode::transcript) flush_transcript();
   // Whatever is still written (destructors at exit) goes out as transcript.
   if (current_mode != Mode::memory) state = State::stopped;
@@ -239,6 +244,14 @@ void console_write(std::string_view text) {
     for (const char ch : text) append_transcript_byte(pending_output, static_cast<uint8_t>(ch));
   }
   show_if_due();
+}
+
+void write_error_line(std::string_view line) {
+  if (current_mode == Mode::curses && state == State::running) {
+    held_errors.append(line);
+    return;
+  }
+  write_all(STDERR_FILENO, std::string(line));
 }
 
 std::string take_console_output() {

@@ -13,6 +13,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/display.h"
+
 namespace dos {
 namespace {
 
@@ -75,8 +77,11 @@ std::set<char>& drives_reported() {
 
 void report_missing_drive(char letter) {
   if (!drives_reported().insert(letter).second) return;
-  std::fprintf(stderr, "kel: drive %c: is not mapped; set KEL_DRIVE_%c to its host directory\n",
-               letter, letter);
+  char line[96];
+  std::snprintf(line, sizeof line,
+                "kel: drive %c: is not mapped; set KEL_DRIVE_%c to its host directory\n", letter,
+                letter);
+  display::write_error_line(line);
 }
 
 std::optional<std::string> drive_directory(char letter) {

@@ -94,7 +94,8 @@ short wait_for_input(int timeout_ms) {
   for (;;) {
     dos::check_signal_exit();
     const int n = ::poll(fds, count, timeout_ms);
-    if (n < 0 && errno == EINTR) continue;
+    // Another signal (a window resize): the caller looks at its keys again.
+    if (n < 0 && errno == EINTR) return 0;
     if (n < 0) return POLLERR;
     if (count == 2 && (fds[1].revents & POLLIN)) dos::check_signal_exit();
     if (n == 0 || fds[0].revents != 0) return fds[0].revents;
@@ -104,7 +105,7 @@ short wait_for_input(int timeout_ms) {
 int read_plain_byte() {
   if (input_has_ended) return -1;
   for (;;) {
-    wait_for_input(-1);
+    if (wait_for_input(-1) == 0) continue;
     uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
@@ -160,6 +161,8 @@ int read_terminal_byte(Source source) {
       timeout = static_cast<int>(std::max(0L, keys_decoder.deadline_ms() - now_ms()));
     const short ready = wait_for_input(timeout);
     if (ready == 0) {
+      // A resize comes to curses as a key; nothing is waited for here.
+      if (source == Source::curses) curses_view::take_keys(keys_decoder, now_ms(), decoded);
       keys_decoder.expire(now_ms(), decoded);
       continue;
     }
@@ -216,7 +219,7 @@ int read_byte() {
 }
 
 void input_ended() {
-  std::fputs("kel: keyboard input ended\n", stderr);
+  display::write_error_line("kel: keyboard input ended\n");
   std::exit(1);
 }
 
