@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +101,21 @@ std::string confined_prefix(std::string_view text) {
   }
   if (!prefix.empty() && prefix.back() != '\\') prefix += '\\';
   return prefix;
+}
+
+std::string host_prefix(const std::string& prefix) {
+  std::string host = prefix;
+  for (char& c : host) {
+    if (c == '\\') c = '/';
+  }
+  return host;
+}
+
+void confine_field(char* field, std::size_t width) {
+  std::string prefix = confined_prefix(std::string_view(field, width));
+  if (prefix.size() > width) prefix.resize(width);
+  std::memset(field, 0, width);
+  std::memcpy(field, prefix.data(), prefix.size());
 }
 
 std::string_view InputParts::next() {

@@ -33,6 +33,13 @@ void check(bool condition, const char* promise);
 // and it ends in a backslash as the BBS's files hold it.
 std::string confined_prefix(std::string_view text);
 
+// The same prefix below the private directory as a relative host path
+// ("a\\b\\" is "a/b/").
+std::string host_prefix(const std::string& prefix);
+// Confines a fixed-width directory field of a record in place: its text is
+// made harmless as above and cut to the width, so it may end unterminated.
+void confine_field(char* field, std::size_t width);
+
 // One input cut into parts: each part is a 16-bit little-endian length and
 // that many bytes (fewer at the end of the input); `rest` is what is left.
 class InputParts {

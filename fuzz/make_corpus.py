@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora of the fuzz harnesses into fuzz/corpus/NAME/.
+
+Every seed is made here from the record layouts, small and made up; the
+inputs that the fuzzing runs found are kept beside them as found-*.
+Run again after changing a layout: fuzz/make_corpus.py
+"""
+import os
+import struct
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def part(data: bytes) -> bytes:
+    """One part of a harness input: a 16-bit length and the bytes."""
+    return struct.pack("<H", len(data)) + data
+
+
+def write(name: str, seed: str, data: bytes) -> None:
+    directory = os.path.join(ROOT, name)
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(directory, seed), "wb") as f:
+        f.write(data)
+
+
+def update_message(minor: int, body: bytes, length=None) -> bytes:
+    if length is None:
+        length = len(body) + 98
+    net = struct.pack("<HHHHHHHIIH", 0, 0, 1, 1, 22, minor, 0, 1700000000, length, 42)
+    header = b"\xff\x00\xff\xff" + b"KELP" + net + b"\x00" + b"NC" + bytes(30) + bytes(31) + b"\x00\xff"
+    assert len(header) == 98
+    return header + body
+
+
+def receiver() -> None:
+    write("receiver", "bbslist", update_message(1, b"Node list of the network\r\n" * 4))
+    write("receiver", "subs-cut-short", update_message(3, b"SUBS\r\n" * 3, length=400))
+    write("receiver", "unknown-minor", update_message(4, b"?"))
+    write("receiver", "length-too-big", update_message(2, b"x", length=30099))
+    write("receiver", "header-only", update_message(5, b""))
+
+
+def string_file() -> None:
+    texts = [b"Welcome to \x031KEL\x030", b"%s has %d nodes", b"", b"Yes", b"No"]
+    record = 24
+    plain = b"\x00\x00" + bytes([record]) + b"".join(t.ljust(record, b"\0") for t in texts)
+    write("string_file", "plain", plain)
+    key = 0x5A
+    scrambled = b"\x00\xff\xff\x00" + bytes([record, key, 0])
+    scrambled += b"".join(bytes(c ^ key for c in t.ljust(record, b"\0")) for t in texts)
+    write("string_file", "scrambled", scrambled)
+    write("string_file", "negative-length", b"\x00\x00\x90" + b"x" * 40)
+    write("string_file", "cut-header", b"\x00\xff\xff")
+
+
+def text_format() -> None:
+    def number(value: int) -> bytes:
+        return b"\x00" + struct.pack("<q", value)
+
+    def text(value: bytes) -> bytes:
+        return b"\x01" + part(value)
+
+    write("text_format", "plain-args", bytes([255, 2]) + text(b"NETONE") + number(37) +
+          b"%s has %d nodes")
+    write("text_format", "flags", bytes([200, 4]) + text(b"abc") + number(-42) + number(255) +
+          number(65) + b"[%-10s|%+05d|%#x|%c]")
+    write("text_format", "stars", bytes([100, 4]) + number(8) + number(-3) + number(5) +
+          text(b"truncated text") + b"%*d|%.*s")
+    write("text_format", "hostile", bytes([60, 1]) + number(1) + b"%n%q%s%d%%%-*.*lld%")
+    write("text_format", "lengths", bytes([120, 3]) + number(-1) + number(300) + number(2**40) +
+          b"%hhu %hx %llo")
+
+
+def terminal() -> None:
+    tables = bytes([0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03,
+                    0x07, 0x0F, 0x0F, 0x0F, 0x70, 0x0F, 0x8F, 0x07, 0x07, 0x07])
+    write("terminal", "colour-codes", bytes([0x00]) + tables +
+          b"\x031Menu\x030 \x036refused\x030\r\nQ\x03\x03x\x039y\x037")
+    write("terminal", "controls-paused", bytes([0x01]) + tables +
+          b"line\n" * 30 + b"\b\b\tab\r\x0cafter clear\x07\x00end\x03")
+    write("terminal", "centered-mono", bytes([0x06 | 0x20]) + tables +
+          b"\x032Centred title\x030 in black and white")
+    write("terminal", "moved", bytes([0x10 | 0x40]) + tables + struct.pack("<hh", 90, -3) +
+          b"x" * 200)
+
+
+def screens() -> None:
+    menus = (b"`0\r\n\x031  Main menu\x030\r\n[N] NC menu\r\n[Q] Quit\r\n"
+             b"`1\r\nNC menu\r\n" + b"line of the menu\r\n" * 30 +
+             b"`12 trailing text\r\nsection twelve\x1aafter the end")
+    write("screens", "menus", bytes([0, 0]) + menus)
+    write("screens", "keys", bytes([3]) + b" \x0fx" + bytes([1]) + menus)
+    write("screens", "extended-key", bytes([2, 0, 0x48, 12]) + b"`12\r\n" + b"x" * 300 + b"\r\n")
+    write("screens", "unmarked", bytes([0, 40]) + b"no sections at all\r\n`\r\n`99999\n")
+
+
+def settings() -> None:
+    write("settings", "empty", b"")
+    old = bytearray(1024)
+    struct.pack_into("<HHH", old, 872, 1, 0, 1)
+    old[0:5] = b"carry"
+    old[900] = 0x55
+    write("settings", "older-layout", bytes(old))
+    current = bytearray(1102)
+    struct.pack_into("<H", current, 872, 0x0008 | 0x0010 | 0x0100)
+    current[1022:1042] = bytes(range(1, 21))
+    struct.pack_into("<H", current, 1082, 53)
+    write("settings", "current", bytes(current))
+    struct.pack_into("<H", current, 1082, 52)
+    write("settings", "stamp-52-longer", bytes(current) + b"tail")
+    write("settings", "short-with-stamp", bytes(current[:1090]))
+
+
+def node(number: int, phone: bytes, name: bytes, flags: int, group: int = 3) -> bytes:
+    return struct.pack("<H13s40sB2sH8s", number, phone, name, group, b"", flags, b"")
+
+
+def network_record(kind: int, name: bytes, directory: bytes, own: int) -> bytes:
+    return struct.pack("<B16s69sH12s", kind, name, directory, own, b"")
+
+
+def network() -> None:
+    networks = (network_record(0, b"NETONE", b"net1\\", 5) +
+                network_record(1, b"FIDOLIKE", b"net2\\", 5) +
+                network_record(0, b"NETTWO", b"net1\\", 1))
+    nodes = (node(1, b"555-123-4567", b"The Hub", 0x0200) +
+             node(5, b"555-765-4321", b"Our Board", 0x0110) +
+             node(7, b"666-000-0000", b"Far Away", 0x0010))
+    index = struct.pack("<HHH", 1, 5, 7)
+    write("network", "three-nodes", part(networks) + b"\x00" + part(index) + nodes)
+    write("network", "no-index", part(networks) + b"\x01" + part(b"") + nodes)
+    write("network", "index-past-list", part(networks[:100]) + b"\x00" +
+          part(struct.pack("<HHHH", 9, 9, 9, 5)) + nodes[:68])
+
+
+def startup() -> None:
+    config = bytearray(5660)
+    config[123:123 + 8] = b"gfiles\\\0"
+    config[204:204 + 6] = b"data\\\0"
+    struct.pack_into("<h", config, 5313, 700)
+    status = bytearray(151)
+    struct.pack_into("<HH", status, 100, 430, 38)
+    networks = network_record(0, b"NETONE", b"net1\\", 5) * 2
+    users = bytes(range(256)) * 6
+    write("startup", "bbs", b"\x00" + part(bytes(config)) + part(bytes(status)) + part(networks) + users)
+    old = bytearray(status)
+    struct.pack_into("<HH", old, 100, 421, 38)
+    struct.pack_into("<h", config, 5313, -3)
+    write("startup", "old-software", b"\x00" + part(bytes(config)) + part(bytes(old)) +
+          part(networks[:150]) + users[:10])
+    long_dir = bytearray(config)
+    long_dir[204:285] = b"d" * 81
+    struct.pack_into("<h", long_dir, 5313, 1500)
+    write("startup", "unterminated-dir", bytes([0x02 | 0x04]) + part(bytes(long_dir)) +
+          part(b"") + part(b"") + users)
+
+
+if __name__ == "__main__":
+    receiver()
+    string_file()
+    text_format()
+    terminal()
+    screens()
+    settings()
+    network()
+    startup()

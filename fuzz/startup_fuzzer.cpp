@@ -1,0 +1,131 @@
+// The reading of the BBS's files at start-up: CONFIG.DAT, STATUS.DAT,
+// NETWORKS.DAT and the sysop's record of USER.LST. The input says which files
+// are there and gives each one; CONFIG.DAT's directory fields are kept below
+// the private directory. Each field must be read within its width, the
+// version test must follow STATUS.DAT, the network count NETWORKS.DAT, and
+// the sysop's record must come from its place in USER.LST, however long the
+// configuration says a record is, without running past the buffer.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "app/startup_fuzz_entry.h"
+#include "fuzz/fuzz_support.h"
+
+namespace {
+
+enum Present : uint8_t { CONFIG = 0x01, STATUS = 0x02, NETWORKS = 0x04, USERS = 0x08 };
+
+struct BbsFiles {
+  uint8_t present = 0;
+  std::string config, status, networks, users;
+};
+
+BbsFiles read_input(const uint8_t* data, std::size_t size) {
+  fuzz::InputParts parts(data, size);
+  BbsFiles files;
+  files.present = static_cast<uint8_t>(~parts.byte());
+  files.config = std::string(parts.next());
+  if (files.config.size() >= BBS_CONFIG_SIZE) files.config.resize(BBS_CONFIG_SIZE);
+  files.status = std::string(parts.next());
+  files.networks = std::string(parts.next());
+  files.users = std::string(parts.rest());
+  return files;
+}
+
+// The configuration as the program reads it, directories confined.
+BbsConfig confined_config(BbsFiles& files) {
+  BbsConfig config{};
+  std::memcpy(&config, files.config.data(), files.config.size());
+  if (files.config.size() > offsetof(BbsConfig, gfiles_dir)) {
+    fuzz::confine_field(config.gfiles_dir, sizeof config.gfiles_dir);
+  }
+  if (files.config.size() > offsetof(BbsConfig, data_dir)) {
+    fuzz::confine_field(config.data_dir, sizeof config.data_dir);
+  }
+  std::memcpy(files.config.data(), &config, files.config.size());
+  return config;
+}
+
+void write_files(const BbsFiles& files, const std::string& data_dir) {
+  const std::string host = fuzz::host_prefix(data_dir);
+  if (files.present & CONFIG) fuzz::write_file("CONFIG.DAT", files.config);
+  if (files.present & STATUS) fuzz::write_file(host + "status.dat", files.status);
+  if (files.present & NETWORKS) fuzz::write_file(host + "Networks.Dat", files.networks);
+  if (files.present & USERS) fuzz::write_file(host + "user.lst", files.users);
+}
+
+uint16_t word_in(const std::string& bytes, std::size_t offset) {
+  if (offset + 2 > bytes.size()) return 0;
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes[offset]) |
+                               static_cast<uint8_t>(bytes[offset + 1]) << 8);
+}
+
+void check_status(const BbsFiles& files) {
+  const bool old = word_in(files.status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
+                   word_in(files.status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
+  fuzz::check(bbs_software_too_old() == ((files.present & STATUS) != 0 && old),
+              "the version test follows STATUS.DAT, and is skipped without it");
+}
+
+void check_networks(const BbsFiles& files) {
+  NetworkRecord first{};
+  const int16_t count = count_network_records(first);
+  const std::size_t records = (files.present & NETWORKS) ? files.networks.size() / 100 : 0;
+  fuzz::check(count == static_cast<int16_t>(std::min<std::size_t>(records, INT16_MAX)),
+              "the networks counted are NETWORKS.DAT's whole records");
+  NetworkRecord expected{};
+  if (records != 0) std::memcpy(&expected, files.networks.data(), sizeof expected);
+  fuzz::check(std::memcmp(&first, &expected, sizeof first) == 0,
+              "the first network's record is the file's");
+}
+
+// Record 1 starts one record length in; what the file holds of it, up to the
+// buffer's size, is read over the buffer.
+void check_user_record(const BbsFiles& files) {
+  std::memset(&user_record, 0, sizeof user_record);
+  const int result = read_user_record(SYSOP_USER_NUMBER, user_record);
+  fuzz::check(result == ((files.present & USERS) ? 0 : 1), "USER.LST is found when it is there");
+  std::string expected(sizeof user_record, '\0');
+  const int16_t length = bbs_config.user_record_length;
+  if ((files.present & USERS) && length > 0 &&
+      static_cast<std::size_t>(length) < files.users.size()) {
+    const std::string_view record =
+        std::string_view(files.users)
+            .substr(static_cast<std::size_t>(length),
+                    std::min<std::size_t>(static_cast<std::size_t>(length), sizeof user_record));
+    expected.replace(0, record.size(), record);
+  }
+  fuzz::check(std::memcmp(&user_record, expected.data(), sizeof user_record) == 0,
+              "the sysop's record is read from its place, within the buffer");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::clear_work_dir();
+  BbsFiles files = read_input(data, size);
+  const BbsConfig config = confined_config(files);
+  const std::string data_dir_text(config.data_dir,
+                                  strnlen(config.data_dir, sizeof config.data_dir));
+  write_files(files, data_dir_text);
+
+  std::memset(&bbs_config, 0, sizeof bbs_config);
+  const bool found = read_bbs_config_file();
+  fuzz::check(found == ((files.present & CONFIG) != 0), "CONFIG.DAT is found when it is there");
+  if (!found) return 0;
+  fuzz::check(std::memcmp(&bbs_config, &config, sizeof config) == 0,
+              "CONFIG.DAT is read as it is, the rest left zero");
+  fuzz::check(data_dir() == data_dir_text && gfiles_dir().size() <= sizeof config.gfiles_dir,
+              "the directory fields are read within their width");
+  check_status(files);
+  check_networks(files);
+  check_user_record(files);
+  return 0;
+}
