@@ -1,0 +1,143 @@
+// The keyboard on a real terminal (a pseudo-terminal here): through curses
+// when the screen is shown on it, in raw mode when standard output goes
+// elsewhere. Each case runs in a child process on its own terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/display.h"
+#include "platform/keyboard.h"
+
+namespace {
+
+const char RESULT_FILE[] = "/tmp/kel_terminal_keys_result.txt";
+
+void append_result(const std::string& text) {
+  std::FILE* out = std::fopen(RESULT_FILE, "a");
+  std::fputs(text.c_str(), out);
+  std::fclose(out);
+}
+
+std::string hex(int byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%02X ", byte);
+  return text;
+}
+
+struct Run {
+  const char* term;
+  bool screen_on_terminal;  // otherwise standard output is /dev/null
+  int keys;                 // bytes the child reads before it ends
+  bool wait_for_waiting;    // look for a waiting key before each read
+};
+
+bool terminal_is_cooked() {
+  termios mode{};
+  return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
+}
+
+void report_terminal_state() {
+  append_result(terminal_is_cooked() ? "|cooked" : "|raw");
+}
+
+[[noreturn]] void child(const Run& run) {
+  ::setenv("TERM", run.term, 1);
+  ::setenv("LC_ALL", "C.UTF-8", 1);
+  ::unsetenv("ESCDELAY");
+  if (!run.screen_on_terminal) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+  }
+  std::atexit(report_terminal_state);  // runs after the display has stopped
+  display::start();
+  std::string got = display::mode() == display::Mode::curses ? "curses:" : "transcript:";
+  for (int i = 0; i < run.keys; ++i) {
+    if (run.wait_for_waiting) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (!keyboard::key_waiting() && std::chrono::steady_clock::now() < give_up) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    }
+    got += hex(keyboard::read_byte());
+  }
+  append_result(got);
+  std::exit(0);
+}
+
+// Runs the child on a new terminal, types `typed` into it (one string at a
+// time, with a pause after each), and gives what the child wrote.
+std::string run_on_terminal(const Run& run, const std::vector<std::string>& typed) {
+  std::remove(RESULT_FILE);
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
+  if (pid < 0) return "forkpty failed";
+  if (pid == 0) child(run);
+  auto drain = [master](int ms) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd fd{master, POLLIN, 0};
+      if (::poll(&fd, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) return;
+    }
+  };
+  drain(200);  // the child starts up and shows its screen
+  for (const auto& keys : typed) {
+    if (::write(master, keys.data(), keys.size()) < 0) break;
+    drain(100);
+  }
+  int status = 0;
+  for (int i = 0; i < 300 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) drain(10);
+  if (::waitpid(pid, &status, WNOHANG) == 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ::close(master);
+  std::ifstream in(RESULT_FILE);
+  std::string result((std::istreambuf_iterator<char>(in)), {});
+  std::remove(RESULT_FILE);
+  return result;
+}
+
+const std::vector<std::string> TYPED = {
+    "\x1b[A", "\x1bOP", "\x1b[24~", "\x1b[1~", "\x1b[4~", "\r", "\x03", "\x0f", "\x7f", "\x1b", "q",
+};
+const char EXPECTED[] = "00 48 00 3B 00 86 00 47 00 4F 0D 03 0F 08 1B 71 |cooked";
+
+TEST(TerminalKeys, ThroughCursesWithAMatchingOrAWrongTerm) {
+  for (const char* term : {"xterm", "vt100"}) {
+    const std::string result = run_on_terminal({term, true, 16, false}, TYPED);
+    EXPECT_EQ(result, std::string("curses:") + EXPECTED) << term;
+  }
+}
+
+TEST(TerminalKeys, InRawModeWhenStandardOutputIsNoTerminal) {
+  const std::string result = run_on_terminal({"xterm", false, 16, false}, TYPED);
+  EXPECT_EQ(result, std::string("transcript:") + EXPECTED);
+}
+
+TEST(TerminalKeys, TypedKeysAreSeenWaitingAndNoneIsLost) {
+  for (const bool on_terminal : {true, false}) {
+    const std::string result =
+        run_on_terminal({"xterm", on_terminal, 4, true}, {"a", "\x1b[B", "\r"});
+    EXPECT_EQ(result, std::string(on_terminal ? "curses:" : "transcript:") + "61 00 50 0D |cooked");
+  }
+}
+
+}  // namespace
