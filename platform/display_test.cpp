@@ -105,7 +105,8 @@ TEST(Transcript, StartingMemoryModeAnewDropsWhatWasKept) {
   EXPECT_EQ(bios::screen().rows, 43);
 }
 
-const char TRANSCRIPT_FILE[] = "/tmp/kel_display_transcript.txt";
+const std::string TRANSCRIPT_FILE =
+    "/tmp/kel_display_transcript_" + std::to_string(::getpid()) + ".txt";
 
 void say_farewell() {
   display::console_write("Farewell\r\n");
@@ -115,7 +116,7 @@ void say_farewell() {
 // console text in the order they came, written out at exit after the exit
 // handlers installed later have had their say.
 void write_a_transcript() {
-  const int fd = ::open(TRANSCRIPT_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int fd = ::open(TRANSCRIPT_FILE.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(fd, STDOUT_FILENO);
   display::start();
   std::atexit(say_farewell);
@@ -132,7 +133,7 @@ TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
   std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, "Starting\r\n\f\u263A dots\u2665..\nFarewell\r\n");
-  std::remove(TRANSCRIPT_FILE);
+  std::remove(TRANSCRIPT_FILE.c_str());
 }
 
 }  // namespace

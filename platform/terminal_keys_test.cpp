@@ -24,10 +24,11 @@
 
 namespace {
 
-const char RESULT_FILE[] = "/tmp/kel_terminal_keys_result.txt";
+// One file per test process: ctest runs the tests side by side.
+const std::string RESULT_FILE = "/tmp/kel_terminal_keys_" + std::to_string(::getpid()) + ".txt";
 
 void append_result(const std::string& text) {
-  std::FILE* out = std::fopen(RESULT_FILE, "a");
+  std::FILE* out = std::fopen(RESULT_FILE.c_str(), "a");
   std::fputs(text.c_str(), out);
   std::fclose(out);
 }
@@ -81,7 +82,7 @@ void report_terminal_state() {
 // Runs the child on a new terminal, types `typed` into it (one string at a
 // time, with a pause after each), and gives what the child wrote.
 std::string run_on_terminal(const Run& run, const std::vector<std::string>& typed) {
-  std::remove(RESULT_FILE);
+  std::remove(RESULT_FILE.c_str());
   int master = -1;
   winsize size{};
   size.ws_row = 25;
@@ -111,7 +112,7 @@ std::string run_on_terminal(const Run& run, const std::vector<std::string>& type
   ::close(master);
   std::ifstream in(RESULT_FILE);
   std::string result((std::istreambuf_iterator<char>(in)), {});
-  std::remove(RESULT_FILE);
+  std::remove(RESULT_FILE.c_str());
   return result;
 }
 
