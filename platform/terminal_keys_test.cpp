@@ -39,11 +39,12 @@ std::string hex(int byte) {
   return text;
 }
 
-struct Run {
+struct ChildRun {
   const char* term;
   bool screen_on_terminal;  // otherwise standard output is /dev/null
   int keys;                 // bytes the child reads before it ends
   bool wait_for_waiting;    // look for a waiting key before each read
+  bool farewell = false;    // an exit handler writes a last line to the console
 };
 
 bool terminal_is_cooked() {
@@ -51,11 +52,15 @@ bool terminal_is_cooked() {
   return ::tcgetattr(STDIN_FILENO, &mode) == 0 && (mode.c_lflag & ICANON) && (mode.c_lflag & ECHO);
 }
 
+void say_farewell() {
+  display::console_write("Farewell line\r\n");
+}
+
 void report_terminal_state() {
   append_result(terminal_is_cooked() ? "|cooked" : "|raw");
 }
 
-[[noreturn]] void child(const Run& run) {
+[[noreturn]] void child(const ChildRun& run) {
   ::setenv("TERM", run.term, 1);
   ::setenv("LC_ALL", "C.UTF-8", 1);
   ::unsetenv("ESCDELAY");
@@ -65,6 +70,7 @@ void report_terminal_state() {
   }
   std::atexit(report_terminal_state);  // runs after the display has stopped
   display::start();
+  if (run.farewell) std::atexit(say_farewell);
   std::string got = display::mode() == display::Mode::curses ? "curses:" : "transcript:";
   for (int i = 0; i < run.keys; ++i) {
     if (run.wait_for_waiting) {
@@ -80,8 +86,10 @@ void report_terminal_state() {
 }
 
 // Runs the child on a new terminal, types `typed` into it (one string at a
-// time, with a pause after each), and gives what the child wrote.
-std::string run_on_terminal(const Run& run, const std::vector<std::string>& typed) {
+// time, with a pause after each), and gives what the child wrote; with
+// `shown`, also what it sent to the terminal.
+std::string run_on_terminal(const ChildRun& run, const std::vector<std::string>& typed,
+                            std::string* shown = nullptr) {
   std::remove(RESULT_FILE.c_str());
   int master = -1;
   winsize size{};
@@ -90,12 +98,16 @@ std::string run_on_terminal(const Run& run, const std::vector<std::string>& type
   const pid_t pid = ::forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return "forkpty failed";
   if (pid == 0) child(run);
-  auto drain = [master](int ms) {
+  std::string output;
+  auto drain = [master, &output](int ms) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     char buffer[4096];
     while (std::chrono::steady_clock::now() < until) {
       pollfd fd{master, POLLIN, 0};
-      if (::poll(&fd, 1, 10) > 0 && ::read(master, buffer, sizeof buffer) <= 0) return;
+      if (::poll(&fd, 1, 10) <= 0) continue;
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output.append(buffer, static_cast<std::size_t>(n));
     }
   };
   drain(200);  // the child starts up and shows its screen
@@ -110,6 +122,7 @@ std::string run_on_terminal(const Run& run, const std::vector<std::string>& type
     ::waitpid(pid, &status, 0);
   }
   ::close(master);
+  if (shown != nullptr) *shown = output;
   std::ifstream in(RESULT_FILE);
   std::string result((std::istreambuf_iterator<char>(in)), {});
   std::remove(RESULT_FILE.c_str());
@@ -139,6 +152,17 @@ TEST(TerminalKeys, TypedKeysAreSeenWaitingAndNoneIsLost) {
         run_on_terminal({"xterm", on_terminal, 4, true}, {"a", "\x1b[B", "\r"});
     EXPECT_EQ(result, std::string(on_terminal ? "curses:" : "transcript:") + "61 00 50 0D |cooked");
   }
+}
+
+TEST(TerminalScreen, TheLastLinesStayOnTheTerminalAfterItIsRestored) {
+  std::string shown;
+  ChildRun run{"xterm", true, 1, false};
+  run.farewell = true;
+  EXPECT_EQ(run_on_terminal(run, {"x"}, &shown), "curses:78 |cooked");
+  // xterm leaves the alternate screen with CSI ? 1049 l; what follows stays.
+  const auto left = shown.rfind("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(shown.find("Farewell line", left), std::string::npos);
 }
 
 }  // namespace
