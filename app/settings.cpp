@@ -47,6 +47,25 @@ void convert_old_layout() {
   std::memset(bytes + CLEARED_FROM, 0, CLEARED_TO - CLEARED_FROM + 1);
 }
 
+// What CONFIG.KEL held when it was read: put back when the record cannot be
+// written whole, since a record half new and half old (or a new file cut
+// short, which reads as the older layout) would be taken for settings.
+Settings stored_record{};
+long stored_length = 0;
+
+void remember_stored_record(long got) {
+  stored_record = settings;
+  stored_length = got > 0 ? got : 0;
+}
+
+// Overwriting bytes the file already has needs no room on the disk.
+void put_back_stored_record() {
+  if (settings_file.seek(0) != 0) return;
+  if (stored_length > 0)
+    settings_file.write(&stored_record, static_cast<std::size_t>(stored_length));
+  if (stored_length < static_cast<long>(sizeof settings)) settings_file.truncate(stored_length);
+}
+
 // A short write is carried on; only a write that puts nothing down gives up.
 bool write_whole_settings() {
   if (settings_file.seek(0) != 0) return false;
@@ -62,7 +81,10 @@ bool write_whole_settings() {
 
 void store_settings() {
   if (!settings_file.is_open()) return;
-  if (!write_whole_settings()) display::console_write("kel: cannot write CONFIG.KEL\n");
+  if (!write_whole_settings()) {
+    put_back_stored_record();
+    display::console_write("kel: cannot write CONFIG.KEL\n");
+  }
   settings_file.close();
 }
 
@@ -83,6 +105,7 @@ void load_settings() {
     return;
   }
   const long got = settings_file.read(&settings, sizeof settings);
+  remember_stored_record(got);
   if (got <= 0) {
     set_default_settings();
   } else if (settings.stamp == 0) {
