@@ -51,6 +51,9 @@ class File {
   // Bytes read or written, -1 on error; a write may come back short.
   long read(void* buffer, std::size_t count);
   long write(const void* buffer, std::size_t count);
+  // Reads until `count` bytes are in or the file ends: the bytes read, or -1
+  // when an error came before the first byte.
+  long read_fully(void* buffer, std::size_t count);
   // The new position from the start, or -1.
   long seek(long offset, Origin origin = Origin::start);
   long tell();

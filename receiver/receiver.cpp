@@ -15,19 +15,6 @@ namespace {
 constexpr std::size_t MESSAGE_NAME_LENGTH = 10;
 constexpr uint32_t MAX_MESSAGE_LENGTH = MAX_UPDATE_BODY + UPDATE_HEADER_SIZE;
 
-// Reads as many of `count` bytes as the file still holds; -1 on an error.
-long read_fully(dos::File& file, void* buffer, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const long got = file.read(bytes + done, count - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
 void refuse(std::string_view argument, const char* reason) {
   std::fprintf(stderr, "KEL: %.*s %s; not received\n", static_cast<int>(argument.size()),
                argument.data(), reason);
@@ -42,7 +29,7 @@ uint32_t copied_length(const UpdateHeader& header) {
 // Refuses, with a line on standard error, a header that was cut short or
 // whose length no sender produces: such a body could not be held.
 bool read_update_header(dos::File& message, std::string_view argument, UpdateHeader& header) {
-  const long got = read_fully(message, &header, sizeof header);
+  const long got = message.read_fully(&header, sizeof header);
   if (got < 0) {
     refuse(argument, "cannot be read");
     return false;
@@ -76,7 +63,7 @@ bool create_output_file(dos::File& output, const std::string& path) {
 // A message that ends early gives a shorter file.
 bool copy_body(dos::File& message, dos::File& output, std::size_t body_length) {
   std::array<uint8_t, MAX_UPDATE_BODY> body;
-  const long got = read_fully(message, body.data(), body_length);
+  const long got = message.read_fully(body.data(), body_length);
   if (got < 0) return false;
   return output.write(body.data(), static_cast<std::size_t>(got)) == got;
 }

@@ -42,17 +42,6 @@ void store_section(SectionIndex& index, int16_t number, std::size_t offset) {
   index[static_cast<std::size_t>(number)] = static_cast<int32_t>(offset);
 }
 
-// Reads the file whole; an unreadable tail is left out of the scan.
-std::size_t read_whole(dos::File& file, uint8_t* data, std::size_t size) {
-  std::size_t have = 0;
-  while (have < size) {
-    const long got = file.read(data + have, size - have);
-    if (got <= 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  return have;
-}
-
 // Feeds a section's bytes from the file, one 512-byte read at a time; the end
 // of the file reads as Ctrl-Z.
 class SectionReader {
@@ -153,7 +142,8 @@ int build_section_index(const char* file_name, SectionIndex& index) {
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
   if (!data) std::exit(1);
-  const std::size_t have = read_whole(file, data.get(), size);
+  const long got = file.read_fully(data.get(), size);
+  const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
   index_sections(data.get(), have, index);
   return 0;

@@ -7,19 +7,6 @@
 
 namespace {
 
-// Reads as many of `count` bytes as the file still holds; -1 on an error.
-long read_fully(dos::File& file, void* buffer, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const long got = file.read(bytes + done, count - done);
-    if (got < 0) return -1;
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
 // Header, node list and content; in 64 bits, as a damaged header may claim
 // up to 4 GB of content.
 long packet_size(const NetHeader& header) {
@@ -64,7 +51,7 @@ long whole_packets_length(dos::File& file) {
   while (start < end) {
     if (file.seek(start) != start) return -1;
     NetHeader header{};
-    const long got = read_fully(file, &header, sizeof header);
+    const long got = file.read_fully(&header, sizeof header);
     if (got < 0) return -1;
     if (got < NET_HEADER_SIZE) break;
     const long next = start + packet_size(header);
