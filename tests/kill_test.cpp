@@ -1,0 +1,276 @@
+// kel stopped part-way through a batch run: killed outright at random moments
+// of a full update to a network of 32,767 nodes, or running out of file space
+// (a file-size limit). Afterwards every packet file holds its older packets
+// unchanged and then whole packets, or ends in one cut-short packet that the
+// next run cuts off before it appends; CONFIG.KEL holds either what it held
+// before the run or the whole new record, never a mix.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/settings.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint16_t NODE_NC_FLAG = 0x0200;
+constexpr uint16_t NETWORK_SIZE = 32767;
+const std::string NET_DIR = "NETS\\BIGNET\\";
+const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
+
+uint16_t u16_at(const std::string& bytes, std::size_t offset) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
+                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
+}
+
+uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+  return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
+}
+
+std::string le16(unsigned value) {
+  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
+}
+
+// Bytes of the whole packets at the start of a packet file, by the headers'
+// lengths.
+std::size_t whole_packets_length(const std::string& file) {
+  std::size_t at = 0;
+  while (file.size() - at >= 24) {
+    const std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
+    if (file.size() - at < size) break;
+    at += size;
+  }
+  return at;
+}
+
+std::size_t packets_in(const std::string& file) {
+  std::size_t count = 0;
+  std::size_t at = 0;
+  while (file.size() - at >= 24) {
+    at += 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
+    ++count;
+  }
+  return count;
+}
+
+// An older packet another program left: a ping to three nodes.
+std::string older_packet() {
+  std::string header = le16(0) + le16(1) + le16(9) + le16(1) + le16(20) + le16(0) + le16(3) +
+                       le16(0) + le16(0x3100) + le16(0) + le16(0) + le16(0);
+  return header + le16(1) + le16(2) + le16(3);
+}
+
+// The older layout of CONFIG.KEL (1024 bytes, expert mode on): every run
+// converts it and writes a new record of 1102 bytes, so a torn write shows.
+std::string older_settings() {
+  std::string bytes(OLD_SETTINGS_SIZE, '\x5A');
+  bytes.replace(872, 6, le16(1) + le16(0) + le16(1));
+  return bytes;
+}
+
+fixture::BbsSpec network_bbs(uint16_t nodes) {
+  fixture::BbsSpec spec;
+  fixture::NetworkSpec net;
+  net.name = "BIGNET";
+  net.directory = NET_DIR;
+  net.own_node = 1;
+  for (unsigned n = 1; n <= nodes; ++n) {
+    net.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555", "System", 1,
+                         static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
+  }
+  net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
+               {"CONNECT.NET", std::string(12000, 'c')},
+               {"FBACKHDR.NET", std::string(400, 'f')}};
+  for (const std::string& name : PACKET_FILES) net.files[name] = older_packet();
+  spec.networks = {net};
+  const std::string settings = older_settings();
+  spec.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  return spec;
+}
+
+class StoppedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built";
+    fresh_dir();
+  }
+  void fresh_dir() {
+    dir_ = std::make_unique<fixture::TempDir>();
+    ASSERT_FALSE(dir_->path().empty());
+  }
+
+  void build(uint16_t nodes) {
+    spec_ = network_bbs(nodes);
+    ASSERT_TRUE(fixture::build_bbs(dir_->path(), spec_));
+  }
+
+  std::string host(const std::string& dos_path) const {
+    return fixture::host_path(dir_->path(), spec_, dos_path);
+  }
+  std::string packet_file(const std::string& name) const {
+    return fixture::read_file(host(NET_DIR + name)).value_or("");
+  }
+  std::string config_kel() const {
+    return fixture::read_file(host("DATA\\CONFIG.KEL")).value_or("missing");
+  }
+  void put_back_older_settings() const {
+    ASSERT_TRUE(fixture::write_file(host("DATA\\CONFIG.KEL"), older_settings()));
+  }
+
+  // Starts kel with its output thrown away, as a nightly script would.
+  pid_t start_kel(const std::vector<std::string>& args) const {
+    std::vector<std::string> argv{fixture::bin_dir() + "/kel"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> pointers;
+    for (std::string& arg : argv) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, STDIN_FILENO);
+      dup2(null, STDOUT_FILENO);
+      dup2(null, STDERR_FILENO);
+      if (chdir(dir_->path().c_str()) != 0) _exit(127);
+      unsetenv("WWIV_NET");
+      execv(pointers[0], pointers.data());
+      _exit(127);
+    }
+    return pid;
+  }
+
+  static int wait_for(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+
+  // Each packet file still begins with what it held whole before, and is
+  // whole itself but for at most one cut-short packet at its end.
+  void expect_whole_after(std::map<std::string, std::string>& whole_before) const {
+    for (const std::string& name : PACKET_FILES) {
+      SCOPED_TRACE(name);
+      const std::string now = packet_file(name);
+      const std::string& before = whole_before[name];
+      ASSERT_GE(now.size(), before.size());
+      ASSERT_TRUE(now.compare(0, before.size(), before) == 0) << "older packets changed";
+      whole_before[name] = now.substr(0, whole_packets_length(now));
+    }
+  }
+
+  std::unique_ptr<fixture::TempDir> dir_;
+  fixture::BbsSpec spec_;
+};
+
+TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
+  build(NETWORK_SIZE);
+  std::map<std::string, std::string> whole;
+  for (const std::string& name : PACKET_FILES) whole[name] = packet_file(name);
+
+  // One run through first: how long a run lasts, and the record it stores.
+  const auto started = Clock::now();
+  const int status = wait_for(start_kel({"/F"}));
+  const auto run_time = Clock::now() - started;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string new_record = config_kel();
+  ASSERT_EQ(new_record.size(), SETTINGS_SIZE);
+  ASSERT_EQ(u16_at(new_record, 872), SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM);
+  expect_whole_after(whole);
+  ASSERT_EQ(whole["P2.NET"].size(), packet_file("P2.NET").size());
+
+  std::mt19937 random(20240611);
+  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 5 / 4;
+  std::uniform_int_distribution<long> moment(0, static_cast<long>(longest.count()));
+  int killed = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("kill " + std::to_string(round));
+    put_back_older_settings();
+    const pid_t pid = start_kel({"/F"});
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    kill(pid, SIGKILL);
+    if (WIFSIGNALED(wait_for(pid))) ++killed;
+    const std::string stored = config_kel();
+    EXPECT_TRUE(stored == older_settings() || stored == new_record)
+        << "CONFIG.KEL torn: " << stored.size() << " bytes";
+    expect_whole_after(whole);
+  }
+  EXPECT_GT(killed, 5) << "the kills came too late to stop the runs";
+
+  // The next run cuts off a cut-short packet before it appends behind it.
+  const std::string cut_before = packet_file("P2.NET");
+  const auto result = fixture::run_program(fixture::bin_dir() + "/kel", {"/F"}, dir_->path(), "");
+  EXPECT_EQ(result.exit_code, 0);
+  for (const std::string& name : PACKET_FILES) {
+    SCOPED_TRACE(name);
+    const std::string now = packet_file(name);
+    EXPECT_EQ(whole_packets_length(now), now.size());
+    EXPECT_TRUE(now.compare(0, whole[name].size(), whole[name]) == 0);
+  }
+  if (whole_packets_length(cut_before) != cut_before.size()) {
+    EXPECT_NE(result.err.find("P2.NET ended inside a packet"), std::string::npos) << result.err;
+  }
+}
+
+// With the file-size limit of the shell (512-byte blocks) and SIGXFSZ ignored,
+// writes beyond the limit come back short or fail: the packets that fit go in
+// whole (a notice only with its update), the rest not at all, and CONFIG.KEL
+// keeps its old bytes unless the whole record fits.
+TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
+  struct Case {
+    int blocks;
+    std::size_t updates, notices, pings;  // packets that fit behind the older one
+  };
+  // On 20 nodes: BBSLIST.NET's packet takes 30,162 bytes, CONNECT.NET's 12,162,
+  // FBACKHDR.NET's 562, a ping 64.
+  for (const Case& c : {Case{1, 0, 0, 1}, Case{2, 1, 1, 1}, Case{3, 1, 1, 1}, Case{40, 2, 2, 1}}) {
+    SCOPED_TRACE(std::to_string(c.blocks) + " blocks");
+    fresh_dir();
+    build(20);
+    std::map<std::string, std::string> whole;
+    for (const std::string& name : PACKET_FILES) whole[name] = packet_file(name);
+    const std::string script =
+        "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" /F /P /B";
+    const auto result = fixture::run_program("/bin/sh", {"-c", script, fixture::bin_dir() + "/kel"},
+                                             dir_->path(), "");
+    ASSERT_FALSE(result.timed_out);
+    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    expect_whole_after(whole);
+    const std::map<std::string, std::size_t> added = {
+        {"P2.NET", c.updates}, {"P7.NET", c.notices}, {"P4.NET", c.pings}};
+    for (const auto& [name, count] : added) {
+      SCOPED_TRACE(name);
+      const std::string now = packet_file(name);
+      EXPECT_EQ(whole_packets_length(now), now.size());
+      EXPECT_EQ(packets_in(now.substr(older_packet().size())), count);
+    }
+    const std::string stored = config_kel();
+    if (c.blocks * 512 < static_cast<int>(SETTINGS_SIZE)) {
+      EXPECT_EQ(stored, older_settings());
+      EXPECT_NE(result.out.find("kel: cannot write CONFIG.KEL"), std::string::npos);
+    } else {
+      ASSERT_EQ(stored.size(), SETTINGS_SIZE);
+      EXPECT_EQ(u16_at(stored, 872), SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM | SET_MONO);
+      EXPECT_EQ(u16_at(stored, 1082), SETTINGS_STAMP);
+    }
+  }
+}
+
+}  // namespace
