@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Builds kel with its tests (warnings as errors) and runs the whole suite.
+# Builds kel with its tests (warnings as errors) and runs the whole suite:
+# first the normal build in build/, then the same suite under AddressSanitizer
+# and UndefinedBehaviorSanitizer in build/sanitize. Both include the fuzz
+# harnesses run over their seed corpora (fuzz/corpus/), through a plain driver.
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# clang and its runtime are for the fuzzing runs (fuzz/run.sh), not for the
+# builds below, which use the system's compiler.
 scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev \
-  googletest libgtest-dev tmux locales
+  googletest libgtest-dev tmux locales clang libclang-rt-14-dev
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON -DKEL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+
+# Any finding of a sanitizer ends its process with a failure, leaks included.
+export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON \
+  -DKEL_WERROR=ON -DKEL_SANITIZE=ON
+cmake --build build/sanitize -j "$jobs"
+# The tmux tests run here too: they wait for what they expect on the screen
+# rather than for fixed times, so the sanitizers' slower start is no race.
+ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600

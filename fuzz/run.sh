@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer harnesses (clang, KEL_FUZZ=ON, in build/fuzz) and runs
 # one of them, or all of them side by side, for the given number of seconds.
-#   fuzz/run.sh NAME|all [SECONDS]
+#   fuzz/run.sh NAME[,NAME...]|all [SECONDS]
 # The harnesses change into private directories, so every path handed to
 # libFuzzer is absolute. Each run starts from the seed corpus fuzz/corpus/NAME/ and grows a working
 # corpus in build/fuzz/corpus/NAME/; findings are saved as
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ $# -lt 1 ]; then
-  echo "usage: fuzz/run.sh NAME|all [SECONDS]" >&2
+  echo "usage: fuzz/run.sh NAME[,NAME...]|all [SECONDS]" >&2
   exit 2
 fi
 target=$1
@@ -29,7 +29,7 @@ if [ "$target" = all ]; then
     names+=("$name")
   done
 else
-  names=("$target")
+  IFS=, read -r -a names <<<"$target"
 fi
 targets=()
 for name in "${names[@]}"; do targets+=("${name}_fuzzer"); done
@@ -55,7 +55,7 @@ status=0
 for i in "${!names[@]}"; do
   if wait "${pids[$i]}"; then result=ok; else result=FINDING; status=1; fi
   name=${names[$i]}
-  stats=$(grep -E "^(stat::number_of_executed_units|#[0-9]+.*DONE)" "$build/logs/$name.log" | tr '\n' ' ')
+  stats=$(grep -E "^(stat::number_of_executed_units|#[0-9]+.*DONE)" "$build/logs/$name.log" | tr '\n' ' ' || true)
   echo "$name: $result  $stats"
 done
 exit $status

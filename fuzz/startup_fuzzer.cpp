@@ -49,8 +49,11 @@ BbsConfig confined_config(BbsFiles& files) {
   if (files.config.size() > offsetof(BbsConfig, data_dir)) {
     fuzz::confine_field(config.data_dir, sizeof config.data_dir);
   }
+  // What the file keeps of the confined fields is what the program reads.
   std::memcpy(files.config.data(), &config, files.config.size());
-  return config;
+  BbsConfig kept{};
+  std::memcpy(&kept, files.config.data(), files.config.size());
+  return kept;
 }
 
 void write_files(const BbsFiles& files, const std::string& data_dir) {
@@ -67,9 +70,12 @@ uint16_t word_in(const std::string& bytes, std::size_t offset) {
                                static_cast<uint8_t>(bytes[offset + 1]) << 8);
 }
 
+// A short STATUS.DAT is read over a zeroed record.
 void check_status(const BbsFiles& files) {
-  const bool old = word_in(files.status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
-                   word_in(files.status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
+  std::string status = files.status.substr(0, BBS_STATUS_SIZE);
+  status.resize(BBS_STATUS_SIZE, '\0');
+  const bool old = word_in(status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
+                   word_in(status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
   fuzz::check(bbs_software_too_old() == ((files.present & STATUS) != 0 && old),
               "the version test follows STATUS.DAT, and is skipped without it");
 }

@@ -59,7 +59,10 @@ void check_screen() {
   }
 }
 
-// The slot that the last complete colour code selected, -1 when none did.
+// The slot that the last colour code selected, when nothing but a carriage
+// return or a backspace reached the screen after it (a glyph at the bottom
+// line, a line feed or a form feed may scroll or clear with the normal colour);
+// -1 otherwise.
 int last_selected_slot(std::string_view bytes) {
   int slot = -1;
   bool pending = false;
@@ -69,8 +72,8 @@ int last_selected_slot(std::string_view bytes) {
       if (c >= '0' && c <= '7') slot = c - '0';
     } else if (static_cast<uint8_t>(c) == COLOR_CODE) {
       pending = true;
-    } else if (c == '\n') {
-      slot = -1;  // the pause prompt may have changed colours meanwhile
+    } else if (c != '\r' && c != '\b') {
+      slot = -1;
     }
   }
   return slot;
