@@ -99,7 +99,7 @@ std::string settings_bytes(uint16_t flags) {
 // This BBS is node 1, the NC, of TESTNET with four nodes and all four
 // information files.
 fixture::BbsSpec base_bbs(uint16_t flags) {
-  fixture::BbsSpec spec;
+  fixture::BbsSpec bbs;
   fixture::NetworkSpec net;
   net.name = "TESTNET";
   net.directory = NET_DIR;
@@ -113,10 +113,10 @@ fixture::BbsSpec base_bbs(uint16_t flags) {
                {"SUBS.LST", "subs\r\n"},
                {"FBACKHDR.NET", "feedback\r\n"}};
   for (const auto& [name, bytes] : OLDER_PACKETS) net.files[name] = bytes;
-  spec.networks = {net};
+  bbs.networks = {net};
   const std::string settings = settings_bytes(flags);
-  spec.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
-  return spec;
+  bbs.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  return bbs;
 }
 
 using Damage = std::function<std::string(const std::string& original)>;
@@ -634,17 +634,17 @@ class HostileKelInput : public testing::TestWithParam<KelCase> {
   }
 
   std::string host(const std::string& dos_path) const {
-    return fixture::host_path(dir_.path(), spec_, dos_path);
+    return fixture::host_path(dir_.path(), bbs_, dos_path);
   }
 
   fixture::TempDir dir_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSpec bbs_;
 };
 
 TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
   const KelCase& row = GetParam();
-  spec_ = base_bbs(row.flags);
-  ASSERT_TRUE(fixture::build_bbs(dir_.path(), spec_));
+  bbs_ = base_bbs(row.flags);
+  ASSERT_TRUE(fixture::build_bbs(dir_.path(), bbs_));
   const std::string damaged_path = host(row.dos_path);
   const std::string original = fixture::read_file(damaged_path).value_or("");
   ASSERT_TRUE(fixture::write_file(damaged_path, row.damage(original)));

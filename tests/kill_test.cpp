@@ -87,7 +87,7 @@ std::string older_settings() {
 }
 
 fixture::BbsSpec network_bbs(uint16_t nodes) {
-  fixture::BbsSpec spec;
+  fixture::BbsSpec bbs;
   fixture::NetworkSpec net;
   net.name = "BIGNET";
   net.directory = NET_DIR;
@@ -100,10 +100,10 @@ fixture::BbsSpec network_bbs(uint16_t nodes) {
                {"CONNECT.NET", std::string(12000, 'c')},
                {"FBACKHDR.NET", std::string(400, 'f')}};
   for (const std::string& name : PACKET_FILES) net.files[name] = older_packet();
-  spec.networks = {net};
+  bbs.networks = {net};
   const std::string settings = older_settings();
-  spec.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
-  return spec;
+  bbs.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  return bbs;
 }
 
 class StoppedRun : public ::testing::Test {
@@ -118,12 +118,12 @@ class StoppedRun : public ::testing::Test {
   }
 
   void build(uint16_t nodes) {
-    spec_ = network_bbs(nodes);
-    ASSERT_TRUE(fixture::build_bbs(dir_->path(), spec_));
+    bbs_ = network_bbs(nodes);
+    ASSERT_TRUE(fixture::build_bbs(dir_->path(), bbs_));
   }
 
   std::string host(const std::string& dos_path) const {
-    return fixture::host_path(dir_->path(), spec_, dos_path);
+    return fixture::host_path(dir_->path(), bbs_, dos_path);
   }
   std::string packet_file(const std::string& name) const {
     return fixture::read_file(host(NET_DIR + name)).value_or("");
@@ -177,7 +177,7 @@ class StoppedRun : public ::testing::Test {
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSpec bbs_;
 };
 
 TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {

@@ -219,7 +219,7 @@ class SignalExit : public ::testing::Test {
   void build(unsigned nodes) {
     dir_ = std::make_unique<fixture::TempDir>();
     ASSERT_FALSE(dir_->path().empty());
-    spec_ = fixture::BbsSpec{};
+    bbs_ = fixture::BbsSpec{};
     fixture::NetworkSpec net;
     net.name = "SIGNET";
     net.directory = NET_DIR;
@@ -233,18 +233,18 @@ class SignalExit : public ::testing::Test {
                  {"FBACKHDR.NET", std::string(3000, 'f')},
                  {"SUBS.INF", "kept subs\r\n"}};
     for (const std::string& name : PACKET_FILES) net.files[name] = older_packet();
-    spec_.networks = {net};
+    bbs_.networks = {net};
     const std::string settings = restamped_settings();
-    spec_.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
-    ASSERT_TRUE(fixture::build_bbs(dir_->path(), spec_));
+    bbs_.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+    ASSERT_TRUE(fixture::build_bbs(dir_->path(), bbs_));
   }
 
   std::string host(const std::string& dos_path) const {
-    return fixture::host_path(dir_->path(), spec_, dos_path);
+    return fixture::host_path(dir_->path(), bbs_, dos_path);
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSpec bbs_;
 };
 
 TEST_F(SignalExit, EndsThroughTheExitPathWithExitCode1) {
