@@ -175,6 +175,7 @@ struct KelCase {
   std::vector<std::string> args = BATCH;
   const char* keys = "";
   bool older_packets_lost = false;  // the damaged packet file holds no whole packet
+  bool damaged_file_kept = false;   // the damaged packet file is left exactly as it is
 };
 
 // Test names carry the row; its bytes say nothing.
@@ -596,11 +597,15 @@ std::vector<KelCase> kel_cases() {
                .dos_path = at(P7),
                .damage = [](const std::string& s) { return s + net_header(15, 4, 100000); },
                .err = cut_off});
+  // Bytes no run of kel can have left are not kel's to cut: the file stays as
+  // it is, and neither the updates nor their notices are sent.
   c.push_back({.name = "p2_net_all_ff",
                .dos_path = at(P2),
                .damage = replaced(std::string(1000, '\xFF')),
-               .err = cut_off,
-               .older_packets_lost = true});
+               .updates = 0,
+               .notices = 0,
+               .err = "not appended to",
+               .damaged_file_kept = true});
   return c;
 }
 
@@ -649,7 +654,9 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
   const std::string original = fixture::read_file(damaged_path).value_or("");
   ASSERT_TRUE(fixture::write_file(damaged_path, row.damage(original)));
   std::map<std::string, std::string> older = OLDER_PACKETS;
-  if (row.older_packets_lost) older[fs::path(damaged_path).filename().string()] = "";
+  const std::string damaged_name = fs::path(damaged_path).filename().string();
+  if (row.older_packets_lost) older[damaged_name] = "";
+  if (row.damaged_file_kept) older.erase(damaged_name);
   const std::string config_kel_path = host("DATA\\CONFIG.KEL");
   const std::string config_kel_before = fixture::read_file(config_kel_path).value_or("");
   const auto before = snapshot(dir_.path());
@@ -685,6 +692,9 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
     auto added = packets_in(now.substr(older_bytes.size()));
     ASSERT_TRUE(added.has_value()) << "not whole packets";
     run.new_packets[name] = *added;
+  }
+  if (row.damaged_file_kept) {
+    EXPECT_TRUE(fixture::read_file(damaged_path).value_or("") == row.damage(original));
   }
   EXPECT_EQ(run.new_packets["P2.NET"].size(), static_cast<std::size_t>(row.updates));
   EXPECT_EQ(run.new_packets["P7.NET"].size(), static_cast<std::size_t>(row.notices));

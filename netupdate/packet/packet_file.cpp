@@ -18,6 +18,30 @@ void report_cut(std::string_view dos_path, long whole, long end) {
                static_cast<int>(dos_path.size()), dos_path.data(), end - whole);
 }
 
+void report_foreign_tail(std::string_view dos_path, long whole, long end) {
+  std::fprintf(stderr,
+               "KEL: %.*s ends in %ld bytes that are not a packet kel could have cut short; "
+               "not appended to\n",
+               static_cast<int>(dos_path.size()), dos_path.data(), end - whole);
+}
+
+// The largest packet kel writes: an update to 65,535 nodes with a whole body.
+constexpr long MAX_OWN_PACKET_SIZE =
+    NET_HEADER_SIZE + 2L * 0xFFFF + UPDATE_HEADER_SIZE + static_cast<long>(MAX_UPDATE_BODY);
+
+// Only a tail that a run killed while appending could have left is cut off: one
+// too short to hold a header, or a header of one of kel's packets that claims
+// no more than kel ever writes. Anything else is not kel's to throw away.
+bool is_own_cut_short_packet(dos::File& file, long whole, long end) {
+  if (end - whole < NET_HEADER_SIZE) return true;
+  NetHeader header{};
+  if (file.seek(whole) != whole || file.read_fully(&header, sizeof header) != NET_HEADER_SIZE)
+    return false;
+  const bool own_type = header.main_type == UPDATE_MAIN_TYPE ||
+                        header.main_type == PING_MAIN_TYPE || header.main_type == NOTICE_MAIN_TYPE;
+  return own_type && packet_size(header) <= MAX_OWN_PACKET_SIZE;
+}
+
 void report_cut_failed(std::string_view dos_path) {
   std::fprintf(stderr, "KEL: %.*s ends inside a packet that cannot be cut off; not appended to\n",
                static_cast<int>(dos_path.size()), dos_path.data());
@@ -34,6 +58,10 @@ bool cut_incomplete_packet(dos::File& file, std::string_view dos_path) {
     return false;
   }
   if (whole == end) return true;
+  if (!is_own_cut_short_packet(file, whole, end)) {
+    report_foreign_tail(dos_path, whole, end);
+    return false;
+  }
   if (!file.truncate(whole)) {
     report_cut_failed(dos_path);
     return false;

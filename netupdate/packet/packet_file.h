@@ -12,8 +12,10 @@
 // Opens a packet file for reading and writing, created when missing, never
 // truncated. When the file ends inside a packet (a run killed while it
 // appended), that cut-short packet is cut off first, with one line on
-// standard error. False when the file cannot be opened, or when it ends
-// inside a packet that cannot be cut off (the file is then left closed).
+// standard error. Only a tail kel itself could have left is cut: one shorter
+// than a header, or a header of kel's own kinds of packet claiming no more
+// than kel writes. False when the file cannot be opened, or when it ends in
+// anything else or cannot be cut (the file is then left closed and unchanged).
 bool open_packet_file(dos::File& file, std::string_view dos_path);
 
 // The length of the whole packets at the start of the file (walking the

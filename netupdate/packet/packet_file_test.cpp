@@ -111,12 +111,6 @@ TEST_F(PacketFileTest, WholePacketsLengthWalksTheHeaders) {
 // A run killed inside its write can leave the last packet cut short; it goes
 // before anything is appended, with one line on standard error.
 TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
-  // A header claiming nearly 4 GB of content wraps to 0 in 32-bit arithmetic.
-  NetHeader huge{};
-  huge.length = 0xFFFFFFE8u;
-  Bytes huge_header(sizeof huge);
-  std::memcpy(huge_header.data(), &huge, sizeof huge);
-
   const Bytes whole = first_ + second_;
   struct Case {
     const char* what;
@@ -129,7 +123,6 @@ TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
       {"inside the node list", whole, first_bytes(third_, NET_HEADER_SIZE + 3)},
       {"inside the content", whole, first_bytes(third_, third_.size() - 1)},
       {"shorter than one header", {}, first_bytes(first_, 7)},
-      {"header claiming 4 GB", whole, huge_header},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -145,6 +138,43 @@ TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
     ASSERT_TRUE(append_packet(file, third_));
     file.close();
     EXPECT_EQ(file_bytes(path_), c.before + third_);
+  }
+}
+
+Bytes header_bytes(uint16_t main_type, uint32_t length) {
+  NetHeader header{};
+  header.main_type = main_type;
+  header.length = length;
+  Bytes bytes(sizeof header);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  return bytes + Bytes(64, 0x5A);
+}
+
+// What follows the whole packets may be somebody else's bytes: only what kel
+// itself could have left is cut; anything else stays, and nothing is appended.
+TEST_F(PacketFileTest, OpenRefusesATailKelCannotHaveLeft) {
+  const Bytes whole = first_ + second_;
+  const struct {
+    const char* what;
+    Bytes tail;
+  } cases[] = {
+      // Nearly 4 GB of content wraps to 0 in 32-bit arithmetic.
+      {"an update header claiming 4 GB", header_bytes(UPDATE_MAIN_TYPE, 0xFFFFFFE8u)},
+      {"a header of another main type", header_bytes(2, 1000)},
+      {"bytes of 0xFF", Bytes(1000, 0xFF)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, whole + c.tail));
+    dos::File file;
+    testing::internal::CaptureStderr();
+    const bool opened = open_packet_file(file, path_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(opened);
+    EXPECT_FALSE(file.is_open());
+    EXPECT_NE(err.find("not appended to"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(file_bytes(path_), whole + c.tail);
   }
 }
 
