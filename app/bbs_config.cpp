@@ -19,11 +19,7 @@
 namespace {
 
 void refuse_outside_bbs() {
-  dos::File file;
-  if (file.open("CONFIG.DAT", dos::OpenMode::read_write)) {
-    file.read(&bbs_config, sizeof bbs_config);
-    return;
-  }
+  if (read_bbs_config_file()) return;
   display::console_write("CONFIG.DAT NOT FOUND.\n");
   display::console_write("KEL Must be run in the main bbs directory.\n");
   std::exit(1);
@@ -31,26 +27,14 @@ void refuse_outside_bbs() {
 
 // Without STATUS.DAT there is nothing to test, and loading goes on.
 void refuse_old_software() {
-  BbsStatus status{};
-  dos::File file;
-  if (!open_bbs_file(file, data_dir(), "STATUS.DAT", dos::OpenMode::read_only)) return;
-  file.read(&status, sizeof status);
-  file.close();
-  if (status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION) {
-    display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
-    std::exit(0);
-  }
+  if (!bbs_software_too_old()) return;
+  display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
+  std::exit(0);
 }
 
 void count_networks() {
   current_network.index = 0;
-  current_network.count = 0;
-  dos::File file;
-  if (open_bbs_file(file, data_dir(), "NETWORKS.DAT", dos::OpenMode::read_only)) {
-    const long count = file.length() / NETWORK_RECORD_SIZE;
-    current_network.count = static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
-    if (current_network.count != 0) file.read(&current_network.record, NETWORK_RECORD_SIZE);
-  }
+  current_network.count = count_network_records(current_network.record);
   if (current_network.count == 0)
     display::console_write("I'm sorry, but you need at least one network to use this program.\n");
 }
@@ -77,6 +61,30 @@ void index_screen_files() {
 }
 
 }  // namespace
+
+bool read_bbs_config_file() {
+  dos::File file;
+  if (!file.open("CONFIG.DAT", dos::OpenMode::read_write)) return false;
+  file.read(&bbs_config, sizeof bbs_config);
+  return true;
+}
+
+bool bbs_software_too_old() {
+  BbsStatus status{};
+  dos::File file;
+  if (!open_bbs_file(file, data_dir(), "STATUS.DAT", dos::OpenMode::read_only)) return false;
+  file.read(&status, sizeof status);
+  return status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION;
+}
+
+int16_t count_network_records(NetworkRecord& first) {
+  dos::File file;
+  if (!open_bbs_file(file, data_dir(), "NETWORKS.DAT", dos::OpenMode::read_only)) return 0;
+  const long count = file.length() / NETWORK_RECORD_SIZE;
+  const auto networks = static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
+  if (networks != 0) file.read(&first, NETWORK_RECORD_SIZE);
+  return networks;
+}
 
 std::string field_text(const char* field, std::size_t width) {
   return std::string(field, strnlen(field, width));

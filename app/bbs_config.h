@@ -61,5 +61,18 @@ std::string gfiles_dir();
 std::string data_dir();
 
 void load_configuration();
+
+// The steps of loading that read the BBS's files, each returning what it
+// found; load_configuration prints the messages and ends the program.
+// CONFIG.DAT from the current directory into bbs_config; false when it
+// cannot be opened for reading and writing.
+bool read_bbs_config_file();
+// True when STATUS.DAT in the data directory names BBS or network software
+// too old to run with; false as well when there is no STATUS.DAT.
+bool bbs_software_too_old();
+// The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
+// record in `first`; 0 when it cannot be opened.
+struct NetworkRecord;
+int16_t count_network_records(NetworkRecord& first);
 // 0 when USER.LST was opened, 1 when it cannot be.
 int read_user_record(int n, UserRecord& buffer);

@@ -27,14 +27,6 @@ if(KEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# The test build runs every harness over its seed corpus through a plain
-# driver, so the harnesses are defined there too, once the libraries they link
-# are (the fuzzing build adds fuzz/ itself).
-if(KEL_TESTS AND NOT KEL_FUZZ AND EXISTS ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cmake)
-  cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL include
-                 ${CMAKE_SOURCE_DIR}/fuzz/Harnesses.cmake)
-endif()
-
 # One static library per directory: every .cpp of the directory that is not a
 # test (NAME_test.cpp) or a program's entry (main.cpp).
 function(kel_library target)

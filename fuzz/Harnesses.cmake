@@ -1,6 +1,3 @@
-# Included by fuzz/CMakeLists.txt in the fuzzing build, and at the end of the
-# top directory in the test build.
-#
 # One harness per reader of outside bytes: fuzz/NAME_fuzzer.cpp with its seed
 # corpus in fuzz/corpus/NAME/. With KEL_FUZZ (clang) each becomes a libFuzzer
 # program NAME_fuzzer; in the test build each is linked with the plain driver
@@ -15,10 +12,6 @@ if(NOT KEL_FUZZ)
   add_library(kel_fuzz_driver STATIC ${KEL_FUZZ_SOURCE_DIR}/standalone_driver.cpp)
   kel_set_warnings(kel_fuzz_driver)
 endif()
-
-# kel's libraries call each other in a ring; a harness that pulls in only a
-# little of it still needs the ring walked a third time by the linker.
-set_property(TARGET kel_resources PROPERTY LINK_INTERFACE_MULTIPLICITY 3)
 
 # What each harness reads through: kelrecv stands alone, the rest is kel.
 set(receiver_fuzzer_links kel_receiver)
@@ -35,7 +28,7 @@ foreach(harness ${harnesses})
   else()
     target_link_libraries(${target} PRIVATE kel_fuzz_support ${default_fuzzer_links})
   endif()
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   if(KEL_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()

@@ -15,7 +15,6 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
-#include "app/startup_fuzz_entry.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
