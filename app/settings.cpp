@@ -9,6 +9,7 @@
 #include "app/bbs_config.h"
 #include "app/bbs_paths.h"
 #include "platform/display.h"
+#include "platform/signals.h"
 #include "resources/string_file.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
@@ -121,6 +122,7 @@ void save_settings_at_exit() {
   static bool running = false;
   if (running) return;
   running = true;
+  dos::note_exit_begun();
   terminal.new_lines(1);
   store_settings();
   terminal.new_lines(1);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -96,6 +97,23 @@ TEST(KeyboardDeathTest, SignalsEndTheWaitThroughTheExitHandlers) {
     EXPECT_EXIT(wait_for_key_after(signal_number), testing::ExitedWithCode(1), "exit handler ran")
         << signal_number;
   }
+}
+
+// A signal that comes while the program is already ending (its exit handler
+// writes the farewell line) leaves the exit code of that end.
+void end_with_signal_during_exit() {
+  display::start_memory();
+  dos::install_signal_exit();
+  std::atexit([] {
+    dos::note_exit_begun();
+    std::raise(SIGTERM);
+    dos::check_signal_exit();
+  });
+  std::exit(0);
+}
+
+TEST(KeyboardDeathTest, SignalDuringTheExitKeepsItsExitCode) {
+  EXPECT_EXIT(end_with_signal_during_exit(), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -61,6 +61,10 @@ void check_signal_exit() {
   std::exit(1);
 }
 
+void note_exit_begun() {
+  exit_begun = true;
+}
+
 int signal_wakeup_fd() {
   return wakeup_pipe[0];
 }

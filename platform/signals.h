@@ -8,6 +8,9 @@ namespace dos {
 void install_signal_exit();
 // Ends the program with exit code 1 when a signal has arrived.
 void check_signal_exit();
+// The program has begun to end (its exit handlers run): a signal that arrives
+// from now on no longer ends it, so a normal end keeps its exit code.
+void note_exit_begun();
 // The descriptor that becomes readable when a signal arrives (for poll()).
 int signal_wakeup_fd();
 
