@@ -7,6 +7,10 @@ if ! command -v tmux >/dev/null 2>&1; then
   exit 0
 fi
 
+# The screen is matched as UTF-8 text (box-drawing glyphs in patterns such as
+# "═{56}"), whatever locale the suite was started in.
+export LC_ALL=C.UTF-8
+
 work=$(mktemp -d "${TMPDIR:-/tmp}/kel-tmux-XXXXXX")
 socket="kel-test-$$-$RANDOM"
 cleanup() {
