@@ -13,8 +13,11 @@
 #include "platform/display.h"
 #include "terminal/terminal.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::u16_at;
 
 const std::vector<uint8_t> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
                                              0x02, 0x0C, 0x09, 0x06, 0x03};
@@ -24,11 +27,6 @@ const std::vector<uint8_t> DEFAULT_MONO = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
 void put_u16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
   bytes.at(offset) = static_cast<uint8_t>(value & 0xFF);
   bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
-}
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
 }
 
 // The data directory of a temporary BBS, with the globals reset as at start-up.

@@ -16,28 +16,18 @@
 
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
 
+using fixture::le16;
+using fixture::le32;
+using fixture::split_packets;
+using fixture::u16_at;
+using fixture::u32_at;
+
 constexpr uint16_t NODE_NC_FLAG = 0x0200;
 const std::string NET_DIR = "NETS\\TESTNET\\";
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
-}
-
-uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-  return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
-}
-
-std::string le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
-
-std::string le32(uint32_t value) {
-  return le16(value & 0xFFFF) + le16(value >> 16);
-}
 
 std::string net_header(uint16_t main_type, uint16_t minor_type, uint16_t list_length, uint32_t date,
                        uint32_t length, uint16_t method) {
@@ -51,21 +41,6 @@ std::string node_list() {
   std::string list;
   for (uint16_t n : NODES) list += le16(n);
   return list;
-}
-
-// A packet file cut into its packets by the headers' lengths; nothing when it
-// does not end where its last packet ends.
-std::optional<std::vector<std::string>> packets_in(const std::string& file) {
-  std::vector<std::string> packets;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    if (file.size() - at < 24) return std::nullopt;
-    std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    if (file.size() - at < size) return std::nullopt;
-    packets.push_back(file.substr(at, size));
-    at += size;
-  }
-  return packets;
 }
 
 std::string lower(std::string text) {
@@ -156,13 +131,13 @@ TEST_F(BatchTest, FullUpdateWithNoticesLeavesUpdatesAndNotices) {
   auto run = kel({"/F"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
 
-  auto updates = packets_in(packet_file("P2.NET"));
+  auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());
   ASSERT_EQ(updates->size(), 2u);
   expect_update((*updates)[0], 1, "NC", "systems\r\n");
   expect_update((*updates)[1], 2, "NC", "@1 2=10\r\n");
 
-  auto notices = packets_in(packet_file("P7.NET"));
+  auto notices = split_packets(packet_file("P7.NET"));
   ASSERT_TRUE(notices.has_value());
   ASSERT_EQ(notices->size(), 2u);
   const char* names[] = {"bbslist.net", "connect.net"};
@@ -182,7 +157,7 @@ TEST_F(BatchTest, SwitchesRunFullUpdateThenSubsWhateverTheirOrder) {
   build(0);
   auto run = kel({"-s", "/f"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  auto updates = packets_in(packet_file("P2.NET"));
+  auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());
   ASSERT_EQ(updates->size(), 3u);
   expect_update((*updates)[0], 1, "NC", "systems\r\n");
@@ -196,7 +171,7 @@ TEST_F(BatchTest, FullUpdateIsRefusedOffTheCoordinatorButSubsGo) {
   auto run = kel({"/F", "/S"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
-  auto updates = packets_in(packet_file("P2.NET"));
+  auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());
   ASSERT_EQ(updates->size(), 1u);
   EXPECT_EQ(u16_at((*updates)[0], 10), 3);

@@ -21,8 +21,15 @@
 
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::le16;
+using fixture::le32;
+using fixture::split_packets;
+using fixture::u16_at;
+using fixture::u32_at;
 
 namespace fs = std::filesystem;
 
@@ -33,23 +40,6 @@ const std::vector<uint16_t> NODES = {1, 2, 7, 300};
 const std::vector<std::string> BATCH = {"/F", "/S", "/P"};
 // Past the banner's pause, the help page (Ctrl-O) and its pause, then quit.
 constexpr char MENU_KEYS[] = " \x0f QY";
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
-}
-
-uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-  return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
-}
-
-std::string le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
-
-std::string le32(uint32_t value) {
-  return le16(value & 0xFFFF) + le16(value >> 16);
-}
 
 std::string net_header(uint16_t main_type, uint16_t list_length, uint32_t length) {
   return le16(0) + le16(1) + le16(9) + le16(1) + le16(main_type) + le16(0) + le16(list_length) +
@@ -70,21 +60,6 @@ const std::map<std::string, std::string> OLDER_PACKETS = {
     {"P4.NET", packet(20, "")},
     {"P7.NET", packet(15, "older notice")},
 };
-
-// A packet file cut into its packets by the headers' lengths; nothing when it
-// does not end where its last packet ends.
-std::optional<std::vector<std::string>> packets_in(const std::string& file) {
-  std::vector<std::string> packets;
-  std::size_t at = 0;
-  while (at < file.size()) {
-    if (file.size() - at < 24) return std::nullopt;
-    const std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    if (file.size() - at < size) return std::nullopt;
-    packets.push_back(file.substr(at, size));
-    at += size;
-  }
-  return packets;
-}
 
 std::string settings_bytes(uint16_t flags) {
   Settings settings{};
@@ -689,7 +664,7 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
     const std::string now = fixture::read_file(host(net(name.c_str()))).value_or("");
     ASSERT_GE(now.size(), older_bytes.size());
     ASSERT_EQ(now.substr(0, older_bytes.size()), older_bytes);
-    auto added = packets_in(now.substr(older_bytes.size()));
+    auto added = split_packets(now.substr(older_bytes.size()));
     ASSERT_TRUE(added.has_value()) << "not whole packets";
     run.new_packets[name] = *added;
   }

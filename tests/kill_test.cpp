@@ -25,8 +25,13 @@
 
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::le16;
+using fixture::u16_at;
+using fixture::u32_at;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -35,19 +40,6 @@ constexpr uint16_t NODE_NC_FLAG = 0x0200;
 constexpr uint16_t NETWORK_SIZE = 32767;
 const std::string NET_DIR = "NETS\\BIGNET\\";
 const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
-}
-
-uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-  return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
-}
-
-std::string le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
 
 // Bytes of the whole packets at the start of a packet file, by the headers'
 // lengths.

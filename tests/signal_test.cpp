@@ -23,8 +23,14 @@
 
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::le16;
+using fixture::split_packets;
+using fixture::u16_at;
+using fixture::u32_at;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -33,29 +39,6 @@ constexpr uint16_t NODE_NC_FLAG = 0x0200;
 const std::string NET_DIR = "NETS\\SIGNET\\";
 const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
 constexpr char FAREWELL[] = "Thank you for using KEL. Good-bye!";
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
-}
-
-uint32_t u32_at(const std::string& bytes, std::size_t offset) {
-  return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
-}
-
-std::string le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF)};
-}
-
-bool whole_packets(const std::string& file) {
-  std::size_t at = 0;
-  while (file.size() - at >= 24) {
-    const std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    if (file.size() - at < size) return false;
-    at += size;
-  }
-  return at == file.size();
-}
 
 std::string older_packet() {
   return le16(0) + le16(1) + le16(9) + le16(1) + le16(20) + le16(0) + le16(1) + le16(0) +
@@ -280,7 +263,7 @@ TEST_F(SignalExit, EndsThroughTheExitPathWithExitCode1) {
         SCOPED_TRACE(name);
         const std::string now = fixture::read_file(host(NET_DIR + name)).value_or("");
         EXPECT_TRUE(now.starts_with(older_packet()));
-        EXPECT_TRUE(whole_packets(now));
+        EXPECT_TRUE(split_packets(now).has_value());
         if (moment != Moment::while_sending) {
           EXPECT_EQ(now, older_packet());
         }

@@ -20,8 +20,11 @@
 #include "app/network.h"
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::u16_at;
 
 namespace fs = std::filesystem;
 
@@ -29,11 +32,6 @@ constexpr char PAUSE_TEXT[] = "[PAUSE]";
 constexpr char QUIT_QUESTION[] = "Are you sure you want to quit? ";
 // Past the pause prompt of the banner, then Q and Y at the main menu.
 constexpr char QUIT_KEYS[] = " QY";
-
-uint16_t u16_at(const std::string& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
-                               static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
-}
 
 std::string default_settings_bytes(uint16_t flags) {
   std::string bytes(SETTINGS_SIZE, '\0');
