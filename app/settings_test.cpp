@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/bbs_config.h"
 #include "platform/display.h"
+#include "platform/dos_file.h"
 #include "terminal/terminal.h"
 #include "tools/bbs_fixture.h"
 #include "tools/test_bytes.h"
@@ -29,6 +32,15 @@ void put_u16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
   bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
 }
 
+std::string record_with(uint16_t flags, uint16_t stamp) {
+  std::string bytes(SETTINGS_SIZE, '\x11');
+  bytes[872] = static_cast<char>(flags & 0xFF);
+  bytes[873] = static_cast<char>(flags >> 8);
+  bytes[1082] = static_cast<char>(stamp & 0xFF);
+  bytes[1083] = static_cast<char>(stamp >> 8);
+  return bytes;
+}
+
 // The data directory of a temporary BBS, with the globals reset as at start-up.
 class SettingsFile : public ::testing::Test {
  protected:
@@ -44,7 +56,10 @@ class SettingsFile : public ::testing::Test {
     user_record = UserRecord{};
     settings_file.close();
   }
-  void TearDown() override { settings_file.close(); }
+  void TearDown() override {
+    dos::set_write_hook(nullptr);
+    settings_file.close();
+  }
 
   std::string path() const { return dir_.path() + "/config.kel"; }
   void write(const std::vector<uint8_t>& bytes) const {
@@ -55,6 +70,19 @@ class SettingsFile : public ::testing::Test {
     load_settings();
     save_settings_at_exit();
     return fixture::read_file(path()).value_or("");
+  }
+  // Loads, changes a flag, and stores at exit while the writes into the file
+  // come out as `plan` says, call by call (then they go through).
+  void run_with_writes(const std::vector<long>& plan) {
+    load_settings();
+    display::take_console_output();
+    settings.flags ^= SET_MONO;
+    std::size_t call = 0;
+    dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
+      return call < plan.size() ? plan[call++] : static_cast<long>(count);
+    });
+    save_settings_at_exit();
+    dos::set_write_hook(nullptr);
   }
 
   fixture::TempDir dir_;
@@ -215,6 +243,48 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
     terminal.select_color(4);
     EXPECT_EQ(terminal.current_attribute,
               c.use_mono ? terminal.mono_table[4] : terminal.color_table[4]);
+  }
+}
+
+// A write of CONFIG.KEL failing part-way at exit (a full disk): the file holds
+// either what it held before or the whole new record, never a mix.
+TEST_F(SettingsFile, FailedWriteAtExitLeavesTheOldOrTheWholeNewRecord) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;  // nothing: no file
+    std::vector<long> writes;
+    bool new_record;  // else: what the file held before
+  };
+  const std::string current = record_with(SET_SEND_SSM, SETTINGS_STAMP);
+  const std::string restamped = record_with(SET_SEND_SSM, 52);
+  const std::string older(OLD_SETTINGS_SIZE, '\x01');
+  const std::string cut_short = current.substr(0, 1100);
+  const std::vector<Case> cases = {
+      {"no file, short then failing", std::nullopt, {600, -1}, false},
+      {"empty, failing at once", std::string(), {-1}, false},
+      {"empty, short then nothing", std::string(), {1024, 0}, false},
+      {"older layout, short then failing", older, {1024, -1}, false},
+      {"record, short then failing", current, {900, -1}, false},
+      {"restamped record, failing", restamped, {-1}, false},
+      {"cut-short record, short then failing", cut_short, {1100, -1}, false},
+      {"record, short once", current, {100}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    std::remove(path().c_str());
+    if (c.before) {
+      ASSERT_TRUE(fixture::write_file(path(), *c.before));
+    }
+    run_with_writes(c.writes);
+    const std::string stored = fixture::read_file(path()).value_or("missing");
+    if (c.new_record) {
+      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+      EXPECT_EQ(display::take_console_output(), "");
+    } else {
+      EXPECT_EQ(stored, c.before.value_or(""));
+      EXPECT_EQ(display::take_console_output(), "kel: cannot write CONFIG.KEL\n");
+    }
   }
 }
 
