@@ -22,7 +22,7 @@ std::optional<std::vector<uint16_t>> read_node_numbers(dos::File& node_file) {
   std::vector<NodeRecord> block(std::min(records, RECORDS_PER_BLOCK));
   while (nodes.size() < records) {
     std::size_t wanted = std::min(records - nodes.size(), block.size());
-    long got = node_file.read(block.data(), wanted * sizeof(NodeRecord));
+    long got = node_file.read_fully(block.data(), wanted * sizeof(NodeRecord));
     if (got < 0) return std::nullopt;
     std::size_t whole = static_cast<std::size_t>(got) / sizeof(NodeRecord);
     for (std::size_t i = 0; i < whole; ++i) nodes.push_back(block[i].node);

@@ -30,7 +30,7 @@ std::optional<std::vector<uint8_t>> read_body(dos::File& info) {
   if (length < 0 || info.seek(0) < 0) return std::nullopt;
   std::vector<uint8_t> body(
       std::min<std::size_t>(static_cast<std::size_t>(length), MAX_UPDATE_BODY));
-  long got = info.read(body.data(), body.size());
+  long got = info.read_fully(body.data(), body.size());
   if (got < 0) return std::nullopt;
   // A file cut shorter meanwhile travels as far as it reaches.
   body.resize(static_cast<std::size_t>(got));
