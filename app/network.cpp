@@ -45,7 +45,7 @@ std::vector<uint16_t> read_index() {
   if (length < 2) return {};
   std::vector<uint16_t> entries(static_cast<std::size_t>(length / 2));
   long wanted = static_cast<long>(entries.size() * 2);
-  long got = file.read(entries.data(), static_cast<std::size_t>(wanted));
+  long got = file.read_fully(entries.data(), static_cast<std::size_t>(wanted));
   if (got < 0) return {};
   entries.resize(static_cast<std::size_t>(got / 2));
   return entries;

@@ -37,7 +37,7 @@ std::optional<std::vector<uint8_t>> read_matching_index(const std::string& direc
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  if (index.read(bytes.data(), bytes.size()) != length) return std::nullopt;
+  if (index.read_fully(bytes.data(), bytes.size()) != length) return std::nullopt;
   return bytes;
 }
 
