@@ -26,10 +26,11 @@ fail() {
   exit 1
 }
 
-# A plain shell with the prompt "kel-test$ " in a colour terminal of 80x25.
+# A plain shell with the prompt "kel-test$ " in a colour terminal of 80x25
+# (start_terminal TERM ROWS for another height).
 start_terminal() {
-  local term=${1:-screen-256color}
-  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y 25 -s test \
+  local term=${1:-screen-256color} rows=${2:-25}
+  tmux -L "$socket" -f /dev/null new-session -d -x 80 -y "$rows" -s test \
     "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME='$work' HISTFILE=/dev/null TERM=$term LANG=C.UTF-8 \
      LC_ALL=C.UTF-8 PS1='kel-test\$ ' bash --norc --noprofile"
   tmux -L "$socket" set-option -t test status off >/dev/null
