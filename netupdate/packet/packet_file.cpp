@@ -1,9 +1,9 @@
 #include "netupdate/packet/packet_file.h"
 
-#include <cstdio>
 #include <string>
 
 #include "netupdate/packet/packet.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -13,16 +13,20 @@ long packet_size(const NetHeader& header) {
   return NET_HEADER_SIZE + 2L * header.list_length + static_cast<long>(header.length);
 }
 
+// Through the display, which holds the line back while curses shows the
+// screen: written at once, it would vanish with the program's screen.
+void report(std::string_view dos_path, const std::string& what) {
+  display::write_error_line("KEL: " + std::string(dos_path) + " " + what + "\n");
+}
+
 void report_cut(std::string_view dos_path, long whole, long end) {
-  std::fprintf(stderr, "KEL: %.*s ended inside a packet; its last %ld bytes were cut off\n",
-               static_cast<int>(dos_path.size()), dos_path.data(), end - whole);
+  report(dos_path,
+         "ended inside a packet; its last " + std::to_string(end - whole) + " bytes were cut off");
 }
 
 void report_foreign_tail(std::string_view dos_path, long whole, long end) {
-  std::fprintf(stderr,
-               "KEL: %.*s ends in %ld bytes that are not a packet kel could have cut short; "
-               "not appended to\n",
-               static_cast<int>(dos_path.size()), dos_path.data(), end - whole);
+  report(dos_path, "ends in " + std::to_string(end - whole) +
+                       " bytes that are not a packet kel could have cut short; not appended to");
 }
 
 // The largest packet kel writes: an update to 65,535 nodes with a whole body.
@@ -43,8 +47,7 @@ bool is_own_cut_short_packet(dos::File& file, long whole, long end) {
 }
 
 void report_cut_failed(std::string_view dos_path) {
-  std::fprintf(stderr, "KEL: %.*s ends inside a packet that cannot be cut off; not appended to\n",
-               static_cast<int>(dos_path.size()), dos_path.data());
+  report(dos_path, "ends inside a packet that cannot be cut off; not appended to");
 }
 
 // A file that ends inside a packet is cut back to its whole packets. False
