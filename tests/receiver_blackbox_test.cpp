@@ -100,21 +100,29 @@ TEST_F(ReceiverProgramTest, EndsWithExitCodeOneWhenNothingWasWritten) {
   EXPECT_EQ(fixture::read_file(root_.path() + "/bbslist.net"), "older list");
 }
 
-// The output file cannot be made in a directory without write permission;
-// the message then stays for another try.
+// The output file cannot be made: the directory is read-only, or a directory
+// stands at the output name (which root meets too). The message then stays
+// for another try.
 TEST_F(ReceiverProgramTest, KeepsTheMessageWhenTheOutputCannotBeCreated) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-  const std::string dir = root_.path() + "/locked/";
-  ASSERT_TRUE(std::filesystem::create_directories(dir));
   const std::string message = test_message::make(MINOR_BBSLIST, "list");
-  ASSERT_TRUE(fixture::write_file(dir + "lockedmsg1", message));
-  ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
-  const auto run = run_kelrecv({dir + "lockedmsg1"}, root_.path());
-  ::chmod(dir.c_str(), 0755);
-  EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.out, RECEIVED_LINE);
-  EXPECT_EQ(fixture::read_file(dir + "lockedmsg1"), message);
-  EXPECT_FALSE(std::filesystem::exists(dir + "bbslist.net"));
+  for (const bool read_only : {true, false}) {
+    SCOPED_TRACE(read_only ? "read-only directory" : "directory at the output name");
+    if (read_only && ::geteuid() == 0) continue;  // root writes into a read-only directory
+    const std::string dir = root_.path() + (read_only ? "/locked/" : "/blocked/");
+    ASSERT_TRUE(std::filesystem::create_directories(dir));
+    ASSERT_TRUE(fixture::write_file(dir + "lockedmsg1", message));
+    if (read_only) {
+      ASSERT_EQ(::chmod(dir.c_str(), 0555), 0);
+    } else {
+      ASSERT_TRUE(std::filesystem::create_directory(dir + "BBSLIST.NET"));
+    }
+    const auto run = run_kelrecv({dir + "lockedmsg1"}, root_.path());
+    if (read_only) ::chmod(dir.c_str(), 0755);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, RECEIVED_LINE);
+    EXPECT_EQ(fixture::read_file(dir + "lockedmsg1"), message);
+    EXPECT_FALSE(std::filesystem::is_regular_file(dir + "bbslist.net"));
+  }
 }
 
 }  // namespace
