@@ -12,6 +12,7 @@
 
 #include "platform/cp437.h"
 #include "platform/curses_view.h"
+#include "platform/error_line.h"
 #include "platform/signals.h"
 #include "platform/video_bios.h"
 
@@ -31,7 +32,6 @@ bool exit_handler_installed = false;
 std::string kept_console;
 std::string kept_transcript;
 std::string pending_output;
-std::string held_errors;
 long last_show_ms = 0;
 
 long now_ms() {
@@ -173,6 +173,7 @@ void start() {
   last_show_ms = now_ms();
   if (::isatty(STDOUT_FILENO) && curses_view::start()) {
     current_mode = Mode::curses;
+    dos::hold_error_lines(true);
     bios::reset_screen(curses_view::terminal_rows());
   } else {
     start_transcript();
@@ -193,8 +194,7 @@ void stop() {
   if (state != State::running) return;
   if (current_mode == Mode::curses) {
     curses_view::stop();
-    write_all(STDERR_FILENO, held_errors);
-    held_errors.clear();
+    dos::hold_error_lines(false);
   }
   if (current_mode == Mode::transcript) flush_transcript();
   // Whatever is still written (destructors at exit) goes out as transcript.
@@ -244,14 +244,6 @@ void console_write(std::string_view text) {
     for (const char ch : text) append_transcript_byte(pending_output, static_cast<uint8_t>(ch));
   }
   show_if_due();
-}
-
-void write_error_line(std::string_view line) {
-  if (current_mode == Mode::curses && state == State::running) {
-    held_errors.append(line);
-    return;
-  }
-  write_all(STDERR_FILENO, std::string(line));
 }
 
 std::string take_console_output() {

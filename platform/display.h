@@ -43,11 +43,6 @@ void before_key_wait();
 // past column 0).
 void console_write(std::string_view text);
 
-// A line for standard error (ending in a line feed). While curses shows the
-// screen it is held back and written once the terminal is restored, where the
-// alternate screen would otherwise wipe it away.
-void write_error_line(std::string_view line);
-
 // Memory mode: what was written to the console since the last call.
 std::string take_console_output();
 // Memory mode: the transcript the screen driver's bytes would have made.

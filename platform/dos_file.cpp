@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/display.h"
+#include "platform/error_line.h"
 
 namespace dos {
 namespace {
@@ -81,7 +81,7 @@ void report_missing_drive(char letter) {
   std::snprintf(line, sizeof line,
                 "kel: drive %c: is not mapped; set KEL_DRIVE_%c to its host directory\n", letter,
                 letter);
-  display::write_error_line(line);
+  dos::write_error_line(line);
 }
 
 std::optional<std::string> drive_directory(char letter) {

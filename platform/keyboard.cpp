@@ -21,6 +21,7 @@
 
 #include "platform/curses_view.h"
 #include "platform/display.h"
+#include "platform/error_line.h"
 #include "platform/key_decode.h"
 #include "platform/signals.h"
 
@@ -219,7 +220,7 @@ int read_byte() {
 }
 
 void input_ended() {
-  display::write_error_line("kel: keyboard input ended\n");
+  dos::write_error_line("kel: keyboard input ended\n");
   std::exit(1);
 }
 

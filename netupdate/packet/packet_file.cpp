@@ -3,7 +3,7 @@
 #include <string>
 
 #include "netupdate/packet/packet.h"
-#include "platform/display.h"
+#include "platform/error_line.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ long packet_size(const NetHeader& header) {
 // Through the display, which holds the line back while curses shows the
 // screen: written at once, it would vanish with the program's screen.
 void report(std::string_view dos_path, const std::string& what) {
-  display::write_error_line("KEL: " + std::string(dos_path) + " " + what + "\n");
+  dos::write_error_line("KEL: " + std::string(dos_path) + " " + what + "\n");
 }
 
 void report_cut(std::string_view dos_path, long whole, long end) {
