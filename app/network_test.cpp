@@ -9,11 +9,11 @@
 
 namespace {
 
-using fixture::NetworkSpec;
-using fixture::NodeSpec;
+using fixture::NetworkSetup;
+using fixture::NodeSetup;
 
-NetworkSpec wwiv_network(const std::string& name, std::vector<NodeSpec> nodes, uint16_t own) {
-  NetworkSpec net;
+NetworkSetup wwiv_network(const std::string& name, std::vector<NodeSetup> nodes, uint16_t own) {
+  NetworkSetup net;
   net.name = name;
   net.directory = "NETS\\" + name + "\\";
   net.own_node = own;
@@ -21,18 +21,18 @@ NetworkSpec wwiv_network(const std::string& name, std::vector<NodeSpec> nodes, u
   return net;
 }
 
-NodeSpec node(uint16_t number, uint16_t flags = 0, const std::string& phone = "555-555-5555",
-              uint8_t group = 1) {
+NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "555-555-5555",
+               uint8_t group = 1) {
   return {number, phone, "System " + std::to_string(number), group, flags};
 }
 
 class NetworkTest : public nettest::NetworkFixture {
  protected:
-  void install_networks(const std::vector<NetworkSpec>& networks) {
-    fixture::BbsSpec spec;
-    spec.resources = false;
-    spec.networks = networks;
-    install(spec);
+  void install_networks(const std::vector<NetworkSetup>& networks) {
+    fixture::BbsSetup setup;
+    setup.resources = false;
+    setup.networks = networks;
+    install(setup);
   }
 };
 
@@ -52,7 +52,7 @@ TEST_F(NetworkTest, SelectionOutsideTheNetworksChangesNothing) {
 }
 
 TEST_F(NetworkTest, NamesAreReadWithinTheirFields) {
-  NetworkSpec net = wwiv_network("SIXTEENCHARSNAME", {node(1)}, 1);  // fills its field
+  NetworkSetup net = wwiv_network("SIXTEENCHARSNAME", {node(1)}, 1);  // fills its field
   install_networks({net});
   EXPECT_EQ(current_network.name(), "SIXTEENCHARSNAME");
   EXPECT_EQ(current_network.directory(), "NETS\\SIXTEENCHARSNAME\\");
@@ -76,7 +76,7 @@ TEST_F(NetworkTest, RolesAndOwnRecordFollowTheOwnNodesFlags) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<NodeSpec> nodes = {node(3), node(c.own, c.flags, "212-555-1234", 9), node(8)};
+    std::vector<NodeSetup> nodes = {node(3), node(c.own, c.flags, "212-555-1234", 9), node(8)};
     install_networks({wwiv_network("NET", nodes, c.own)});
     EXPECT_EQ(current_network.is_nc, c.nc);
     EXPECT_EQ(current_network.is_gc, c.gc);
@@ -91,9 +91,9 @@ TEST_F(NetworkTest, RolesAndOwnRecordFollowTheOwnNodesFlags) {
 TEST_F(NetworkTest, OwnRecordIsTakenByItsPositionInTheIndex) {
   // The index says node 44 is at position 5 (and again at 7); the records'
   // own numbers say otherwise, so only the position can find record 5.
-  std::vector<NodeSpec> nodes;
+  std::vector<NodeSetup> nodes;
   for (uint16_t i = 0; i < 9; ++i) nodes.push_back(node(static_cast<uint16_t>(100 + i)));
-  NetworkSpec net = wwiv_network("NET", nodes, 44);
+  NetworkSetup net = wwiv_network("NET", nodes, 44);
   net.write_index = false;
   net.files = {
       {"BBSDATA.IND", std::string("\x64\0\x65\0\x66\0\x67\0\x68\0\x2C\0\x6A\0\x2C\0\x6C\0", 18)}};
@@ -130,7 +130,7 @@ TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
 }
 
 TEST_F(NetworkTest, NodeListShorterThanTheIndexGivesZeroRecord) {
-  NetworkSpec net = wwiv_network("NET", {node(1), node(2, NODE_NC)}, 2);
+  NetworkSetup net = wwiv_network("NET", {node(1), node(2, NODE_NC)}, 2);
   install_networks({net});
   ASSERT_EQ(current_network.is_nc, 1);
   auto list = net_file("BBSDATA.NET").value();
@@ -143,14 +143,14 @@ TEST_F(NetworkTest, NodeListShorterThanTheIndexGivesZeroRecord) {
 // 0xFFFF means "cannot be opened", so a larger index counts 65,534; it is
 // still read whole, and a node beyond that count is found.
 TEST_F(NetworkTest, LargeIndexIsReadWhole) {
-  NetworkSpec net = wwiv_network("NET", {}, 50000);
+  NetworkSetup net = wwiv_network("NET", {}, 50000);
   net.write_index = false;
   install_networks({net});
   std::vector<uint16_t> numbers(70000, 7);
   numbers[66000] = 50000;
   auto index = nettest::Bytes().nodes(numbers).data;
   put_net_file("BBSDATA.IND", std::string(index.begin(), index.end()));
-  std::vector<NodeSpec> nodes(66001, node(7));
+  std::vector<NodeSetup> nodes(66001, node(7));
   nodes[66000] = node(50000, NODE_GC);
   auto list = fixture::node_list_bytes(nodes);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
@@ -161,7 +161,7 @@ TEST_F(NetworkTest, LargeIndexIsReadWhole) {
 }
 
 TEST_F(NetworkTest, SwitchingToOtherTypesClearsRolesKeepsNodeListFields) {
-  NetworkSpec fido;
+  NetworkSetup fido;
   fido.type = NET_TYPE_FIDONET;
   fido.name = "FIDO";
   fido.directory = "NETS\\FIDO\\";
@@ -218,7 +218,7 @@ class RoleTest : public NetworkTest {
   // Selects a network of the given type whose own node has the given flags
   // (own node 5, so the node-1 rule plays no part).
   void install_role(uint8_t type, uint16_t flags) {
-    NetworkSpec net = wwiv_network("NET", {node(5, flags)}, 5);
+    NetworkSetup net = wwiv_network("NET", {node(5, flags)}, 5);
     net.type = type;
     install_networks({net});
   }
@@ -296,7 +296,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    NetworkSpec net = wwiv_network("NET", {node(5, c.flags)}, 5);
+    NetworkSetup net = wwiv_network("NET", {node(5, c.flags)}, 5);
     net.files = {
         {"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}};
     install_networks({net});

@@ -40,9 +40,9 @@ std::string text_of_size(std::size_t size) {
   return text;
 }
 
-fixture::BbsSpec big_bbs() {
-  fixture::BbsSpec spec;
-  fixture::NetworkSpec net;
+fixture::BbsSetup big_bbs() {
+  fixture::BbsSetup setup;
+  fixture::NetworkSetup net;
   net.name = "BIGNET";
   net.directory = NET_DIR;
   net.own_node = 1;
@@ -51,19 +51,19 @@ fixture::BbsSpec big_bbs() {
                          static_cast<uint16_t>(n == 1 ? 0x0200 : 0)});
   }
   net.files = {{"BBSLIST.NET", text_of_size(45000)}, {"CONNECT.NET", text_of_size(20000)}};
-  spec.networks = {net};
+  setup.networks = {net};
   Settings settings{};
   settings.flags = SET_SEND_SSM;
   settings.stamp = SETTINGS_STAMP;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
-  spec.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
-  return spec;
+  setup.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
+  return setup;
 }
 
 struct Bbs {
   fixture::TempDir root;
-  fixture::BbsSpec spec = big_bbs();
-  bool built = fixture::build_bbs(root.path(), spec);
+  fixture::BbsSetup setup = big_bbs();
+  bool built = fixture::build_bbs(root.path(), setup);
   std::string net_dir() const { return root.path() + "/NETS/BIGNET"; }
 };
 

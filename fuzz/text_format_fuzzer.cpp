@@ -62,26 +62,27 @@ std::string format_with(const char* format, const std::vector<Argument>& args,
   }
 }
 
-// The C library's output for one conversion `spec` (its '*' fields already
+// The C library's output for one conversion `conversion` (its '*' fields already
 // written out as numbers), with the argument converted to the type that the
 // length modifier names.
-std::string printed(const std::string& spec, char type, int length, const Argument& arg) {
+std::string printed(const std::string& conversion, char type, int length, const Argument& arg) {
   char buffer[2048];
   int n = 0;
   const long long v = arg.number;
   const bool is_signed = type == 'd' || type == 'i';
   if (type == 's') {
-    n = std::snprintf(buffer, sizeof buffer, spec.c_str(), arg.text.c_str());
+    n = std::snprintf(buffer, sizeof buffer, conversion.c_str(), arg.text.c_str());
   } else if (type == 'c' || length <= 0) {
-    n = is_signed ? std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<int>(v))
-                  : std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned>(v));
-  } else if (length == 1) {
     n = is_signed
-            ? std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<long>(v))
-            : std::snprintf(buffer, sizeof buffer, spec.c_str(), static_cast<unsigned long>(v));
+            ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<int>(v))
+            : std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<unsigned>(v));
+  } else if (length == 1) {
+    n = is_signed ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), static_cast<long>(v))
+                  : std::snprintf(buffer, sizeof buffer, conversion.c_str(),
+                                  static_cast<unsigned long>(v));
   } else {
-    n = is_signed ? std::snprintf(buffer, sizeof buffer, spec.c_str(), v)
-                  : std::snprintf(buffer, sizeof buffer, spec.c_str(),
+    n = is_signed ? std::snprintf(buffer, sizeof buffer, conversion.c_str(), v)
+                  : std::snprintf(buffer, sizeof buffer, conversion.c_str(),
                                   static_cast<unsigned long long>(v));
   }
   if (n < 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
@@ -89,9 +90,9 @@ std::string printed(const std::string& spec, char type, int length, const Argume
 }
 
 // Reads a width or precision: digits, or '*' taking a number argument that
-// is written into the spec. False when it is nothing the C library and the
+// is written into the conversion. False when it is nothing the C library and the
 // formatter agree on.
-bool copy_field(const char*& p, std::string& spec, const std::vector<Argument>& args,
+bool copy_field(const char*& p, std::string& conversion, const std::vector<Argument>& args,
                 std::size_t& next, bool precision) {
   if (*p == '*') {
     ++p;
@@ -99,14 +100,14 @@ bool copy_field(const char*& p, std::string& spec, const std::vector<Argument>& 
     const long long value = args[next++].number;
     if (value < -MAX_PLAIN_FIELD || value > MAX_PLAIN_FIELD) return false;
     if (precision && value < 0) return false;
-    spec += std::to_string(value);
+    conversion += std::to_string(value);
     return true;
   }
   int value = 0;
   while (*p >= '0' && *p <= '9') {
     value = value * 10 + (*p - '0');
     if (value > MAX_PLAIN_FIELD) return false;
-    spec += *p++;
+    conversion += *p++;
   }
   return true;
 }
@@ -115,28 +116,28 @@ bool copy_field(const char*& p, std::string& spec, const std::vector<Argument>& 
 // output for it; false when the conversion is one to leave unchecked.
 bool expect_conversion(const char*& p, std::string& expected, const std::vector<Argument>& args,
                        std::size_t& next) {
-  std::string spec = "%";
+  std::string conversion = "%";
   std::string flags;
   while (*p != '\0' && std::strchr("-+ #0", *p) != nullptr) flags += *p++;
-  spec += flags;
-  if (!copy_field(p, spec, args, next, false)) return false;
+  conversion += flags;
+  if (!copy_field(p, conversion, args, next, false)) return false;
   if (*p == '.') {
-    spec += *p++;
-    if (!copy_field(p, spec, args, next, true)) return false;
+    conversion += *p++;
+    if (!copy_field(p, conversion, args, next, true)) return false;
   }
   int length = 0;
   if (*p == 'h' || *p == 'l') {
     const char modifier = *p;
-    spec += *p++;
+    conversion += *p++;
     length = modifier == 'h' ? -1 : 1;
     if (*p == modifier) {
-      spec += *p++;
+      conversion += *p++;
       length *= 2;
     }
   }
   const char type = *p;
   if (type == '\0' || std::strchr("diuxXocs", type) == nullptr) return false;
-  spec += *p++;
+  conversion += *p++;
   const bool takes_text = type == 's';
   // Combinations the C language leaves undefined or reads as wide characters.
   if ((type == 'c' || type == 's') &&
@@ -145,7 +146,7 @@ bool expect_conversion(const char*& p, std::string& expected, const std::vector<
   if ((type == 'd' || type == 'i' || type == 'u') && flags.find('#') != std::string::npos)
     return false;
   if (next >= args.size() || args[next].is_text != takes_text) return false;
-  expected += printed(spec, type, length, args[next++]);
+  expected += printed(conversion, type, length, args[next++]);
   return true;
 }
 

@@ -113,8 +113,8 @@ inline std::optional<std::vector<Packet>> split_packets(const std::vector<uint8_
   return packets;
 }
 
-inline std::vector<fixture::NodeSpec> nodes_numbered(const std::vector<uint16_t>& numbers) {
-  std::vector<fixture::NodeSpec> nodes;
+inline std::vector<fixture::NodeSetup> nodes_numbered(const std::vector<uint16_t>& numbers) {
+  std::vector<fixture::NodeSetup> nodes;
   for (uint16_t n : numbers) nodes.push_back({n, "555-555-5555", "System " + std::to_string(n)});
   return nodes;
 }
@@ -126,8 +126,8 @@ inline std::vector<uint16_t> numbers_from(uint16_t first, std::size_t count) {
 }
 
 // A WWIV-type network "TESTNET" in NETS\TESTNET\ whose own node is the NC.
-inline fixture::NetworkSpec test_network(const std::vector<uint16_t>& numbers, uint16_t own) {
-  fixture::NetworkSpec net;
+inline fixture::NetworkSetup test_network(const std::vector<uint16_t>& numbers, uint16_t own) {
+  fixture::NetworkSetup net;
   net.name = "TESTNET";
   net.directory = "NETS\\TESTNET\\";
   net.own_node = own;
@@ -161,22 +161,22 @@ class NetworkFixture : public ::testing::Test {
 
   // Builds the BBS, enters its main directory, points the configuration at
   // it and selects network 0, as the start-up does.
-  void install(const fixture::BbsSpec& spec) {
-    spec_ = spec;
-    ASSERT_TRUE(fixture::build_bbs(dir_.path(), spec));
+  void install(const fixture::BbsSetup& setup) {
+    setup_ = setup;
+    ASSERT_TRUE(fixture::build_bbs(dir_.path(), setup));
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    std::strncpy(bbs_config.data_dir, spec.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, spec.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
-    current_network.count = static_cast<int16_t>(spec.networks.size());
+    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
+    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
+    current_network.count = static_cast<int16_t>(setup.networks.size());
     select_network(0);
     display::take_transcript();
   }
 
-  void install_network(const fixture::NetworkSpec& net) {
-    fixture::BbsSpec spec;
-    spec.resources = false;
-    spec.networks = {net};
-    install(spec);
+  void install_network(const fixture::NetworkSetup& net) {
+    fixture::BbsSetup setup;
+    setup.resources = false;
+    setup.networks = {net};
+    install(setup);
   }
 
   // A file of the selected network's directory; nothing when it is missing.
@@ -212,7 +212,7 @@ class NetworkFixture : public ::testing::Test {
   static std::string screen_output() { return display::take_transcript(); }
 
   fixture::TempDir dir_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSetup setup_;
 
  private:
   std::string old_cwd_;

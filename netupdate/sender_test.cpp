@@ -242,12 +242,12 @@ TEST_F(SenderTest, HugeNodeListIsSentToItsFirst65535Nodes) {
 class NoticeWithUpdateTest : public SenderTest {};
 
 TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
-  fixture::BbsSpec spec;
+  fixture::BbsSetup setup;
   auto net = nettest::test_network({7, 1, 12}, 1);
   net.files = {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"FBACKHDR.NET", "f"}};
-  spec.networks = {net};
-  install(spec);
-  ASSERT_EQ(string_file.open(0, spec.gfiles_dir.c_str(), "KEL.STR"), 0);
+  setup.networks = {net};
+  install(setup);
+  ASSERT_EQ(string_file.open(0, setup.gfiles_dir.c_str(), "KEL.STR"), 0);
   put_net_file("P7.NET", "");
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));

@@ -63,8 +63,8 @@ class BatchTest : public testing::Test {
                                                          {"CONNECT.NET", "@1 2=10\r\n"},
                                                          {"SUBS.LST", "subs\r\n"}}) {
     root_ = std::make_unique<fixture::TempDir>();
-    spec_ = fixture::BbsSpec{};
-    fixture::NetworkSpec net;
+    setup_ = fixture::BbsSetup{};
+    fixture::NetworkSetup net;
     net.name = "TESTNET";
     net.directory = NET_DIR;
     net.own_node = own;
@@ -73,10 +73,10 @@ class BatchTest : public testing::Test {
                            static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
     }
     net.files = std::move(files);
-    spec_.networks = {net};
+    setup_.networks = {net};
     std::string settings = settings_bytes(flags);
-    spec_.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
-    ASSERT_TRUE(fixture::build_bbs(root_->path(), spec_));
+    setup_.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+    ASSERT_TRUE(fixture::build_bbs(root_->path(), setup_));
   }
 
   fixture::RunResult kel(const std::vector<std::string>& args, const std::string& keys = "") {
@@ -90,7 +90,7 @@ class BatchTest : public testing::Test {
   // in lower case.
   std::optional<std::string> net_file(const std::string& name) const {
     for (const std::string& form : {name, lower(name)}) {
-      auto content = fixture::read_file(fixture::host_path(root_->path(), spec_, NET_DIR + form));
+      auto content = fixture::read_file(fixture::host_path(root_->path(), setup_, NET_DIR + form));
       if (content) return content;
     }
     return std::nullopt;
@@ -121,7 +121,7 @@ class BatchTest : public testing::Test {
   }
 
   std::unique_ptr<fixture::TempDir> root_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSetup setup_;
   uint32_t before_ = 0;
   uint32_t after_ = 0;
 };

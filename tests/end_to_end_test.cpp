@@ -46,14 +46,14 @@ std::vector<uint8_t> settings_bytes(uint16_t flags) {
 }
 
 // The sending BBS: node 1, the network coordinator, of a network of five.
-fixture::BbsSpec sending_bbs() {
-  fixture::BbsSpec spec;
-  fixture::NetworkSpec net;
+fixture::BbsSetup sending_bbs() {
+  fixture::BbsSetup setup;
+  fixture::NetworkSetup net;
   net.name = "TESTNET";
   net.directory = NET_DIR;
   net.own_node = 1;
   for (const int node : {1, 2, 7, 300, 32767}) {
-    fixture::NodeSpec entry;
+    fixture::NodeSetup entry;
     entry.node = static_cast<uint16_t>(node);
     entry.system_name = "System " + std::to_string(node);
     if (node == 1) entry.flags = 0x0200;  // NODE_NC
@@ -63,9 +63,9 @@ fixture::BbsSpec sending_bbs() {
   net.files["CONNECT.NET"] = numbered_lines("Connection", 80);
   net.files["SUBS.LST"] = numbered_lines("Sub", 1000);  // over 30,000 bytes
   net.files["FBACKHDR.NET"] = "Feedback to the sub host\r\n";
-  spec.networks.push_back(net);
-  spec.config_kel = settings_bytes(SET_FBACK_WITH_SUBS);
-  return spec;
+  setup.networks.push_back(net);
+  setup.config_kel = settings_bytes(SET_FBACK_WITH_SUBS);
+  return setup;
 }
 
 // The host file in `dir` whose name matches without regard to case.
@@ -105,16 +105,16 @@ std::vector<Packet> read_packets(const std::string& bytes) {
 TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
   fixture::TempDir sender;
   fixture::TempDir node;
-  const fixture::BbsSpec spec = sending_bbs();
-  ASSERT_GT(spec.networks[0].files.at("SUBS.LST").size(), MAX_UPDATE_BODY);
-  ASSERT_TRUE(fixture::build_bbs(sender.path(), spec));
+  const fixture::BbsSetup setup = sending_bbs();
+  ASSERT_GT(setup.networks[0].files.at("SUBS.LST").size(), MAX_UPDATE_BODY);
+  ASSERT_TRUE(fixture::build_bbs(sender.path(), setup));
   for (const char* action : {"/F", "/S"}) {
     const auto run = fixture::run_program(fixture::bin_dir() + "/kel", {action}, sender.path(), "");
     ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
   }
 
   const std::string net_dir =
-      fs::path(fixture::host_path(sender.path(), spec, std::string(NET_DIR) + "X"))
+      fs::path(fixture::host_path(sender.path(), setup, std::string(NET_DIR) + "X"))
           .parent_path()
           .string();
   const auto p2 = find_file(net_dir, "P2.NET");
@@ -141,7 +141,7 @@ TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
     left.insert(entry.path().filename().string());
   EXPECT_EQ(left,
             (std::set<std::string>{"bbslist.net", "connect.net", "fbackhdr.net", "subs.lst"}));
-  for (const auto& [file, sent] : spec.networks[0].files) {
+  for (const auto& [file, sent] : setup.networks[0].files) {
     SCOPED_TRACE(file);
     const auto received = find_file(inbound, file);
     ASSERT_TRUE(received.has_value());

@@ -73,9 +73,9 @@ std::string settings_bytes(uint16_t flags) {
 
 // This BBS is node 1, the NC, of TESTNET with four nodes and all four
 // information files.
-fixture::BbsSpec base_bbs(uint16_t flags) {
-  fixture::BbsSpec bbs;
-  fixture::NetworkSpec net;
+fixture::BbsSetup base_bbs(uint16_t flags) {
+  fixture::BbsSetup bbs;
+  fixture::NetworkSetup net;
   net.name = "TESTNET";
   net.directory = NET_DIR;
   net.own_node = 1;
@@ -618,7 +618,7 @@ class HostileKelInput : public testing::TestWithParam<KelCase> {
   }
 
   fixture::TempDir dir_;
-  fixture::BbsSpec bbs_;
+  fixture::BbsSetup bbs_;
 };
 
 TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {

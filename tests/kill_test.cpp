@@ -78,9 +78,9 @@ std::string older_settings() {
   return bytes;
 }
 
-fixture::BbsSpec network_bbs(uint16_t nodes) {
-  fixture::BbsSpec bbs;
-  fixture::NetworkSpec net;
+fixture::BbsSetup network_bbs(uint16_t nodes) {
+  fixture::BbsSetup bbs;
+  fixture::NetworkSetup net;
   net.name = "BIGNET";
   net.directory = NET_DIR;
   net.own_node = 1;
@@ -169,7 +169,7 @@ class StoppedRun : public ::testing::Test {
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
-  fixture::BbsSpec bbs_;
+  fixture::BbsSetup bbs_;
 };
 
 TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {

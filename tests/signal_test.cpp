@@ -202,8 +202,8 @@ class SignalExit : public ::testing::Test {
   void build(unsigned nodes) {
     dir_ = std::make_unique<fixture::TempDir>();
     ASSERT_FALSE(dir_->path().empty());
-    bbs_ = fixture::BbsSpec{};
-    fixture::NetworkSpec net;
+    bbs_ = fixture::BbsSetup{};
+    fixture::NetworkSetup net;
     net.name = "SIGNET";
     net.directory = NET_DIR;
     net.own_node = 1;
@@ -227,7 +227,7 @@ class SignalExit : public ::testing::Test {
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
-  fixture::BbsSpec bbs_;
+  fixture::BbsSetup bbs_;
 };
 
 TEST_F(SignalExit, EndsThroughTheExitPathWithExitCode1) {

@@ -58,9 +58,9 @@ std::optional<std::string> find_file(const std::string& dir, const std::string& 
   return std::nullopt;
 }
 
-fixture::NetworkSpec wwiv_network(const std::string& name, const std::string& directory,
-                                  uint16_t own_node, uint16_t own_flags) {
-  fixture::NetworkSpec net;
+fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
+                                   uint16_t own_node, uint16_t own_flags) {
+  fixture::NetworkSetup net;
   net.name = name;
   net.directory = directory;
   net.own_node = own_node;
@@ -74,11 +74,11 @@ fixture::NetworkSpec wwiv_network(const std::string& name, const std::string& di
 }
 
 // A BBS whose node is the NC of AlphaNet and an ordinary node of BetaNet.
-fixture::BbsSpec two_network_bbs() {
-  fixture::BbsSpec spec;
-  spec.networks = {wwiv_network("AlphaNet", "NETS\\ALPHA\\", 1, NODE_NC),
-                   wwiv_network("BetaNet", "NETS\\BETA\\", 42, 0)};
-  return spec;
+fixture::BbsSetup two_network_bbs() {
+  fixture::BbsSetup setup;
+  setup.networks = {wwiv_network("AlphaNet", "NETS\\ALPHA\\", 1, NODE_NC),
+                    wwiv_network("BetaNet", "NETS\\BETA\\", 42, 0)};
+  return setup;
 }
 
 class Startup : public ::testing::Test {
@@ -95,9 +95,9 @@ class Startup : public ::testing::Test {
   }
   const std::string& root() const { return dir_->path(); }
 
-  void build(const fixture::BbsSpec& spec) {
-    spec_ = spec;
-    ASSERT_TRUE(fixture::build_bbs(root(), spec_)) << "fixture in " << root();
+  void build(const fixture::BbsSetup& setup) {
+    setup_ = setup;
+    ASSERT_TRUE(fixture::build_bbs(root(), setup_)) << "fixture in " << root();
   }
 
   fixture::RunResult run(const std::vector<std::string>& args, const std::string& keys,
@@ -109,12 +109,12 @@ class Startup : public ::testing::Test {
   }
 
   std::string host_dir(const std::string& dos_prefix) const {
-    std::string path = fixture::host_path(root(), spec_, dos_prefix + "X");
+    std::string path = fixture::host_path(root(), setup_, dos_prefix + "X");
     return path.substr(0, path.size() - 2);
   }
 
   std::optional<std::string> config_kel() const {
-    const auto path = find_file(host_dir(spec_.data_dir), "CONFIG.KEL");
+    const auto path = find_file(host_dir(setup_.data_dir), "CONFIG.KEL");
     if (!path) return std::nullopt;
     return fixture::read_file(*path);
   }
@@ -124,13 +124,13 @@ class Startup : public ::testing::Test {
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
-  fixture::BbsSpec spec_;
+  fixture::BbsSetup setup_;
 };
 
 TEST_F(Startup, OutsideABbsRefusesWithExitCode1) {
-  fixture::BbsSpec spec = two_network_bbs();
-  spec.write_config = false;
-  build(spec);
+  fixture::BbsSetup setup = two_network_bbs();
+  setup.write_config = false;
+  build(setup);
   const auto result = run({}, QUIT_KEYS);
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.out.find("CONFIG.DAT NOT FOUND.\nKEL Must be run in the main bbs directory.\n"),
@@ -166,10 +166,10 @@ TEST_F(Startup, SoftwareVersions) {
                         Case{422, 31, true}, Case{500, 38, true}, Case{0xFFFF, 0xFFFF, true}}) {
     SCOPED_TRACE(testing::Message() << c.bbs << "/" << c.net);
     fresh_dir();
-    fixture::BbsSpec spec = two_network_bbs();
-    spec.bbs_version = c.bbs;
-    spec.net_version = c.net;
-    build(spec);
+    fixture::BbsSetup setup = two_network_bbs();
+    setup.bbs_version = c.bbs;
+    setup.net_version = c.net;
+    build(setup);
     const auto result = run({}, QUIT_KEYS);
     EXPECT_EQ(result.exit_code, 0);
     const bool refused =
@@ -181,9 +181,9 @@ TEST_F(Startup, SoftwareVersions) {
 }
 
 TEST_F(Startup, MissingStatusFileSkipsTheVersionTest) {
-  fixture::BbsSpec spec = two_network_bbs();
-  spec.write_status = false;
-  build(spec);
+  fixture::BbsSetup setup = two_network_bbs();
+  setup.write_status = false;
+  build(setup);
   const auto result = run({}, QUIT_KEYS);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
@@ -200,11 +200,11 @@ TEST_F(Startup, WithoutNetworksItSaysSoAndGoesOn) {
                         Case{"99 bytes", true, std::string(99, 'n')}}) {
     SCOPED_TRACE(c.what);
     fresh_dir();
-    fixture::BbsSpec spec = two_network_bbs();
-    spec.networks.clear();
-    spec.write_networks = c.write;
-    if (c.write) spec.extra_files["DATA/NETWORKS.DAT"] = c.content;
-    build(spec);
+    fixture::BbsSetup setup = two_network_bbs();
+    setup.networks.clear();
+    setup.write_networks = c.write;
+    if (c.write) setup.extra_files["DATA/NETWORKS.DAT"] = c.content;
+    build(setup);
     const auto result = run({}, QUIT_KEYS);
     EXPECT_EQ(result.exit_code, 0);
     const auto at = result.out.find(message);
@@ -228,9 +228,9 @@ TEST_F(Startup, MissingResourceFiles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     fresh_dir();
-    fixture::BbsSpec spec = two_network_bbs();
-    spec.skip_resources = {c.file};
-    build(spec);
+    fixture::BbsSetup setup = two_network_bbs();
+    setup.skip_resources = {c.file};
+    build(setup);
     const auto result = run({}, QUIT_KEYS);
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_NE(result.out.find(c.message), std::string::npos) << result.out;
@@ -241,9 +241,9 @@ TEST_F(Startup, MissingResourceFiles) {
 }
 
 TEST_F(Startup, MissingHelpFileWarnsAndWaitsForAKey) {
-  fixture::BbsSpec spec = two_network_bbs();
-  spec.skip_resources = {"HELP.KEL"};
-  build(spec);
+  fixture::BbsSetup setup = two_network_bbs();
+  setup.skip_resources = {"HELP.KEL"};
+  build(setup);
   const auto result = run({}, std::string(" ") + QUIT_KEYS);
   EXPECT_EQ(result.exit_code, 0);
   const auto warning = result.out.find("WARNING Can not find HELP.KEL.\n");
@@ -343,9 +343,9 @@ TEST_F(Startup, ColourSwitchesAreStoredForLaterRuns) {
 }
 
 TEST_F(Startup, UnreadableUserListChoosesOwnColours) {
-  fixture::BbsSpec spec = two_network_bbs();
-  spec.write_user_list = false;
-  build(spec);
+  fixture::BbsSetup setup = two_network_bbs();
+  setup.write_user_list = false;
+  build(setup);
   const auto result = run({}, QUIT_KEYS);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(config_kel(),
@@ -353,12 +353,12 @@ TEST_F(Startup, UnreadableUserListChoosesOwnColours) {
 }
 
 TEST_F(Startup, OlderSettingsFileIsConvertedOnce) {
-  fixture::BbsSpec spec = two_network_bbs();
+  fixture::BbsSetup setup = two_network_bbs();
   std::vector<uint8_t> old(OLD_SETTINGS_SIZE);
   old[872] = 1;
   old[876] = 1;
-  spec.config_kel = old;
-  build(spec);
+  setup.config_kel = old;
+  build(setup);
   auto result = run({}, QUIT_KEYS);
   EXPECT_NE(result.out.find("\nUpdating config.kel file\n"), std::string::npos) << result.out;
   EXPECT_EQ(config_kel(), default_settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_EXPERT));

@@ -45,7 +45,7 @@ std::string lower(std::string text) {
 }
 
 // A DOS prefix relative to the main directory, as the host path under root.
-std::string host_dir(const std::string& root, const BbsSpec& spec, const std::string& prefix) {
+std::string host_dir(const std::string& root, const BbsSetup& setup, const std::string& prefix) {
   std::string path = root;
   std::string component;
   for (char c : prefix + "\\") {
@@ -55,15 +55,15 @@ std::string host_dir(const std::string& root, const BbsSpec& spec, const std::st
     }
     if (!component.empty()) {
       path += '/';
-      path += spec.lower_case_names ? lower(component) : component;
+      path += setup.lower_case_names ? lower(component) : component;
     }
     component.clear();
   }
   return path;
 }
 
-std::string file_name(const BbsSpec& spec, const std::string& name) {
-  return spec.lower_case_names ? lower(name) : name;
+std::string file_name(const BbsSetup& setup, const std::string& name) {
+  return setup.lower_case_names ? lower(name) : name;
 }
 
 bool make_dirs(const std::string& path) {
@@ -76,34 +76,35 @@ bool write_in(const std::string& dir, const std::string& name, const std::vector
   return make_dirs(dir) && write_file(dir + "/" + name, bytes);
 }
 
-bool write_network_files(const std::string& root, const BbsSpec& spec, const NetworkSpec& network) {
-  const std::string dir = host_dir(root, spec, network.directory);
+bool write_network_files(const std::string& root, const BbsSetup& setup,
+                         const NetworkSetup& network) {
+  const std::string dir = host_dir(root, setup, network.directory);
   if (!make_dirs(dir)) return false;
   bool ok = true;
   if (!network.nodes.empty()) {
-    ok &= write_in(dir, file_name(spec, "BBSDATA.NET"), node_list_bytes(network.nodes));
+    ok &= write_in(dir, file_name(setup, "BBSDATA.NET"), node_list_bytes(network.nodes));
     if (network.write_index)
-      ok &= write_in(dir, file_name(spec, "BBSDATA.IND"), node_index_bytes(network.nodes));
+      ok &= write_in(dir, file_name(setup, "BBSDATA.IND"), node_index_bytes(network.nodes));
   }
   for (const auto& [name, content] : network.files)
-    ok &= write_in(dir, file_name(spec, name), to_bytes(content));
+    ok &= write_in(dir, file_name(setup, name), to_bytes(content));
   return ok;
 }
 
-bool copy_resources(const std::string& root, const BbsSpec& spec) {
+bool copy_resources(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
   for (const char* name : {"KEL.STR", "MENUS.KEL", "HELP.KEL"}) {
-    if (spec.skip_resources.count(name)) continue;
+    if (setup.skip_resources.count(name)) continue;
     const auto content = read_file(resource_dir() + "/" + name);
-    ok &= content.has_value() && write_in(host_dir(root, spec, spec.gfiles_dir),
-                                          file_name(spec, name), to_bytes(*content));
+    ok &= content.has_value() && write_in(host_dir(root, setup, setup.gfiles_dir),
+                                          file_name(setup, name), to_bytes(*content));
   }
   return ok;
 }
 
-bool write_extra_files(const std::string& root, const BbsSpec& spec) {
+bool write_extra_files(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
-  for (const auto& [relative, content] : spec.extra_files) {
+  for (const auto& [relative, content] : setup.extra_files) {
     const std::filesystem::path path = std::filesystem::path(root) / relative;
     ok &= make_dirs(path.parent_path().string()) && write_file(path.string(), content);
   }
@@ -116,29 +117,29 @@ std::vector<uint8_t> to_bytes(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-std::vector<uint8_t> config_dat_bytes(const BbsSpec& spec) {
+std::vector<uint8_t> config_dat_bytes(const BbsSetup& setup) {
   BbsConfig config{};
-  put_field(config.gfiles_dir, sizeof config.gfiles_dir, spec.gfiles_dir);
-  put_field(config.data_dir, sizeof config.data_dir, spec.data_dir);
-  config.user_record_length = spec.user_record_length;
+  put_field(config.gfiles_dir, sizeof config.gfiles_dir, setup.gfiles_dir);
+  put_field(config.data_dir, sizeof config.data_dir, setup.data_dir);
+  config.user_record_length = setup.user_record_length;
   return record_bytes(config);
 }
 
-std::vector<uint8_t> status_dat_bytes(const BbsSpec& spec) {
+std::vector<uint8_t> status_dat_bytes(const BbsSetup& setup) {
   BbsStatus status{};
-  status.bbs_version = spec.bbs_version;
-  status.net_version = spec.net_version;
+  status.bbs_version = setup.bbs_version;
+  status.net_version = setup.net_version;
   return record_bytes(status);
 }
 
-std::vector<uint8_t> user_list_bytes(const BbsSpec& spec) {
+std::vector<uint8_t> user_list_bytes(const BbsSetup& setup) {
   const std::size_t length =
-      static_cast<std::size_t>(std::max<int16_t>(spec.user_record_length, 0));
-  std::vector<uint8_t> bytes(length * static_cast<std::size_t>(std::max(spec.user_records, 0)));
-  if (spec.user_records > SYSOP_USER_NUMBER) {
+      static_cast<std::size_t>(std::max<int16_t>(setup.user_record_length, 0));
+  std::vector<uint8_t> bytes(length * static_cast<std::size_t>(std::max(setup.user_records, 0)));
+  if (setup.user_records > SYSOP_USER_NUMBER) {
     UserRecord sysop{};
-    std::copy(spec.sysop_colors.begin(), spec.sysop_colors.end(), sysop.colors);
-    std::copy(spec.sysop_mono_colors.begin(), spec.sysop_mono_colors.end(), sysop.mono_colors);
+    std::copy(setup.sysop_colors.begin(), setup.sysop_colors.end(), sysop.colors);
+    std::copy(setup.sysop_mono_colors.begin(), setup.sysop_mono_colors.end(), sysop.mono_colors);
     const auto record = record_bytes(sysop);
     std::copy_n(record.begin(), std::min(length, record.size()),
                 bytes.begin() + static_cast<long>(length * SYSOP_USER_NUMBER));
@@ -146,9 +147,9 @@ std::vector<uint8_t> user_list_bytes(const BbsSpec& spec) {
   return bytes;
 }
 
-std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSpec>& networks) {
+std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSetup>& networks) {
   std::vector<uint8_t> bytes;
-  for (const NetworkSpec& network : networks) {
+  for (const NetworkSetup& network : networks) {
     NetworkRecord record{};
     record.type = network.type;
     put_field(record.name, sizeof record.name, network.name);
@@ -160,9 +161,9 @@ std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSpec>& networks
   return bytes;
 }
 
-std::vector<uint8_t> node_list_bytes(const std::vector<NodeSpec>& nodes) {
+std::vector<uint8_t> node_list_bytes(const std::vector<NodeSetup>& nodes) {
   std::vector<uint8_t> bytes;
-  for (const NodeSpec& node : nodes) {
+  for (const NodeSetup& node : nodes) {
     NodeRecord record{};
     record.node = node.node;
     put_field(record.phone, sizeof record.phone, node.phone);
@@ -175,38 +176,39 @@ std::vector<uint8_t> node_list_bytes(const std::vector<NodeSpec>& nodes) {
   return bytes;
 }
 
-std::vector<uint8_t> node_index_bytes(const std::vector<NodeSpec>& nodes) {
+std::vector<uint8_t> node_index_bytes(const std::vector<NodeSetup>& nodes) {
   std::vector<uint8_t> bytes;
-  for (const NodeSpec& node : nodes) {
+  for (const NodeSetup& node : nodes) {
     bytes.push_back(static_cast<uint8_t>(node.node & 0xFF));
     bytes.push_back(static_cast<uint8_t>(node.node >> 8));
   }
   return bytes;
 }
 
-std::string host_path(const std::string& root, const BbsSpec& spec, const std::string& dos_path) {
+std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path) {
   const auto cut = dos_path.find_last_of('\\');
-  if (cut == std::string::npos) return root + "/" + file_name(spec, dos_path);
-  return host_dir(root, spec, dos_path.substr(0, cut)) + "/" +
-         file_name(spec, dos_path.substr(cut + 1));
+  if (cut == std::string::npos) return root + "/" + file_name(setup, dos_path);
+  return host_dir(root, setup, dos_path.substr(0, cut)) + "/" +
+         file_name(setup, dos_path.substr(cut + 1));
 }
 
-bool build_bbs(const std::string& root, const BbsSpec& spec) {
+bool build_bbs(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
-  const std::string data = host_dir(root, spec, spec.data_dir);
-  if (spec.write_config)
-    ok &= write_in(root, file_name(spec, "CONFIG.DAT"), config_dat_bytes(spec));
-  ok &= make_dirs(data) && make_dirs(host_dir(root, spec, spec.gfiles_dir));
-  if (spec.write_status)
-    ok &= write_in(data, file_name(spec, "STATUS.DAT"), status_dat_bytes(spec));
-  if (spec.write_user_list)
-    ok &= write_in(data, file_name(spec, "USER.LST"), user_list_bytes(spec));
-  if (spec.write_networks)
-    ok &= write_in(data, file_name(spec, "NETWORKS.DAT"), networks_dat_bytes(spec.networks));
-  for (const NetworkSpec& network : spec.networks) ok &= write_network_files(root, spec, network);
-  if (spec.config_kel) ok &= write_in(data, file_name(spec, "CONFIG.KEL"), *spec.config_kel);
-  if (spec.resources) ok &= copy_resources(root, spec);
-  ok &= write_extra_files(root, spec);
+  const std::string data = host_dir(root, setup, setup.data_dir);
+  if (setup.write_config)
+    ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(setup));
+  ok &= make_dirs(data) && make_dirs(host_dir(root, setup, setup.gfiles_dir));
+  if (setup.write_status)
+    ok &= write_in(data, file_name(setup, "STATUS.DAT"), status_dat_bytes(setup));
+  if (setup.write_user_list)
+    ok &= write_in(data, file_name(setup, "USER.LST"), user_list_bytes(setup));
+  if (setup.write_networks)
+    ok &= write_in(data, file_name(setup, "NETWORKS.DAT"), networks_dat_bytes(setup.networks));
+  for (const NetworkSetup& network : setup.networks)
+    ok &= write_network_files(root, setup, network);
+  if (setup.config_kel) ok &= write_in(data, file_name(setup, "CONFIG.KEL"), *setup.config_kel);
+  if (setup.resources) ok &= copy_resources(root, setup);
+  ok &= write_extra_files(root, setup);
   return ok;
 }
 

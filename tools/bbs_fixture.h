@@ -18,7 +18,7 @@
 
 namespace fixture {
 
-struct NodeSpec {
+struct NodeSetup {
   uint16_t node = 0;
   std::string phone = "555-555-5555";
   std::string system_name;
@@ -26,18 +26,18 @@ struct NodeSpec {
   uint16_t flags = 0;  // NODE_AC, NODE_GC, NODE_NC
 };
 
-struct NetworkSpec {
+struct NetworkSetup {
   uint8_t type = 0;  // NET_TYPE_WWIV or NET_TYPE_FIDONET
   std::string name;
   std::string directory;  // DOS prefix as stored, e.g. "NETS\\WWIVNET\\"
   uint16_t own_node = 1;
-  std::vector<NodeSpec> nodes;  // BBSDATA.NET, in this order (none: no file)
-  bool write_index = true;      // BBSDATA.IND beside BBSDATA.NET
+  std::vector<NodeSetup> nodes;  // BBSDATA.NET, in this order (none: no file)
+  bool write_index = true;       // BBSDATA.IND beside BBSDATA.NET
   // Written into the network directory: name -> content.
   std::map<std::string, std::string> files;
 };
 
-struct BbsSpec {
+struct BbsSetup {
   bool write_config = true;  // CONFIG.DAT in the main directory
   std::string gfiles_dir = "GFILES\\";
   std::string data_dir = "DATA\\";
@@ -54,7 +54,7 @@ struct BbsSpec {
                                             0x0F, 0x8F, 0x07, 0x07, 0x07};
 
   bool write_networks = true;  // NETWORKS.DAT, even when `networks` is empty
-  std::vector<NetworkSpec> networks;
+  std::vector<NetworkSetup> networks;
 
   // Copy KEL.STR, MENUS.KEL and HELP.KEL from the build's resources directory
   // into the gfiles directory, except the ones named in `skip_resources`.
@@ -74,23 +74,23 @@ struct BbsSpec {
 
 // Writes the tree under `root` (which must exist). False when a file could
 // not be written or a resource file could not be copied.
-bool build_bbs(const std::string& root, const BbsSpec& spec);
+bool build_bbs(const std::string& root, const BbsSetup& setup);
 
 // The demo: a WWIV-type network in which this BBS (node 1) is the network
 // coordinator of about a dozen nodes, with its information files, and a
 // Fidonet-type network.
-BbsSpec demo_bbs();
+BbsSetup demo_bbs();
 
 // The host path under `root` of a DOS prefix + name made by build_bbs.
-std::string host_path(const std::string& root, const BbsSpec& spec, const std::string& dos_path);
+std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path);
 
 // The raw records, for tests that want to write their own variants.
-std::vector<uint8_t> config_dat_bytes(const BbsSpec& spec);
-std::vector<uint8_t> status_dat_bytes(const BbsSpec& spec);
-std::vector<uint8_t> user_list_bytes(const BbsSpec& spec);
-std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSpec>& networks);
-std::vector<uint8_t> node_list_bytes(const std::vector<NodeSpec>& nodes);
-std::vector<uint8_t> node_index_bytes(const std::vector<NodeSpec>& nodes);
+std::vector<uint8_t> config_dat_bytes(const BbsSetup& setup);
+std::vector<uint8_t> status_dat_bytes(const BbsSetup& setup);
+std::vector<uint8_t> user_list_bytes(const BbsSetup& setup);
+std::vector<uint8_t> networks_dat_bytes(const std::vector<NetworkSetup>& networks);
+std::vector<uint8_t> node_list_bytes(const std::vector<NodeSetup>& nodes);
+std::vector<uint8_t> node_index_bytes(const std::vector<NodeSetup>& nodes);
 
 // Plain file helpers.
 bool write_file(const std::string& path, const std::string& bytes);

@@ -13,26 +13,26 @@ uint16_t word_at(const std::string& bytes, std::size_t offset) {
                                static_cast<uint8_t>(bytes[offset + 1]) << 8);
 }
 
-BbsSpec one_network_spec() {
-  BbsSpec spec;
-  spec.resources = false;
-  spec.user_record_length = 700;
-  spec.bbs_version = 423;
-  spec.net_version = 38;
-  NetworkSpec net;
+BbsSetup one_network_setup() {
+  BbsSetup setup;
+  setup.resources = false;
+  setup.user_record_length = 700;
+  setup.bbs_version = 423;
+  setup.net_version = 38;
+  NetworkSetup net;
   net.name = "TestNet";
   net.directory = "NETS\\TEST\\";
   net.own_node = 7;
   net.nodes = {{3, "123-555-0000", "Three", 2, 0x0010}, {7, "456-555-0000", "Seven", 4, 0x0200}};
   net.files = {{"BBSLIST.NET", "list"}};
-  spec.networks = {net};
-  return spec;
+  setup.networks = {net};
+  return setup;
 }
 
 TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   TempDir dir;
-  const BbsSpec spec = one_network_spec();
-  ASSERT_TRUE(build_bbs(dir.path(), spec));
+  const BbsSetup setup = one_network_setup();
+  ASSERT_TRUE(build_bbs(dir.path(), setup));
   const auto config = read_file(dir.path() + "/CONFIG.DAT");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->size(), 5660u);
@@ -75,7 +75,7 @@ TEST(BuildBbs, RecordsLandAtTheirOffsets) {
 }
 
 TEST(BuildBbs, FullWidthTextFillsItsFieldWithoutTerminator) {
-  NetworkSpec net;
+  NetworkSetup net;
   net.name = "SixteenCharsLong";
   const auto bytes = networks_dat_bytes({net});
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 1, 16), "SixteenCharsLong");
@@ -84,14 +84,14 @@ TEST(BuildBbs, FullWidthTextFillsItsFieldWithoutTerminator) {
 
 TEST(BuildBbs, LowerCaseNamesAndOptionalFiles) {
   TempDir dir;
-  BbsSpec spec = one_network_spec();
-  spec.lower_case_names = true;
-  spec.write_status = false;
-  spec.write_user_list = false;
-  spec.networks[0].write_index = false;
-  spec.config_kel = std::vector<uint8_t>{1, 2, 3};
-  spec.extra_files = {{"data/networks.dat", std::string(250, 'x')}};
-  ASSERT_TRUE(build_bbs(dir.path(), spec));
+  BbsSetup setup = one_network_setup();
+  setup.lower_case_names = true;
+  setup.write_status = false;
+  setup.write_user_list = false;
+  setup.networks[0].write_index = false;
+  setup.config_kel = std::vector<uint8_t>{1, 2, 3};
+  setup.extra_files = {{"data/networks.dat", std::string(250, 'x')}};
+  ASSERT_TRUE(build_bbs(dir.path(), setup));
   namespace fs = std::filesystem;
   EXPECT_TRUE(fs::exists(dir.path() + "/config.dat"));
   EXPECT_FALSE(fs::exists(dir.path() + "/data/status.dat"));
@@ -100,7 +100,7 @@ TEST(BuildBbs, LowerCaseNamesAndOptionalFiles) {
   EXPECT_FALSE(fs::exists(dir.path() + "/nets/test/bbsdata.ind"));
   EXPECT_EQ(read_file(dir.path() + "/data/config.kel"), std::string("\1\2\3"));
   EXPECT_EQ(read_file(dir.path() + "/data/networks.dat")->size(), 250u);
-  EXPECT_EQ(host_path(dir.path(), spec, "DATA\\CONFIG.KEL"), dir.path() + "/data/config.kel");
+  EXPECT_EQ(host_path(dir.path(), setup, "DATA\\CONFIG.KEL"), dir.path() + "/data/config.kel");
 }
 
 TEST(RunProgram, PassesInputArgumentsEnvironmentAndExitCode) {

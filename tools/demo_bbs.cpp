@@ -7,7 +7,7 @@
 namespace fixture {
 namespace {
 
-std::vector<NodeSpec> prairie_nodes() {
+std::vector<NodeSetup> prairie_nodes() {
   return {
       {1, "306-555-0101", "Prairie Point BBS", 1, NODE_NC},
       {2, "306-555-0142", "The Grain Elevator", 1, NODE_GC},
@@ -24,9 +24,9 @@ std::vector<NodeSpec> prairie_nodes() {
   };
 }
 
-std::string bbslist(const std::vector<NodeSpec>& nodes) {
+std::string bbslist(const std::vector<NodeSetup>& nodes) {
   std::string text = "~816998400\r\n:PrairieNet node list, maintained by the NC @1\r\n";
-  for (const NodeSpec& node : nodes) {
+  for (const NodeSetup& node : nodes) {
     const std::string number = std::to_string(node.node);
     text += "@" + number + std::string(7 - number.size(), ' ') + node.phone + " #14400 [" +
             (node.node == 1 ? "$" : "") + "] \"" + node.system_name + "\"\r\n";
@@ -69,9 +69,9 @@ std::string feedback_header() {
 
 }  // namespace
 
-BbsSpec demo_bbs() {
-  BbsSpec spec;
-  NetworkSpec prairie;
+BbsSetup demo_bbs() {
+  BbsSetup setup;
+  NetworkSetup prairie;
   prairie.type = NET_TYPE_WWIV;
   prairie.name = "PrairieNet";
   prairie.directory = "NETS\\PRAIRIE\\";
@@ -81,13 +81,13 @@ BbsSpec demo_bbs() {
                    {"CONNECT.NET", connect_list()},
                    {"SUBS.LST", subs_list()},
                    {"FBACKHDR.NET", feedback_header()}};
-  NetworkSpec coast;
+  NetworkSetup coast;
   coast.type = NET_TYPE_FIDONET;
   coast.name = "CoastFido";
   coast.directory = "NETS\\COAST\\";
   coast.own_node = 12;
-  spec.networks = {prairie, coast};
-  return spec;
+  setup.networks = {prairie, coast};
+  return setup;
 }
 
 }  // namespace fixture
