@@ -1,5 +1,7 @@
 #include "receiver/receiver.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -52,6 +54,19 @@ std::string output_path(std::string_view argument, const char* name) {
   return std::string(argument.substr(0, directory_length)) + name;
 }
 
+// A message stored at the very name of the file it carries ("./SUBS.LST" with
+// an update of SUBS.LST) would be replaced by the output and the output then
+// deleted as the message: nothing would be left, yet all would look well.
+bool is_the_message_itself(const dos::File& message, const std::string& path) {
+  const auto host = dos::resolve_path(path);
+  struct stat message_status {};
+  struct stat output_status {};
+  return host && ::stat(message.host_path().c_str(), &message_status) == 0 &&
+         ::lstat(host->c_str(), &output_status) == 0 &&
+         message_status.st_dev == output_status.st_dev &&
+         message_status.st_ino == output_status.st_ino;
+}
+
 // The newest update of a kind replaces the older file. Created exclusively,
 // so that whatever appears at the name after the delete (a symbolic link
 // above all) is never written through.
@@ -98,6 +113,10 @@ int receive_update(const char* argument) {
   std::fflush(stdout);
 
   const std::string path = output_path(message_path, name);
+  if (is_the_message_itself(message, path)) {
+    refuse(message_path, "is stored under the name of the file it carries");
+    return 1;
+  }
   dos::File output;
   if (!create_output_file(output, path)) return 1;
   if (!copy_body(message, output, copied_length(header) - UPDATE_HEADER_SIZE)) {

@@ -194,6 +194,19 @@ TEST_F(ReceiverTest, NeverWritesThroughASymbolicLinkAtTheOutputName) {
 
 // A part-written file would pass for the whole update; it goes, and the
 // message stays for another try.
+// Stored under the very name of the file it carries, the message would be
+// deleted as the output and the output then deleted as the message.
+TEST_F(ReceiverTest, RefusesAMessageStoredUnderTheNameOfItsOwnOutput) {
+  const std::string message = test_message::make(MINOR_SUBS, pattern(500));
+  ASSERT_TRUE(fixture::write_file(in_dir("subs.lst"), message));
+  const std::string argument = dir_.path() + "/./subs.lst";  // ends in ten characters
+  const Outcome run = receive(argument.c_str());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("not received"), std::string::npos) << run.err;
+  EXPECT_EQ(names(), std::set<std::string>{"subs.lst"});
+  EXPECT_EQ(content("subs.lst"), message);
+}
+
 TEST_F(ReceiverTest, FailedWriteRemovesThePartialFileAndKeepsTheMessage) {
   const std::string body = pattern(2000);
   const std::string message = test_message::make(MINOR_FBACKHDR, body);
