@@ -27,6 +27,10 @@ bool unicode = false;
 bool alternate_screen = false;  // endwin takes the last screen away
 bool colours = false;
 bool bright_colours = false;  // 16 foreground colours: intensity is a colour, not bold
+// Pair 0 is light grey on black, the commonest colour of the screen, so that
+// the 64 pairs of an 8-colour terminal (xterm, screen, the Linux console)
+// hold all 64 combinations.
+bool pair_0_is_grey = false;
 std::bitset<256> pairs_made;
 Cells shown{};
 std::bitset<bios::MAX_SCREEN_ROWS> row_shown;  // rows of `shown` that match the terminal
@@ -49,10 +53,19 @@ bool has_capability(const char* name) {
   return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
+int colour_combinations() {
+  return (bright_colours ? 16 : 8) * 8;
+}
+
 void set_up_colours() {
   colours = has_colors() && start_color() == OK;
-  bright_colours = colours && COLORS >= 16 && COLOR_PAIRS >= 129;
-  if (colours && !bright_colours && COLOR_PAIRS < 65) colours = false;
+  bright_colours = false;
+  pair_0_is_grey = false;
+  if (!colours) return;
+  pair_0_is_grey = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
+  const int pairs_usable = pair_0_is_grey ? COLOR_PAIRS : COLOR_PAIRS - 1;
+  bright_colours = COLORS >= 16 && pairs_usable >= 128;
+  if (pairs_usable < colour_combinations()) colours = false;
 }
 
 void set_up_input() {
@@ -81,7 +94,15 @@ void set_up_input() {
 short pair_for(uint8_t attr) {
   const int fg = attr & (bright_colours ? 0x0F : 0x07);
   const int bg = (attr >> 4) & 0x07;
-  const int number = 1 + fg + bg * (bright_colours ? 16 : 8);
+  constexpr int GREY_ON_BLACK = 0x07;
+  int number = fg + bg * (bright_colours ? 16 : 8);
+  if (!pair_0_is_grey) {
+    ++number;
+  } else if (number == GREY_ON_BLACK) {
+    return 0;
+  } else if (number == 0) {
+    number = GREY_ON_BLACK;  // black on black takes the place pair 0 left
+  }
   if (!pairs_made.test(number)) {
     const short fg_colour = static_cast<short>(CURSES_COLOUR[fg & 7] + ((fg & 8) ? 8 : 0));
     init_pair(static_cast<short>(number), fg_colour, CURSES_COLOUR[bg]);
