@@ -8,7 +8,10 @@ BIN_DIR=${1:?usage: eight_colours.sh BIN_DIR}
 
 "$BIN_DIR/make_demo_bbs" "$work/bbs" >/dev/null
 for term in xterm screen linux; do
+  # A server of its own for each terminal: one that is still going away
+  # cannot be started again at once.
   tmux -L "$socket" kill-server >/dev/null 2>&1 || true
+  socket="kel-test-$$-$term"
   start_terminal "$term"
   type_line "cd '$work/bbs' && '$BIN_DIR/kel'; echo EXIT=\$?"
   expect_screen '\[PAUSE\]' "$term: no pause prompt under the banner"
