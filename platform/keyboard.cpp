@@ -82,7 +82,8 @@ void enter_raw_mode() {
   mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &mode);
+  // TCSANOW, not TCSAFLUSH: keys typed before the first wait are kept.
+  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
   std::atexit(restore_terminal);
 }
 

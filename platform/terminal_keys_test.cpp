@@ -41,10 +41,11 @@ std::string hex(int byte) {
 
 struct ChildRun {
   const char* term;
-  bool screen_on_terminal;  // otherwise standard output is /dev/null
-  int keys;                 // bytes the child reads before it ends
-  bool wait_for_waiting;    // look for a waiting key before each read
-  bool farewell = false;    // an exit handler writes a last line to the console
+  bool screen_on_terminal;      // otherwise standard output is /dev/null
+  int keys;                     // bytes the child reads before it ends
+  bool wait_for_waiting;        // look for a waiting key before each read
+  bool farewell = false;        // an exit handler writes a last line to the console
+  int first_read_after_ms = 0;  // keys typed meanwhile are typed ahead
 };
 
 bool terminal_is_cooked() {
@@ -72,6 +73,7 @@ void report_terminal_state() {
   display::start();
   if (run.farewell) std::atexit(say_farewell);
   std::string got = display::mode() == display::Mode::curses ? "curses:" : "transcript:";
+  std::this_thread::sleep_for(std::chrono::milliseconds(run.first_read_after_ms));
   for (int i = 0; i < run.keys; ++i) {
     if (run.wait_for_waiting) {
       const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -151,6 +153,15 @@ TEST(TerminalKeys, TypedKeysAreSeenWaitingAndNoneIsLost) {
     const std::string result =
         run_on_terminal({"xterm", on_terminal, 4, true}, {"a", "\x1b[B", "\r"});
     EXPECT_EQ(result, std::string(on_terminal ? "curses:" : "transcript:") + "61 00 50 0D |cooked");
+  }
+}
+
+TEST(TerminalKeys, KeysTypedBeforeTheFirstWaitAreKept) {
+  for (const bool on_terminal : {true, false}) {
+    ChildRun run{"xterm", on_terminal, 3, false};
+    run.first_read_after_ms = 600;
+    const std::string result = run_on_terminal(run, {"a", "\x1b[B"});
+    EXPECT_EQ(result, std::string(on_terminal ? "curses:" : "transcript:") + "61 00 50 |cooked");
   }
 }
 
