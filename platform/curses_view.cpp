@@ -223,6 +223,16 @@ void print_last_screen(const bios::TextScreen& screen) {
   std::fflush(stdout);
 }
 
+// Without an alternate screen the last screen stays where it is, but endwin
+// leaves the cursor on the bottom row, where the shell's next lines would
+// scroll the top rows away. The cursor goes back below the last words.
+void return_below_the_last_screen(const bios::TextScreen& screen) {
+  const int row = screen.cursor_row + (screen.cursor_col > 0 ? 1 : 0);
+  if (row >= LINES - 1 || !has_capability("cup")) return;
+  putp(tiparm(tigetstr(const_cast<char*>("cup")), row, 0));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 bool start() {
@@ -269,7 +279,11 @@ void stop() {
   show();
   curs_set(1);
   endwin();
-  if (alternate_screen) print_last_screen(bios::screen());
+  if (alternate_screen) {
+    print_last_screen(bios::screen());
+  } else {
+    return_below_the_last_screen(bios::screen());
+  }
   delscreen(terminal_screen);
   terminal_screen = nullptr;
 }
