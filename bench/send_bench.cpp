@@ -42,14 +42,7 @@ std::string text_of_size(std::size_t size) {
 
 fixture::BbsSetup big_bbs() {
   fixture::BbsSetup setup;
-  fixture::NetworkSetup net;
-  net.name = "BIGNET";
-  net.directory = NET_DIR;
-  net.own_node = 1;
-  for (int n = 1; n <= NODE_COUNT; ++n) {
-    net.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555", "System " + std::to_string(n), 1,
-                         static_cast<uint16_t>(n == 1 ? 0x0200 : 0)});
-  }
+  fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, NODE_COUNT);
   net.files = {{"BBSLIST.NET", text_of_size(45000)}, {"CONNECT.NET", text_of_size(20000)}};
   setup.networks = {net};
   Settings settings{};

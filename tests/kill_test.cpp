@@ -36,7 +36,6 @@ using fixture::u32_at;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t NODE_NC_FLAG = 0x0200;
 constexpr uint16_t NETWORK_SIZE = 32767;
 const std::string NET_DIR = "NETS\\BIGNET\\";
 const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
@@ -80,14 +79,7 @@ std::string older_settings() {
 
 fixture::BbsSetup network_bbs(uint16_t nodes) {
   fixture::BbsSetup bbs;
-  fixture::NetworkSetup net;
-  net.name = "BIGNET";
-  net.directory = NET_DIR;
-  net.own_node = 1;
-  for (unsigned n = 1; n <= nodes; ++n) {
-    net.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555", "System", 1,
-                         static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
-  }
+  fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, nodes);
   net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
                {"CONNECT.NET", std::string(12000, 'c')},
                {"FBACKHDR.NET", std::string(400, 'f')}};

@@ -35,7 +35,6 @@ using fixture::u32_at;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr uint16_t NODE_NC_FLAG = 0x0200;
 const std::string NET_DIR = "NETS\\SIGNET\\";
 const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
 constexpr char FAREWELL[] = "Thank you for using KEL. Good-bye!";
@@ -203,14 +202,7 @@ class SignalExit : public ::testing::Test {
     dir_ = std::make_unique<fixture::TempDir>();
     ASSERT_FALSE(dir_->path().empty());
     bbs_ = fixture::BbsSetup{};
-    fixture::NetworkSetup net;
-    net.name = "SIGNET";
-    net.directory = NET_DIR;
-    net.own_node = 1;
-    for (unsigned n = 1; n <= nodes; ++n) {
-      net.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555", "System", 1,
-                           static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
-    }
+    fixture::NetworkSetup net = fixture::numbered_network("SIGNET", NET_DIR, nodes);
     net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
                  {"CONNECT.NET", std::string(30000, 'c')},
                  {"FBACKHDR.NET", std::string(3000, 'f')},

@@ -192,6 +192,22 @@ std::string host_path(const std::string& root, const BbsSetup& setup, const std:
          file_name(setup, dos_path.substr(cut + 1));
 }
 
+NetworkSetup numbered_network(const std::string& name, const std::string& directory,
+                              unsigned count) {
+  constexpr uint16_t NC_FLAG = 0x0200;
+  NetworkSetup network;
+  network.name = name;
+  network.directory = directory;
+  network.own_node = 1;
+  network.nodes.reserve(count);
+  for (unsigned n = 1; n <= count; ++n) {
+    network.nodes.push_back({static_cast<uint16_t>(n), "555-555-5555",
+                             "System " + std::to_string(n), 1,
+                             static_cast<uint16_t>(n == 1 ? NC_FLAG : 0)});
+  }
+  return network;
+}
+
 bool build_bbs(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
   const std::string data = host_dir(root, setup, setup.data_dir);

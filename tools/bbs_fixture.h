@@ -81,6 +81,11 @@ bool build_bbs(const std::string& root, const BbsSetup& setup);
 // Fidonet-type network.
 BbsSetup demo_bbs();
 
+// A WWIV-type network of the nodes 1 to `count`, named "System N", in which
+// this BBS is node 1 and the network coordinator.
+NetworkSetup numbered_network(const std::string& name, const std::string& directory,
+                              unsigned count);
+
 // The host path under `root` of a DOS prefix + name made by build_bbs.
 std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path);
 
