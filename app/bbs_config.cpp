@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/bbs_paths.h"
 #include "app/network.h"
 #include "app/settings.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
+#include "records/bbs_path.h"
+#include "records/record_file.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
+#include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -40,7 +42,7 @@ void count_networks() {
 }
 
 void open_string_file() {
-  if (fits_path(gfiles_dir(), "KEL.STR") &&
+  if (bbs_path(gfiles_dir(), "KEL.STR") &&
       string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0)
     return;
   display::console_write("WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\n");
@@ -49,12 +51,12 @@ void open_string_file() {
 }
 
 void index_screen_files() {
-  if (build_section_index("MENUS.KEL", menu_index) != 0) {
+  if (build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) != 0) {
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
     std::exit(1);
   }
-  if (build_section_index("HELP.KEL", help_index) != 0) {
+  if (build_section_index(gfiles_dir(), "HELP.KEL", help_index) != 0) {
     display::console_write("WARNING Can not find HELP.KEL.\n");
     terminal.pause_prompt();
   }
@@ -62,61 +64,60 @@ void index_screen_files() {
 
 }  // namespace
 
+// A file of the BBS read at start-up is short only when damaged; what it
+// holds is taken, and the rest of the record keeps its zero bytes.
 bool read_bbs_config_file() {
-  dos::File file;
-  if (!file.open("CONFIG.DAT", dos::OpenMode::read_write)) return false;
-  file.read(&bbs_config, sizeof bbs_config);
+  RecordFile<BbsConfig> file;
+  if (!file.open("", "CONFIG.DAT", dos::OpenMode::read_write)) return false;
+  file.read_at(0, &bbs_config, sizeof bbs_config);
   return true;
 }
 
 bool bbs_software_too_old() {
   BbsStatus status{};
-  dos::File file;
-  if (!open_bbs_file(file, data_dir(), "STATUS.DAT", dos::OpenMode::read_only)) return false;
-  file.read(&status, sizeof status);
+  RecordFile<BbsStatus> file;
+  if (!file.open(data_dir(), "STATUS.DAT")) return false;
+  file.read_at(0, &status, sizeof status);
   return status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION;
 }
 
 int16_t count_network_records(NetworkRecord& first) {
-  dos::File file;
-  if (!open_bbs_file(file, data_dir(), "NETWORKS.DAT", dos::OpenMode::read_only)) return 0;
-  const long count = file.length() / NETWORK_RECORD_SIZE;
-  const auto networks = static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count);
-  if (networks != 0) file.read(&first, NETWORK_RECORD_SIZE);
+  RecordFile<NetworkRecord> file;
+  if (!file.open(data_dir(), "NETWORKS.DAT")) return 0;
+  const long count = file.count();
+  const auto networks = static_cast<int16_t>(count > INT16_MAX ? INT16_MAX : count < 0 ? 0 : count);
+  if (networks != 0) file.read(0, first);
   return networks;
 }
 
-std::string field_text(const char* field, std::size_t width) {
-  return std::string(field, strnlen(field, width));
-}
-
 std::string gfiles_dir() {
-  return field_text(bbs_config.gfiles_dir, sizeof bbs_config.gfiles_dir);
+  return field_text(bbs_config.gfiles_dir);
 }
 std::string data_dir() {
-  return field_text(bbs_config.data_dir, sizeof bbs_config.data_dir);
+  return field_text(bbs_config.data_dir);
 }
 
 void load_configuration() {
   std::atexit(save_settings_at_exit);
   refuse_outside_bbs();
   refuse_old_software();
-  load_settings();
+  load_settings(data_dir());
   count_networks();
   open_string_file();
   if (read_user_record(SYSOP_USER_NUMBER, user_record) == 1) settings.flags |= SET_OWN_COLORS;
   index_screen_files();
-  load_colors();
+  load_colors(settings, user_record);
 }
 
 int read_user_record(int n, UserRecord& buffer) {
-  dos::File file;
-  if (!open_bbs_file(file, data_dir(), "USER.LST", dos::OpenMode::read_write)) return 1;
-  // A length that no record can have reads nothing rather than running past
-  // the buffer.
+  RecordFile<UserRecord> file;
+  if (!file.open(data_dir(), "USER.LST", dos::OpenMode::read_write)) return 1;
+  // Records are user_record_length bytes apart, of which the buffer takes
+  // at most its own size; a length that no record can have reads nothing
+  // rather than running past the buffer.
   const int16_t length = bbs_config.user_record_length;
   const std::size_t count = length <= 0 ? 0 : std::min<std::size_t>(length, sizeof buffer);
   const int32_t offset = static_cast<int32_t>(n) * length;
-  if (count != 0 && offset >= 0 && file.seek(offset) == offset) file.read(&buffer, count);
+  if (count != 0 && offset >= 0) file.read_at(offset, &buffer, count);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/bbs_path.h"
 #include "tools/bbs_fixture.h"
 
 namespace {

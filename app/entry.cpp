@@ -12,8 +12,11 @@
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/settings.h"
+#include "resources/screens.h"
 #include "resources/string_file.h"
+#include "resources/text_numbers.h"
 #include "terminal/keys.h"
+#include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -29,8 +32,6 @@ constexpr char stamp_char(std::size_t i) {
 }
 
 constexpr uint8_t FORM_FEED = 0x0C;
-constexpr int16_t FIRST_BANNER_TEXT = 8;
-constexpr int16_t LAST_BANNER_TEXT = 18;
 
 constexpr const char* USAGE_LINES[] = {
     "Usuage: KEL [options]\n",         "options:\n",
@@ -93,13 +94,23 @@ void apply_color_switches(int argc, const char* const* argv) {
   if (scan_switch(argc, argv, 'B')) settings.flags |= SET_MONO;
   if (scan_switch(argc, argv, 'C') && (settings.flags & SET_MONO) != 0)
     settings.flags = static_cast<uint16_t>(settings.flags & ~SET_MONO);
-  load_colors();
+  load_colors(settings, user_record);
+}
+
+// The help key shows the page of the menu in use, from the gfiles directory.
+void show_help_of_menu() {
+  show_help_screen(gfiles_dir());
+}
+
+// The words of a yes and a no answer, looked up at each use.
+const char* answer_word(int answer) {
+  return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
 }
 
 void show_banner() {
   terminal.put_char(FORM_FEED);
   terminal.select_color(0);
-  for (int16_t n = FIRST_BANNER_TEXT; n <= LAST_BANNER_TEXT; ++n) {
+  for (int16_t n = TEXT_FIRST_BANNER; n <= TEXT_LAST_BANNER; ++n) {
     terminal.write_centered(string_file.text(n));
     terminal.new_lines(1);
   }
@@ -137,6 +148,8 @@ bool scan_switch(int argc, const char* const* argv, char letter) {
 }
 
 void kel_main(int argc, const char* const* argv) {
+  set_help_hook(show_help_of_menu);
+  set_answer_word_hook(answer_word);
   load_configuration();
   select_network(decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);

@@ -5,18 +5,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/settings.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"
+#include "resources/text_numbers.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
 namespace {
 
 constexpr int16_t MAIN_MENU = 0;
-constexpr int16_t TEXT_WWIV_PROMPT = 2;
-constexpr int16_t TEXT_OTHER_PROMPT = 45;
 constexpr std::size_t MAX_PROMPT = 199;
 constexpr uint8_t ESCAPE = 0x1B;
 
@@ -25,9 +26,9 @@ void write_main_prompt() {
   std::string prompt;
   if (current_network.record.type == NET_TYPE_WWIV) {
     const unsigned own_node = current_network.record.own_node;
-    prompt = format_text(string_file.text(TEXT_WWIV_PROMPT), {own_node, name.c_str()}, MAX_PROMPT);
+    prompt = format_text(string_file.text(TEXT_MAIN_PROMPT), {own_node, name.c_str()}, MAX_PROMPT);
   } else {
-    prompt = format_text(string_file.text(TEXT_OTHER_PROMPT), {name.c_str()}, MAX_PROMPT);
+    prompt = format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT);
   }
   terminal.write_centered(prompt.c_str());
   current_network.own_node = current_network.record.own_node;
@@ -38,7 +39,7 @@ void write_main_prompt() {
 // TEMPORARY: stands in for the main menu with its sub-menus until they are
 // built; it shows the main menu screen and takes only Escape and Q.
 void main_menu() {
-  show_menu_unless_expert(MAIN_MENU);
+  show_menu_unless_expert(gfiles_dir(), (settings.flags & SET_EXPERT) != 0, MAIN_MENU);
   for (;;) {
     help_context = MAIN_MENU;
     terminal.new_lines(1);

@@ -3,6 +3,7 @@
 
 #include "app/network.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -10,45 +11,33 @@
 #include "app/settings.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "platform/dos_file.h"
-#include "terminal/terminal.h"
-
-CurrentNetwork current_network;
+#include "records/record_file.h"
 
 namespace {
 
 // 0xFFFF is kept for "the index cannot be opened", so a count stops below it.
 constexpr long MAX_NODE_COUNT = 0xFFFE;
 
+using NodeIndexFile = RecordFile<uint16_t>;
+
 bool read_network_record(int16_t n, NetworkRecord& record) {
-  dos::File file;
-  if (!file.open(data_dir() + "NETWORKS.DAT", dos::OpenMode::read_only)) return false;
-  if (file.seek(static_cast<long>(n) * NETWORK_RECORD_SIZE) < 0) return false;
-  return file.read(&record, sizeof record) == static_cast<long>(sizeof record);
+  RecordFile<NetworkRecord> file;
+  return file.open(data_dir(), "NETWORKS.DAT") && file.read(n, record);
 }
 
 uint16_t count_index_entries() {
-  dos::File file;
-  if (!file.open(current_network.directory() + "BBSDATA.IND", dos::OpenMode::read_only)) {
-    return 0xFFFF;
-  }
-  long entries = file.length() / 2;
+  NodeIndexFile file;
+  if (!file.open(current_network.directory(), "BBSDATA.IND")) return 0xFFFF;
+  const long entries = file.count();
   if (entries < 0) return 0xFFFF;
   return static_cast<uint16_t>(entries > MAX_NODE_COUNT ? MAX_NODE_COUNT : entries);
 }
 
 // The whole index, whatever its size; empty when it cannot be read.
 std::vector<uint16_t> read_index() {
-  dos::File file;
-  if (!file.open(current_network.directory() + "BBSDATA.IND", dos::OpenMode::read_only)) return {};
-  long length = file.length();
-  if (length < 2) return {};
-  std::vector<uint16_t> entries(static_cast<std::size_t>(length / 2));
-  long wanted = static_cast<long>(entries.size() * 2);
-  long got = file.read_fully(entries.data(), static_cast<std::size_t>(wanted));
-  if (got < 0) return {};
-  entries.resize(static_cast<std::size_t>(got / 2));
-  return entries;
+  NodeIndexFile file;
+  if (!file.open(current_network.directory(), "BBSDATA.IND")) return {};
+  return file.read_all(SIZE_MAX);
 }
 
 void read_roles(const NodeRecord& own) {
@@ -60,23 +49,7 @@ void read_roles(const NodeRecord& own) {
   current_network.group = own.group;
 }
 
-void refuse(const char* message) {
-  terminal.new_lines(1);
-  terminal.write_centered(message);
-  if (settings.flags & SET_EXPERT) return;
-  terminal.new_lines(1);
-  terminal.pause_prompt();
-}
-
 }  // namespace
-
-std::string CurrentNetwork::name() const {
-  return field_text(record.name, sizeof record.name);
-}
-
-std::string CurrentNetwork::directory() const {
-  return field_text(record.directory, sizeof record.directory);
-}
 
 void select_network(int16_t n) {
   if (n < 0 || n >= current_network.count) return;
@@ -99,13 +72,10 @@ NodeRecord find_own_node(uint16_t node) {
   while (position < index.size() && index[position] != node) ++position;
   if (position == index.size()) return result;
 
-  dos::File file;
-  if (!file.open(current_network.directory() + "BBSDATA.NET", dos::OpenMode::read_only)) {
-    return result;
-  }
+  RecordFile<NodeRecord> file;
+  if (!file.open(current_network.directory(), "BBSDATA.NET")) return result;
   NodeRecord record{};
-  if (file.seek(static_cast<long>(position) * NODE_RECORD_SIZE) < 0) return result;
-  if (file.read(&record, sizeof record) != static_cast<long>(sizeof record)) return result;
+  if (!file.read(static_cast<long>(position), record)) return result;
   return record;
 }
 
@@ -126,36 +96,19 @@ void previous_network() {
 }
 
 int require_role(int kind) {
-  if (current_network.record.type == NET_TYPE_FIDONET) {
-    refuse("\0036These options only work for WWIV type networks\0030");
-    return 0;
-  }
-  const CurrentNetwork& net = current_network;
-  if (kind == ROLE_NC && !net.is_nc) {
-    refuse("\0036This is for network NCs only\0030");
-    return 0;
-  }
-  if (kind == ROLE_GC && !net.is_gc && !net.is_nc) {
-    refuse("\0036This is for network GCs only\0030");
-    return 0;
-  }
-  if (kind == ROLE_AC && !net.is_ac && !net.is_nc) {
-    refuse("\0036This is for network ACs only\0030");
-    return 0;
-  }
-  return 1;
+  return require_role(kind, current_network, settings.flags);
 }
 
 void run_action(int code) {
   switch (code) {
     case ACTION_PING:
-      ping_network();
+      ping_network(current_network, settings.flags);
       break;
     case ACTION_SEND_FULL:
-      if (require_role(ROLE_NC)) send_full_update();
+      if (require_role(ROLE_NC)) send_full_update(current_network, settings.flags);
       break;
     case ACTION_SEND_SUBS:
-      send_subs_list();
+      send_subs_list(current_network, settings.flags);
       break;
     case ACTION_NEXT_NET:
       next_network();
@@ -164,7 +117,7 @@ void run_action(int code) {
       previous_network();
       break;
     case ACTION_SEND_FBACK:
-      if (require_role(ROLE_NC)) send_fbackhdr();
+      if (require_role(ROLE_NC)) send_fbackhdr(current_network, settings.flags);
       break;
     default:
       break;

@@ -1,68 +1,13 @@
 #pragma once
-// The networks of NETWORKS.DAT, a network's node list, the selected network
-// with the operator's roles in it, the role test and the action dispatcher.
+// The selected network and the operator's roles in it, selecting and cycling
+// through the networks of NETWORKS.DAT, and the action dispatcher.
 
 #include <cstdint>
-#include <string>
-#include <type_traits>
 
-constexpr int NETWORK_RECORD_SIZE = 100;
-constexpr int NODE_RECORD_SIZE = 68;
-constexpr uint8_t NET_TYPE_WWIV = 0;
-constexpr uint8_t NET_TYPE_FIDONET = 1;
-
-constexpr uint16_t NODE_AC = 0x0010;
-constexpr uint16_t NODE_GC = 0x0100;
-constexpr uint16_t NODE_NC = 0x0200;
-
-#pragma pack(push, 1)
-struct NetworkRecord {
-  uint8_t type;         // NET_TYPE_WWIV or NET_TYPE_FIDONET
-  char name[16];        // the network's name
-  char directory[69];   // network directory, a prefix ending in a backslash
-  uint16_t own_node;    // the BBS's own node number in this network
-  uint8_t unused_88[12];
-};
-static_assert(sizeof(NetworkRecord) == NETWORK_RECORD_SIZE);
-
-struct NodeRecord {
-  uint16_t node;          // node number
-  char phone[13];         // its first three characters are the area code
-  char system_name[40];
-  uint8_t group;
-  uint8_t unused_56[2];
-  uint16_t flags;         // NODE_AC, NODE_GC, NODE_NC
-  uint8_t unused_60[8];
-};
-static_assert(sizeof(NodeRecord) == NODE_RECORD_SIZE);
-#pragma pack(pop)
-static_assert(std::is_trivially_copyable_v<NetworkRecord> &&
-              std::is_trivially_copyable_v<NodeRecord>);
-
-struct CurrentNetwork {
-  int16_t index = 0;
-  int16_t count = 0;
-  NetworkRecord record{};
-  uint16_t own_node = 0;
-  uint16_t node_count = 0;  // entries of BBSDATA.IND; 0xFFFF when it cannot be opened
-  uint8_t is_nc = 0;
-  uint8_t is_gc = 0;
-  uint8_t is_ac = 0;
-  char area_code[4] = {};
-  uint8_t group = 0;
-  NodeRecord own_record{};
-
-  // NetworkRecord.name and .directory of the record, read within their width.
-  std::string name() const;
-  std::string directory() const;
-};
+#include "netupdate/roles.h"
+#include "records/network_records.h"
 
 extern CurrentNetwork current_network;
-
-constexpr int ROLE_NC = 1;
-constexpr int ROLE_GC = 2;
-constexpr int ROLE_AC = 3;
-constexpr int ROLE_NONE = 4;
 
 constexpr int ACTION_PING = 1;
 constexpr int ACTION_SEND_FULL = 2;
@@ -75,6 +20,6 @@ void select_network(int16_t n);
 NodeRecord find_own_node(uint16_t node);
 void next_network();
 void previous_network();
-// 1 when admitted (nothing written), 0 when refused (the refusal shown).
+// require_role of the selected network with the settings' flags.
 int require_role(int kind);
 void run_action(int code);

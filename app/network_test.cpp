@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "app/bbs_config.h"
+#include "app/settings.h"
 #include "netupdate/network_fixture.h"
 
 namespace {
@@ -26,8 +29,22 @@ NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "
   return {number, phone, "System " + std::to_string(number), group, flags};
 }
 
+// The program's own selection of network 0, on the program's state.
 class NetworkTest : public nettest::NetworkFixture {
  protected:
+  NetworkTest() : NetworkFixture(::current_network, ::settings) {}
+
+  void SetUp() override {
+    NetworkFixture::SetUp();
+    bbs_config = BbsConfig{};
+  }
+
+  void select_first_network(const fixture::BbsSetup& setup) override {
+    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
+    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
+    select_network(0);
+  }
+
   void install_networks(const std::vector<NetworkSetup>& networks) {
     fixture::BbsSetup setup;
     setup.resources = false;

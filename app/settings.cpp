@@ -6,11 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "app/bbs_config.h"
-#include "app/bbs_paths.h"
 #include "platform/display.h"
 #include "platform/signals.h"
 #include "resources/string_file.h"
+#include "resources/text_numbers.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
@@ -21,7 +20,6 @@ constexpr uint8_t DEFAULT_MONO_COLORS[10] = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
                                              0x0F, 0x8F, 0x07, 0x07, 0x07};
 static_assert(sizeof DEFAULT_COLORS == sizeof Settings::colors);
 static_assert(sizeof DEFAULT_MONO_COLORS == sizeof Settings::mono_colors);
-constexpr int16_t TEXT_FAREWELL = 3;
 
 // The older layout kept three 16-bit switches where the flags word now is;
 // a switch is on only when it holds exactly 1.
@@ -39,7 +37,7 @@ bool old_switch_on(const uint8_t* old_record, std::size_t offset) {
 void convert_old_layout() {
   display::console_write("\nUpdating config.kel file\n");
   uint8_t old_record[OLD_SETTINGS_SIZE] = {};
-  if (settings_file.seek(0) == 0) settings_file.read(old_record, sizeof old_record);
+  settings_file.read_at(0, old_record, sizeof old_record);
   set_default_settings();
   if (old_switch_on(old_record, OLD_EXPERT_OFFSET)) settings.flags |= SET_EXPERT;
   if (old_switch_on(old_record, OLD_FBACK_WITH_SUBS_OFFSET)) settings.flags |= SET_FBACK_WITH_SUBS;
@@ -61,19 +59,20 @@ void remember_stored_record(long got) {
 
 // Overwriting bytes the file already has needs no room on the disk.
 void put_back_stored_record() {
-  if (settings_file.seek(0) != 0) return;
-  if (stored_length > 0)
-    settings_file.write(&stored_record, static_cast<std::size_t>(stored_length));
-  if (stored_length < static_cast<long>(sizeof settings)) settings_file.truncate(stored_length);
+  dos::File& file = settings_file.file();
+  if (file.seek(0) != 0) return;
+  if (stored_length > 0) file.write(&stored_record, static_cast<std::size_t>(stored_length));
+  if (stored_length < static_cast<long>(sizeof settings)) file.truncate(stored_length);
 }
 
 // A short write is carried on; only a write that puts nothing down gives up.
 bool write_whole_settings() {
-  if (settings_file.seek(0) != 0) return false;
+  dos::File& file = settings_file.file();
+  if (file.seek(0) != 0) return false;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
   std::size_t done = 0;
   while (done < sizeof settings) {
-    const long n = settings_file.write(bytes + done, sizeof settings - done);
+    const long n = file.write(bytes + done, sizeof settings - done);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -86,7 +85,7 @@ void store_settings() {
     put_back_stored_record();
     display::console_write("kel: cannot write CONFIG.KEL\n");
   }
-  settings_file.close();
+  settings_file.file().close();
 }
 
 }  // namespace
@@ -98,14 +97,14 @@ void set_default_settings() {
   std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS, sizeof settings.mono_colors);
 }
 
-void load_settings() {
+void load_settings(std::string_view data_dir) {
   // A settings file that can be neither opened nor made leaves the defaults
   // for this run, and nothing is written at exit.
-  if (!open_bbs_file(settings_file, data_dir(), "CONFIG.KEL", dos::OpenMode::read_write_create)) {
+  if (!settings_file.open(data_dir, "CONFIG.KEL", dos::OpenMode::read_write_create)) {
     set_default_settings();
     return;
   }
-  const long got = settings_file.read(&settings, sizeof settings);
+  const long got = settings_file.read_at(0, &settings, sizeof settings);
   remember_stored_record(got);
   if (got <= 0) {
     set_default_settings();
@@ -131,15 +130,4 @@ void save_settings_at_exit() {
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);
   running = false;
-}
-
-void load_colors() {
-  const bool own = (settings.flags & SET_OWN_COLORS) != 0;
-  const uint8_t* colors = own ? settings.colors : user_record.colors;
-  const uint8_t* mono_colors = own ? settings.mono_colors : user_record.mono_colors;
-  terminal.use_mono = 0;
-  for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, colors[slot]);
-  terminal.use_mono = 1;
-  for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, mono_colors[slot]);
-  terminal.use_mono = static_cast<int16_t>(settings.flags & SET_MONO);
 }

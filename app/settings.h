@@ -2,43 +2,15 @@
 // CONFIG.KEL: the program's own settings, one 1102-byte record, held open for
 // the whole run and written back whole by the exit handler.
 
-#include <cstdint>
-#include <type_traits>
+#include <string_view>
 
-#include "platform/dos_file.h"
-
-constexpr int SETTINGS_SIZE = 1102;
-constexpr int OLD_SETTINGS_SIZE = 1024;
-constexpr uint16_t SETTINGS_STAMP = 53;
-
-constexpr uint16_t SET_EXPERT = 0x0001;
-constexpr uint16_t SET_FBACK_WITH_SUBS = 0x0002;
-constexpr uint16_t SET_FBACK_ON_UPDATE = 0x0004;
-constexpr uint16_t SET_OWN_COLORS = 0x0008;
-constexpr uint16_t SET_MONO = 0x0010;
-constexpr uint16_t SET_SEND_SSM = 0x0020;
-constexpr uint16_t SET_SUPER_FAST = 0x0100;
-
-#pragma pack(push, 1)
-struct Settings {
-  uint8_t reserved_0[872];  // carried through unchanged
-  uint16_t flags;           // the SET_* bits
-  uint8_t reserved_874[40];  // zeroed when an older file is converted
-  uint8_t reserved_914[108];
-  uint8_t colors[10];       // colour slots 0-9 for colour screens
-  uint8_t mono_colors[10];  // colour slots 0-9 for black-and-white screens
-  uint8_t reserved_1042[40];
-  uint16_t stamp;  // SETTINGS_STAMP; 0 marks the older layout
-  uint8_t reserved_1084[18];
-};
-static_assert(sizeof(Settings) == SETTINGS_SIZE);
-#pragma pack(pop)
-static_assert(std::is_trivially_copyable_v<Settings>);
+#include "records/record_file.h"
+#include "records/settings_record.h"
 
 extern Settings settings;
-extern dos::File settings_file;
+extern RecordFile<Settings> settings_file;
 
-void load_settings();
+// Opens or creates CONFIG.KEL in the data directory and fills the settings.
+void load_settings(std::string_view data_dir);
 void set_default_settings();
 void save_settings_at_exit();
-void load_colors();

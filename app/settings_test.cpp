@@ -14,6 +14,7 @@
 #include "app/bbs_config.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
+#include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 #include "tools/bbs_fixture.h"
 #include "tools/test_bytes.h"
@@ -22,10 +23,8 @@ namespace {
 
 using fixture::u16_at;
 
-const std::vector<uint8_t> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
-                                             0x02, 0x0C, 0x09, 0x06, 0x03};
-const std::vector<uint8_t> DEFAULT_MONO = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
-                                           0x0F, 0x8F, 0x07, 0x07, 0x07};
+using fixture::DEFAULT_COLORS;
+constexpr auto DEFAULT_MONO = fixture::DEFAULT_MONO_COLORS;
 
 void put_u16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
   bytes.at(offset) = static_cast<uint8_t>(value & 0xFF);
@@ -67,14 +66,14 @@ class SettingsFile : public ::testing::Test {
   }
   // What a run leaves in the file: loaded, then stored by the exit handler.
   std::string load_and_save() {
-    load_settings();
+    load_settings(data_dir());
     save_settings_at_exit();
     return fixture::read_file(path()).value_or("");
   }
   // Loads, changes a flag, and stores at exit while the writes into the file
   // come out as `plan` says, call by call (then they go through).
   void run_with_writes(const std::vector<long>& plan) {
-    load_settings();
+    load_settings(data_dir());
     display::take_console_output();
     settings.flags ^= SET_MONO;
     std::size_t call = 0;
@@ -126,7 +125,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     put_u16(old, 876, c.fback_on_update);
     write(old);
 
-    load_settings();
+    load_settings(data_dir());
     EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
     EXPECT_EQ(settings.flags, c.flags);
     save_settings_at_exit();
@@ -170,7 +169,7 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
   put_u16(long_file, 1082, SETTINGS_STAMP);
   write(long_file);
-  load_settings();
+  load_settings(data_dir());
   settings.flags = SET_EXPERT;
   save_settings_at_exit();
   stored = fixture::read_file(path()).value_or("");
@@ -181,7 +180,7 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
 
 TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   write({});
-  load_settings();
+  load_settings(data_dir());
   settings.flags |= SET_MONO;
   settings.colors[3] = 0x4E;
   EXPECT_EQ(fixture::read_file(path()), "");
@@ -194,7 +193,7 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
 TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   const std::string missing = dir_.path() + "/no/such/dir/";
   std::memcpy(bbs_config.data_dir, missing.data(), missing.size());
-  load_settings();
+  load_settings(data_dir());
   EXPECT_FALSE(settings_file.is_open());
   EXPECT_EQ(settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
   EXPECT_EQ(settings.stamp, SETTINGS_STAMP);
@@ -204,7 +203,7 @@ TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
 
 TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
   write({});
-  load_settings();
+  load_settings(data_dir());
   terminal.select_color(5);
   save_settings_at_exit();
   // Two new lines around the stored record, the (empty) farewell text, a new
@@ -233,7 +232,7 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
         Case{SET_OWN_COLORS | SET_MONO, true, SET_MONO}}) {
     SCOPED_TRACE(c.flags);
     settings.flags = c.flags;
-    load_colors();
+    load_colors(settings, user_record);
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(terminal.color_table[i], c.own ? settings.colors[i] : user_record.colors[i]);
       EXPECT_EQ(terminal.mono_table[i],

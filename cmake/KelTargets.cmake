@@ -27,33 +27,27 @@ if(KEL_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# One static library per directory: every .cpp of the directory that is not a
-# test (NAME_test.cpp) or a program's entry (main.cpp).
+# One static library per directory, from the sources listed.
 function(kel_library target)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
-  add_library(${target} STATIC ${sources})
+  add_library(${target} STATIC ${ARGN})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   kel_set_warnings(${target})
 endfunction()
 
-# The tests of a directory: every NAME_test.cpp beside its code, in one
-# executable per library.
-function(kel_library_tests target)
+# The unit tests of a library, beside its code, in one executable:
+#   kel_library_tests(NAME TESTS a_test.cpp ... LINK library ...)
+# A library's tests link that library and what lies below it.
+function(kel_library_tests name)
   if(NOT KEL_TESTS)
     return()
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  if(NOT tests)
-    return()
-  endif()
-  add_executable(${target}_test ${tests})
-  kel_set_warnings(${target}_test)
-  target_link_libraries(${target}_test PRIVATE ${ARGN} kel_testing GTest::gtest_main)
-  set_target_properties(${target}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY
-                                                  ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${target}_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "" "TESTS;LINK")
+  add_executable(${name}_test ${ARG_TESTS})
+  kel_set_warnings(${name}_test)
+  target_link_libraries(${name}_test PRIVATE ${ARG_LINK} GTest::gtest_main)
+  set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                                ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                        DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
                        "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()

@@ -15,7 +15,7 @@ endif()
 
 # What each harness reads through: kelrecv stands alone, the rest is kel.
 set(receiver_fuzzer_links kel_receiver)
-set(default_fuzzer_links kel_kel)
+set(default_fuzzer_links kel_app)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)
 foreach(harness ${harnesses})

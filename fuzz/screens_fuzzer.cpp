@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_config.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -40,12 +39,6 @@ void check_index(const SectionIndex& index, std::string_view file) {
     fuzz::check(file[static_cast<std::size_t>(offset) - 1] == '\n',
                 "a section starts behind its header line");
   }
-}
-
-void use_gfiles_dir(const std::string& dir) {
-  std::memset(bbs_config.gfiles_dir, 0, sizeof bbs_config.gfiles_dir);
-  std::memcpy(bbs_config.gfiles_dir, dir.data(),
-              std::min(dir.size(), sizeof bbs_config.gfiles_dir - 1));
 }
 
 void start_screen(const std::string& keys) {
@@ -78,19 +71,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   fuzz::write_file("gfiles/menus.kel", file);
   fuzz::write_file("gfiles/HELP.KEL", file);
-  use_gfiles_dir(fuzz::work_dir() + "gfiles/");
-  fuzz::check(build_section_index("MENUS.KEL", menu_index) == 0 &&
-                  build_section_index("HELP.KEL", help_index) == 0,
+  const std::string gfiles = fuzz::work_dir() + "gfiles/";
+  fuzz::check(build_section_index(gfiles, "MENUS.KEL", menu_index) == 0 &&
+                  build_section_index(gfiles, "HELP.KEL", help_index) == 0,
               "screen files that are there are indexed");
   fuzz::check(menu_index == in_memory && help_index == in_memory,
               "the file's index is the one found in memory");
 
   start_screen(keys);
   for (int16_t n = -1; n <= SECTION_COUNT; ++n) {
-    show_menu(n);
+    show_menu(gfiles, n);
     check_cursor();
   }
-  show_help_screen();
+  show_help_screen(gfiles);
   check_cursor();
   display::take_console_output();
   display::take_transcript();

@@ -13,6 +13,7 @@
 #include "app/bbs_config.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
+#include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -107,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::memcpy(bbs_config.data_dir, "data\\", 5);
   std::memset(&settings, 0, sizeof settings);
 
-  load_settings();
+  load_settings("data\\");
   fuzz::check(settings_file.is_open(), "CONFIG.KEL stays open");
   fuzz::check(settings.stamp == SETTINGS_STAMP, "the record carries the current stamp");
   const std::string record = read_record(file);
@@ -118,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     check_current(record);
   }
-  load_colors();
+  load_colors(settings, user_record);
   check_colors();
 
   const Settings kept = settings;

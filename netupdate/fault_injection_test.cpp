@@ -12,13 +12,11 @@
 #include "netupdate/network_fixture.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "tools/test_bytes.h"
 
 namespace {
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
+using fixture::lower;
 
 bool is_file(const std::string& host_path, const std::string& name) {
   std::string path = lower(host_path);
@@ -39,8 +37,8 @@ class FaultInjectionTest : public nettest::NetworkFixture {
     for (const char* name : {"P2.NET", "P4.NET", "P7.NET", "SUBS.INF"}) remove_net_file(name);
     settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
     // Older packets of each kind, made while every write goes through.
-    send_full_update();
-    ping_network();
+    send_full_update(current_network, settings.flags);
+    ping_network(current_network, settings.flags);
     for (const char* name : {"P2.NET", "P4.NET", "P7.NET"}) older_[name] = net_file(name).value();
   }
 
@@ -54,9 +52,9 @@ class FaultInjectionTest : public nettest::NetworkFixture {
       failed = true;
       return fault == Fault::fails ? -1 : static_cast<long>(count / 2);
     });
-    send_full_update();
+    send_full_update(current_network, settings.flags);
     keyboard::script("n");  // keep the SUBS.INF of the first ping
-    ping_network();
+    ping_network(current_network, settings.flags);
     dos::set_write_hook(nullptr);
     return failed;
   }

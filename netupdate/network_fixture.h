@@ -15,15 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
-#include "app/network.h"
-#include "app/settings.h"
-#include "platform/display.h"
 #include "platform/dos_file.h"
-#include "platform/keyboard.h"
+#include "records/network_records.h"
+#include "records/record_file.h"
+#include "records/settings_record.h"
 #include "resources/string_file.h"
-#include "terminal/terminal.h"
+#include "terminal/test_screen.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace nettest {
 
@@ -101,14 +100,13 @@ struct Packet {
 // The packets of a packet file, walked by their headers; nothing when the file
 // does not end exactly where its last packet ends.
 inline std::optional<std::vector<Packet>> split_packets(const std::vector<uint8_t>& file) {
+  auto pieces = fixture::split_packets(std::string(file.begin(), file.end()));
+  if (!pieces) return std::nullopt;
   std::vector<Packet> packets;
   std::size_t at = 0;
-  while (at < file.size()) {
-    if (file.size() - at < 24) return std::nullopt;
-    std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    if (file.size() - at < size) return std::nullopt;
-    packets.push_back({at, {file.begin() + at, file.begin() + at + size}});
-    at += size;
+  for (const std::string& piece : *pieces) {
+    packets.push_back({at, {piece.begin(), piece.end()}});
+    at += piece.size();
   }
   return packets;
 }
@@ -140,18 +138,19 @@ inline fixture::NetworkSetup test_network(const std::vector<uint16_t>& numbers, 
 
 class NetworkFixture : public ::testing::Test {
  protected:
+  NetworkFixture() : current_network(own_network_), settings(own_settings_) {}
+  // For the program's own tests: the operations see the program's state.
+  NetworkFixture(CurrentNetwork& net, Settings& options)
+      : current_network(net), settings(options) {}
+
   void SetUp() override {
     char here[PATH_MAX];
     ASSERT_NE(getcwd(here, sizeof here), nullptr);
     old_cwd_ = here;
     ASSERT_FALSE(dir_.path().empty());
-    display::start_memory();
-    terminal = Terminal();
-    Terminal::color_code_pending = false;
-    keyboard::script("");
+    termtest::reset_terminal();
     settings = Settings{};
     current_network = CurrentNetwork{};
-    bbs_config = BbsConfig{};
   }
 
   void TearDown() override {
@@ -159,17 +158,22 @@ class NetworkFixture : public ::testing::Test {
     EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
   }
 
-  // Builds the BBS, enters its main directory, points the configuration at
-  // it and selects network 0, as the start-up does.
+  // Builds the BBS, enters its main directory and takes network 0 of its
+  // NETWORKS.DAT as the selected network.
   void install(const fixture::BbsSetup& setup) {
     setup_ = setup;
     ASSERT_TRUE(fixture::build_bbs(dir_.path(), setup));
     ASSERT_EQ(chdir(dir_.path().c_str()), 0);
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
     current_network.count = static_cast<int16_t>(setup.networks.size());
-    select_network(0);
+    select_first_network(setup);
     display::take_transcript();
+  }
+
+  // Takes network 0 of NETWORKS.DAT as the selected one.
+  virtual void select_first_network(const fixture::BbsSetup& setup) {
+    RecordFile<NetworkRecord> networks;
+    if (networks.open(setup.data_dir, "NETWORKS.DAT") && networks.read(0, current_network.record))
+      current_network.own_node = current_network.record.own_node;
   }
 
   void install_network(const fixture::NetworkSetup& net) {
@@ -214,7 +218,13 @@ class NetworkFixture : public ::testing::Test {
   fixture::TempDir dir_;
   fixture::BbsSetup setup_;
 
+  // The selected network and the options that the operations are given.
+  CurrentNetwork& current_network;
+  Settings& settings;
+
  private:
+  CurrentNetwork own_network_;
+  Settings own_settings_{};
   std::string old_cwd_;
 };
 

@@ -9,23 +9,29 @@
 #include <vector>
 
 #include "netupdate/packet/packet.h"
-#include "platform/dos_file.h"
+#include "records/network_records.h"
+#include "records/record_file.h"
 
 // A node list is counted by the 16-bit NetHeader.list_length: a node list file
 // of more records is sent to its first 65,535 nodes.
 constexpr std::size_t MAX_LISTED_NODES = 0xFFFF;
 
+using NodeListFile = RecordFile<NodeRecord>;
+
+// The whole records of an open BBSDATA.NET, at most MAX_LISTED_NODES.
+std::size_t listed_records(NodeListFile& node_file);
+
 // The node numbers of the whole records of an open BBSDATA.NET, in file order
 // and at most MAX_LISTED_NODES of them, read from its start in large blocks.
 // Nothing when a read fails.
-std::optional<std::vector<uint16_t>> read_node_numbers(dos::File& node_file);
+std::optional<std::vector<uint16_t>> read_node_numbers(NodeListFile& node_file);
 
 // The calendar time as the 32-bit date of a NetHeader.
 uint32_t packet_date();
 
-// A header from the selected network's own node to user 1 of every listed node.
-NetHeader make_net_header(uint16_t main_type, uint16_t minor_type, uint16_t list_length,
-                          uint32_t date, uint32_t length, uint16_t method);
+// A header from the own node to user 1 of every listed node.
+NetHeader make_net_header(uint16_t own_node, uint16_t main_type, uint16_t minor_type,
+                          uint16_t list_length, uint32_t date, uint32_t length, uint16_t method);
 
 void put_bytes(std::vector<uint8_t>& packet, const void* data, std::size_t count);
 void put_node_list(std::vector<uint8_t>& packet, const std::vector<uint16_t>& nodes,

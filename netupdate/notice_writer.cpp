@@ -4,16 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "app/network.h"
 #include "netupdate/node_list.h"
 #include "netupdate/packet/packet_file.h"
+#include "records/bbs_path.h"
 
-void NoticeWriter::begin(int16_t packet_number) {
-  std::string path = current_network.directory() + "P" + std::to_string(packet_number) + ".NET";
+void NoticeWriter::begin(const std::string& directory, uint16_t own_node, int16_t packet_number) {
+  const auto path = bbs_path(directory, "P" + std::to_string(packet_number) + ".NET");
   // A file that cannot be opened leaves the writer closed: this update goes
   // without its notice.
-  if (!open_packet_file(file_, path)) return;
-  header_ = make_net_header(NOTICE_MAIN_TYPE, 0, 0, packet_date(), 0, 0);
+  if (!path || !open_packet_file(file_, *path)) return;
+  own_node_ = own_node;
+  header_ = make_net_header(own_node_, NOTICE_MAIN_TYPE, 0, 0, packet_date(), 0, 0);
 }
 
 void NoticeWriter::add_node(uint16_t node) {
@@ -25,7 +26,7 @@ void NoticeWriter::finish(uint16_t count, const char* text) {
   // The header counts what follows it: never more nodes than were given.
   uint16_t listed = static_cast<uint16_t>(std::min<std::size_t>(count, nodes_.size()));
   uint32_t text_length = static_cast<uint32_t>(std::strlen(text));
-  header_ = make_net_header(NOTICE_MAIN_TYPE, 0, listed, packet_date(), text_length, 0);
+  header_ = make_net_header(own_node_, NOTICE_MAIN_TYPE, 0, listed, packet_date(), text_length, 0);
   packet_.clear();
   packet_.reserve(sizeof header_ + listed * sizeof(uint16_t) + text_length);
   put_bytes(packet_, &header_, sizeof header_);

@@ -8,6 +8,7 @@
 // was not sent, and the file never holds a half-written notice.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "netupdate/packet/packet.h"
@@ -15,8 +16,9 @@
 
 class NoticeWriter {
  public:
-  // Opens the notice packet file "P<number>.NET" of the selected network.
-  void begin(int16_t packet_number);
+  // Opens the notice packet file "P<number>.NET" in the network directory;
+  // the notice comes from the own node.
+  void begin(const std::string& directory, uint16_t own_node, int16_t packet_number);
   void add_node(uint16_t node);
   // Completes the notice: `count` nodes and the text, dated now.
   void finish(uint16_t count, const char* text);
@@ -28,6 +30,7 @@ class NoticeWriter {
 
  private:
   dos::File file_;
+  uint16_t own_node_ = 0;
   NetHeader header_{};
   std::vector<uint16_t> nodes_;
   std::vector<uint8_t> packet_;

@@ -17,9 +17,9 @@ class NoticeWriterTest : public nettest::NetworkFixture {
     install_network(nettest::test_network({7, 1, 12}, 1));
   }
 
-  static void write_notice(const std::vector<uint16_t>& nodes, uint16_t count, const char* text) {
+  void write_notice(const std::vector<uint16_t>& nodes, uint16_t count, const char* text) {
     NoticeWriter notice;
-    notice.begin(7);
+    notice.begin(current_network.directory(), current_network.own_node, 7);
     for (uint16_t node : nodes) notice.add_node(node);
     notice.finish(count, text);
     EXPECT_TRUE(notice.append());
@@ -62,7 +62,7 @@ TEST_F(NoticeWriterTest, NoticesAlreadyThereStayUnchanged) {
 
 TEST_F(NoticeWriterTest, NothingReachesTheFileBeforeAppend) {
   NoticeWriter notice;
-  notice.begin(7);
+  notice.begin(current_network.directory(), current_network.own_node, 7);
   notice.add_node(7);
   EXPECT_EQ(net_file("P7.NET").value_or(std::vector<uint8_t>{}).size(), 0u);
   notice.finish(1, "text");
@@ -74,7 +74,7 @@ TEST_F(NoticeWriterTest, AbandonedNoticeLeavesNoTrace) {
   auto kept = net_file("P7.NET").value();
   {
     NoticeWriter notice;
-    notice.begin(7);
+    notice.begin(current_network.directory(), current_network.own_node, 7);
     notice.add_node(1);
     notice.finish(1, "update failed");
   }
@@ -92,7 +92,7 @@ TEST_F(NoticeWriterTest, HeaderNeverCountsMoreNodesThanFollow) {
 TEST_F(NoticeWriterTest, PacketNumberNamesTheFile) {
   write_notice({7}, 1, "x");
   NoticeWriter other;
-  other.begin(3);
+  other.begin(current_network.directory(), current_network.own_node, 3);
   other.add_node(1);
   other.finish(1, "y");
   EXPECT_TRUE(other.append());
@@ -106,7 +106,7 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
   ASSERT_TRUE(host);
   ASSERT_EQ(mkdir((host->substr(0, host->rfind('/')) + "/P7.NET").c_str(), 0755), 0);
   NoticeWriter notice;
-  notice.begin(7);
+  notice.begin(current_network.directory(), current_network.own_node, 7);
   EXPECT_FALSE(notice.is_open());
   notice.add_node(1);
   notice.finish(1, "x");

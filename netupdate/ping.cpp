@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/network.h"
-#include "app/settings.h"
 #include "netupdate/node_list.h"
 #include "netupdate/packet/packet_file.h"
+#include "netupdate/roles.h"
 #include "platform/dos_file.h"
+#include "records/bbs_path.h"
+#include "records/settings_record.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
@@ -30,29 +31,22 @@ void prepare_subs_inf(const std::string& path) {
 // The index's bytes, when it holds exactly one entry per listed node.
 std::optional<std::vector<uint8_t>> read_matching_index(const std::string& directory,
                                                         std::size_t list_length) {
-  dos::File index;
-  if (!index.open(directory + "BBSDATA.IND", dos::OpenMode::read_only)) return std::nullopt;
-  long length = index.length();
+  RecordFile<uint16_t> index;
+  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  long length = index.file().length();
   if (length < 0 || static_cast<std::size_t>(length) != list_length * sizeof(uint16_t)) {
     return std::nullopt;
   }
   std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  if (index.read_fully(bytes.data(), bytes.size()) != length) return std::nullopt;
+  if (index.read_at(0, bytes.data(), bytes.size()) != length) return std::nullopt;
   return bytes;
-}
-
-std::size_t listed_records(dos::File& node_file) {
-  long length = node_file.length();
-  if (length < 0) return 0;
-  return std::min(static_cast<std::size_t>(length) / NODE_RECORD_SIZE, MAX_LISTED_NODES);
 }
 
 // The node list of the packet: in fast mode a copy of BBSDATA.IND; from
 // BBSDATA.NET otherwise, and whenever the index does not hold one entry per
 // record. False when BBSDATA.NET cannot be read.
 bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directory,
-                        dos::File& node_file, std::size_t list_length) {
-  bool fast = (settings.flags & SET_SUPER_FAST) != 0;
+                        NodeListFile& node_file, std::size_t list_length, bool fast) {
   if (fast) {
     terminal.write_text("Quick Pinging net");
     std::optional<std::vector<uint8_t>> index = read_matching_index(directory, list_length);
@@ -69,20 +63,21 @@ bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directo
 }
 
 // False when the ping ended before its packet was built.
-bool send_ping_packet(const std::string& directory) {
+bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast) {
   uint32_t date = packet_date();
-  dos::File node_file;
-  if (!node_file.open(directory + "BBSDATA.NET", dos::OpenMode::read_only)) return false;
+  NodeListFile node_file;
+  if (!node_file.open(directory, "BBSDATA.NET")) return false;
   dos::File packets;
-  if (!open_packet_file(packets, directory + "P4.NET")) return false;
+  const auto packet_path = bbs_path(directory, "P4.NET");
+  if (!packet_path || !open_packet_file(packets, *packet_path)) return false;
 
   std::size_t list_length = listed_records(node_file);
-  NetHeader header =
-      make_net_header(PING_MAIN_TYPE, 0, static_cast<uint16_t>(list_length), date, 0, 0);
+  NetHeader header = make_net_header(net.own_node, PING_MAIN_TYPE, 0,
+                                     static_cast<uint16_t>(list_length), date, 0, 0);
   std::vector<uint8_t> packet;
   packet.reserve(sizeof header + list_length * sizeof(uint16_t));
   put_bytes(packet, &header, sizeof header);
-  if (!put_ping_node_list(packet, directory, node_file, list_length)) return false;
+  if (!put_ping_node_list(packet, directory, node_file, list_length, fast)) return false;
   append_packet(packets, packet);
   return true;
 }
@@ -93,12 +88,13 @@ bool file_exists(std::string_view path) {
   return dos::file_exists(path);
 }
 
-void ping_network() {
-  if (!require_role(ROLE_NONE)) return;
-  std::string directory = current_network.directory();
-  prepare_subs_inf(directory + "SUBS.INF");
+void ping_network(const CurrentNetwork& net, uint16_t flags) {
+  if (!require_role(ROLE_NONE, net, flags)) return;
+  std::string directory = net.directory();
+  const auto subs_inf = bbs_path(directory, "SUBS.INF");
+  if (subs_inf) prepare_subs_inf(*subs_inf);
   terminal.pause_enabled = 0;
-  bool ended_normally = send_ping_packet(directory);
+  bool ended_normally = send_ping_packet(net, directory, (flags & SET_SUPER_FAST) != 0);
   terminal.pause_enabled = 1;
   if (ended_normally) terminal.new_lines(1);
 }

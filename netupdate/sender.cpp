@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "app/network.h"
-#include "app/settings.h"
 #include "netupdate/node_list.h"
 #include "netupdate/notice_writer.h"
 #include "netupdate/packet/packet_file.h"
+#include "records/bbs_path.h"
+#include "records/settings_record.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"
+#include "resources/text_numbers.h"
 #include "terminal/terminal.h"
 
 namespace {
 
-constexpr int NOTICE_TEXT_STRING = 32;
 constexpr std::size_t NOTICE_TEXT_MAX = 99;
 
 // The first MAX_UPDATE_BODY bytes of the information file; nothing when it
@@ -65,10 +65,11 @@ std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
   return packet;
 }
 
-void write_notice(NoticeWriter& notice, const std::vector<uint16_t>& nodes, const char* file_name) {
+void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
+                  const std::vector<uint16_t>& nodes, const char* file_name) {
   for (uint16_t node : nodes) notice.add_node(node);
-  std::string net_name = current_network.name();
-  std::string format = string_file.text(NOTICE_TEXT_STRING);
+  std::string net_name = net.name();
+  std::string format = string_file.text(TEXT_NOTICE);
   std::string text = format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
   notice.finish(static_cast<uint16_t>(nodes.size()), text.c_str());
 }
@@ -80,55 +81,60 @@ struct UpdateFile {
 
 // Each file of an operation is sent whatever became of the one before; the
 // dots of a send never stop at a pause prompt.
-void send_without_pause(const std::vector<UpdateFile>& files, const char* sender_role) {
+void send_without_pause(const CurrentNetwork& net, uint16_t flags,
+                        const std::vector<UpdateFile>& files, const char* sender_role) {
   terminal.pause_enabled = 0;
-  for (const UpdateFile& file : files) send_update_file(file.name, file.minor_type, sender_role);
+  for (const UpdateFile& file : files)
+    send_update_file(net, flags, file.name, file.minor_type, sender_role);
   terminal.pause_enabled = 1;
 }
 
 }  // namespace
 
-void send_subs_list() {
+void send_subs_list(const CurrentNetwork& net, uint16_t flags) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
-  if (settings.flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(files, "SC");
+  if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
+  send_without_pause(net, flags, files, "SC");
 }
 
-void send_full_update() {
+void send_full_update(const CurrentNetwork& net, uint16_t flags) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
-  if (settings.flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(files, "NC");
+  if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
+  send_without_pause(net, flags, files, "NC");
 }
 
-void send_fbackhdr() {
-  send_update_file("FBACKHDR.NET", MINOR_FBACKHDR, "NC");
+void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
+  send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC");
 }
 
-void send_update_file(const char* file_name, uint16_t minor_type, const char* sender_role) {
+void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                      uint16_t minor_type, const char* sender_role) {
   uint32_t date = packet_date();
-  std::string directory = current_network.directory();
+  std::string directory = net.directory();
 
   dos::File info;
-  if (!info.open(directory + file_name, dos::OpenMode::read_only)) return;
+  const auto info_path = bbs_path(directory, file_name);
+  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only)) return;
   std::optional<std::vector<uint8_t>> body = read_body(info);
   if (!body) return;
-  dos::File node_file;
-  if (!node_file.open(directory + "BBSDATA.NET", dos::OpenMode::read_only)) return;
+  NodeListFile node_file;
+  if (!node_file.open(directory, "BBSDATA.NET")) return;
   dos::File packets;
-  if (!open_packet_file(packets, directory + "P2.NET")) return;
+  const auto packet_path = bbs_path(directory, "P2.NET");
+  if (!packet_path || !open_packet_file(packets, *packet_path)) return;
   std::optional<std::vector<uint16_t>> nodes = read_node_numbers(node_file);
   if (!nodes) return;
 
   uint16_t list_length = static_cast<uint16_t>(nodes->size());
   uint32_t length = static_cast<uint32_t>(body->size()) + UPDATE_HEADER_SIZE;
-  NetHeader header =
-      make_net_header(UPDATE_MAIN_TYPE, minor_type, list_length, date, length, UPDATE_METHOD);
+  NetHeader header = make_net_header(net.own_node, UPDATE_MAIN_TYPE, minor_type, list_length, date,
+                                     length, UPDATE_METHOD);
 
-  bool with_notice = (settings.flags & SET_SEND_SSM) != 0;
+  bool with_notice = (flags & SET_SEND_SSM) != 0;
   NoticeWriter notice;
-  if (with_notice) notice.begin(NOTICE_PACKET_NUMBER);
+  if (with_notice) notice.begin(directory, net.own_node, NOTICE_PACKET_NUMBER);
   draw_node_dots(nodes->size());
-  if (with_notice) write_notice(notice, *nodes, file_name);
+  if (with_notice) write_notice(notice, net, *nodes, file_name);
   terminal.write_text("\nReading File\n");
 
   if (!append_packet(packets, build_update_packet(header, *nodes, sender_role, *body))) return;

@@ -3,7 +3,12 @@
 
 #include <cstdint>
 
-void send_subs_list();
-void send_full_update();
-void send_fbackhdr();
-void send_update_file(const char* file_name, uint16_t minor_type, const char* sender_role);
+#include "records/network_records.h"
+
+// `flags` are the settings' SET_* bits: which files go with which send
+// (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM.
+void send_subs_list(const CurrentNetwork& net, uint16_t flags);
+void send_full_update(const CurrentNetwork& net, uint16_t flags);
+void send_fbackhdr(const CurrentNetwork& net, uint16_t flags);
+void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                      uint16_t minor_type, const char* sender_role);

@@ -15,6 +15,7 @@
 #include <cwchar>
 
 #include "platform/cp437.h"
+#include "platform/curses_keys.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {

@@ -1,16 +1,12 @@
 // Terminal keys as DOS keyboard bytes.
 #include "platform/key_decode.h"
 
-#include <curses.h>
-
 #include <array>
 #include <cstdlib>
 
 #include "platform/cp437.h"
 
 namespace keys {
-namespace {
-
 std::string extended(uint8_t scan) {
   return std::string{'\0', static_cast<char>(scan)};
 }
@@ -28,6 +24,8 @@ uint8_t control_function_key_scan(int n) {
   if (n == 12) return 0x8A;
   return 0;
 }
+
+namespace {
 
 // Alt with a letter or digit, as the PC keyboard reports it.
 uint8_t alt_scan(uint8_t c) {
@@ -175,53 +173,6 @@ const std::vector<std::string>& common_sequences() {
     return list;
   }();
   return sequences;
-}
-
-std::string decode_curses_key(int code) {
-  switch (code) {
-    case KEY_UP:
-      return extended(SCAN_UP);
-    case KEY_DOWN:
-      return extended(SCAN_DOWN);
-    case KEY_LEFT:
-      return extended(SCAN_LEFT);
-    case KEY_RIGHT:
-      return extended(SCAN_RIGHT);
-    case KEY_HOME:
-    case KEY_A1:
-      return extended(SCAN_HOME);
-    case KEY_END:
-    case KEY_C1:
-      return extended(SCAN_END);
-    case KEY_PPAGE:
-    case KEY_A3:
-      return extended(SCAN_PGUP);
-    case KEY_NPAGE:
-    case KEY_C3:
-      return extended(SCAN_PGDN);
-    case KEY_IC:
-      return extended(SCAN_INS);
-    case KEY_DC:
-      return extended(SCAN_DEL);
-    case KEY_B2:
-      return extended(SCAN_CENTER);
-    case KEY_BTAB:
-      return extended(SCAN_BACK_TAB);
-    case KEY_BACKSPACE:
-      return "\b";
-    case KEY_ENTER:
-      return "\r";
-    default:
-      break;
-  }
-  if (code >= KEY_F(1) && code <= KEY_F(36)) {
-    const int n = code - KEY_F(0);
-    const uint8_t scan = n <= 12   ? function_key_scan(n)
-                         : n <= 24 ? shifted_function_key_scan(n - 12)
-                                   : control_function_key_scan(n - 24);
-    return extended(scan);
-  }
-  return {};
 }
 
 int byte_for_unicode(char32_t code) {

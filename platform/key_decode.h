@@ -36,9 +36,11 @@ std::string decode_sequence(std::string_view sequence);
 // The sequences that terminals commonly send for the extended keys, whatever
 // their terminal description says.
 const std::vector<std::string>& common_sequences();
-// The DOS bytes for a key code of curses (wget_wch with KEY_CODE_YES), or
-// nothing for codes that are no key (KEY_RESIZE, KEY_MOUSE).
-std::string decode_curses_key(int code);
+// A 0 byte followed by the scan code: how the keyboard delivers an extended key.
+std::string extended(uint8_t scan);
+// The scan codes of Shift and Ctrl with function key n (1-12), or 0.
+uint8_t shifted_function_key_scan(int n);
+uint8_t control_function_key_scan(int n);
 // The byte of the PC character set for a Unicode character typed on the
 // terminal, or -1.
 int byte_for_unicode(char32_t code);

@@ -1,7 +1,6 @@
 // What terminals send, decoded into DOS keyboard bytes.
 #include "platform/key_decode.h"
 
-#include <curses.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -58,25 +57,6 @@ TEST(KeyDecode, EveryCommonSequenceIsAnExtendedKey) {
     const std::string dos = keys::decode_sequence(sequence);
     ASSERT_EQ(dos.size(), 2u) << hex(sequence);
     EXPECT_EQ(dos[0], '\0') << hex(sequence);
-  }
-}
-
-TEST(KeyDecode, CursesKeyCodes) {
-  const struct {
-    int code;
-    std::string dos;
-  } cases[] = {
-      {KEY_UP, ext(0x48)},    {KEY_DOWN, ext(0x50)},  {KEY_LEFT, ext(0x4B)},
-      {KEY_RIGHT, ext(0x4D)}, {KEY_HOME, ext(0x47)},  {KEY_END, ext(0x4F)},
-      {KEY_PPAGE, ext(0x49)}, {KEY_NPAGE, ext(0x51)}, {KEY_IC, ext(0x52)},
-      {KEY_DC, ext(0x53)},    {KEY_F(1), ext(0x3B)},  {KEY_F(10), ext(0x44)},
-      {KEY_F(11), ext(0x85)}, {KEY_F(12), ext(0x86)}, {KEY_F(13), ext(0x54)},
-      {KEY_A1, ext(0x47)},    {KEY_C3, ext(0x51)},    {KEY_BTAB, ext(0x0F)},
-      {KEY_BACKSPACE, "\b"},  {KEY_ENTER, "\r"},      {KEY_RESIZE, ""},
-      {KEY_MOUSE, ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(hex(keys::decode_curses_key(c.code)), hex(c.dos)) << c.code;
   }
 }
 

@@ -7,9 +7,8 @@
 #include <new>
 #include <string>
 
-#include "app/bbs_config.h"
-#include "app/settings.h"
 #include "platform/dos_file.h"
+#include "records/bbs_path.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
@@ -133,11 +132,12 @@ void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index) 
   }
 }
 
-int build_section_index(const char* file_name, SectionIndex& index) {
+int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
   index.fill(0);
   dos::File file;
+  const auto path = bbs_path(gfiles_dir, file_name);
   // Read-only: the file is only read, and a write-protected install must work.
-  if (!file.open(gfiles_dir() + file_name, dos::OpenMode::read_only)) return 1;
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return 1;
   const long length = file.length();
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
@@ -161,24 +161,24 @@ void show_section(const char* path, const SectionIndex& index, int16_t n) {
   terminal.write_text(BACK_TO_NORMAL);
 }
 
-void show_menu(int16_t n) {
-  const std::string path = gfiles_dir() + MENUS_FILE;
-  show_section(path.c_str(), menu_index, n);
+void show_menu(std::string_view gfiles_dir, int16_t n) {
+  const auto path = bbs_path(gfiles_dir, MENUS_FILE);
+  if (path) show_section(path->c_str(), menu_index, n);
 }
 
-void show_menu_unless_expert(int16_t n) {
-  if (settings.flags & SET_EXPERT) {
+void show_menu_unless_expert(std::string_view gfiles_dir, bool expert, int16_t n) {
+  if (expert) {
     terminal.new_lines(1);
   } else {
-    show_menu(n);
+    show_menu(gfiles_dir, n);
   }
 }
 
-void show_help_screen() {
+void show_help_screen(std::string_view gfiles_dir) {
   terminal.select_color(0);
   terminal.new_lines(1);
-  const std::string path = gfiles_dir() + HELP_FILE;
-  show_section(path.c_str(), help_index, help_context);
+  const auto path = bbs_path(gfiles_dir, HELP_FILE);
+  if (path) show_section(path->c_str(), help_index, help_context);
   terminal.pause_prompt();
   terminal.new_lines(1);
 }

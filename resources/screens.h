@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 constexpr int SECTION_COUNT = 30;
 constexpr char SECTION_MARK = '`';
@@ -19,9 +20,13 @@ extern int16_t help_context;
 // The section offsets of a whole screen file held in memory; a section
 // without a header keeps offset 0.
 void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index);
-// 0 when the index is built, 1 when the file (in the gfiles directory) cannot be opened.
-int build_section_index(const char* file_name, SectionIndex& index);
+// 0 when the index is built, 1 when the file in the gfiles directory cannot
+// be opened.
+int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
 void show_section(const char* path, const SectionIndex& index, int16_t n);
-void show_menu(int16_t n);
-void show_menu_unless_expert(int16_t n);
-void show_help_screen();
+// Section n of MENUS.KEL in the gfiles directory.
+void show_menu(std::string_view gfiles_dir, int16_t n);
+// One blank line in expert mode instead of the menu screen.
+void show_menu_unless_expert(std::string_view gfiles_dir, bool expert, int16_t n);
+// The help page of help_context, then a pause.
+void show_help_screen(std::string_view gfiles_dir);

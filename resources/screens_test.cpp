@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
-#include "app/settings.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "terminal/terminal.h"
@@ -66,11 +64,7 @@ class ScreenFile : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    const std::string prefix = gfiles.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof bbs_config.gfiles_dir);
-    std::memset(bbs_config.gfiles_dir, 0, sizeof bbs_config.gfiles_dir);
-    std::memcpy(bbs_config.gfiles_dir, prefix.data(), prefix.size());
-    settings.flags = 0;
+    prefix = gfiles.path() + "/";
     help_context = 0;
   }
 
@@ -78,7 +72,7 @@ class ScreenFile : public ScreenTest {
 
   void write_menus(const std::string& bytes) {
     ASSERT_TRUE(fixture::write_file(path("MENUS.KEL"), bytes));
-    ASSERT_EQ(build_section_index("MENUS.KEL", menu_index), 0);
+    ASSERT_EQ(build_section_index(prefix, "MENUS.KEL", menu_index), 0);
     display::take_transcript();
   }
 
@@ -90,6 +84,7 @@ class ScreenFile : public ScreenTest {
   }
 
   fixture::TempDir gfiles;
+  std::string prefix;  // the gfiles directory as a prefix
 };
 
 struct ShowCase {
@@ -186,7 +181,7 @@ TEST_F(ScreenFile, MissingFileShowsNothingAtAll) {
 
 TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
   menu_index.fill(7);
-  EXPECT_EQ(build_section_index("NONE.KEL", menu_index), 1);
+  EXPECT_EQ(build_section_index(prefix, "NONE.KEL", menu_index), 1);
   EXPECT_EQ(menu_index, SectionIndex{});
 }
 
@@ -194,34 +189,33 @@ TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
   if (::geteuid() == 0) GTEST_SKIP() << "root can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
-  EXPECT_EQ(build_section_index("HELP.KEL", help_index), 0);
+  EXPECT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
   EXPECT_EQ(help_index[2], 4);
 }
 
 TEST_F(ScreenFile, MenuScreenComesFromTheGfilesDirectory) {
   write_menus(TWO_MENUS);
-  show_menu(1);
+  show_menu(prefix, 1);
   EXPECT_EQ(display::take_transcript(), "Group\r\n");
 }
 
 TEST_F(ScreenFile, ExpertModeWritesABlankLineInsteadOfTheMenu) {
   write_menus(TWO_MENUS);
-  show_menu_unless_expert(0);
+  show_menu_unless_expert(prefix, false, 0);
   EXPECT_EQ(display::take_transcript(), "Main\r\n");
-  settings.flags = SET_EXPERT;
-  show_menu_unless_expert(0);
+  show_menu_unless_expert(prefix, true, 0);
   EXPECT_EQ(display::take_transcript(), "\n");
-  show_menu(0);
+  show_menu(prefix, 0);
   EXPECT_EQ(display::take_transcript(), "Main\r\n");
 }
 
 TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`0\r\nMain help\r\n`2\r\nNC help\r\n"));
-  ASSERT_EQ(build_section_index("HELP.KEL", help_index), 0);
+  ASSERT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
   display::take_transcript();
   help_context = 2;
   keyboard::script("k");
-  show_help_screen();
+  show_help_screen(prefix);
   const std::string transcript = display::take_transcript();
   EXPECT_EQ(transcript.substr(0, 10), "\nNC help\r\n");
   EXPECT_NE(transcript.find(PAUSE_TEXT), std::string::npos);
@@ -232,7 +226,7 @@ TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
 TEST_F(ScreenFile, HelpScreenWithoutHelpFileStillPauses) {
   help_index.fill(0);
   keyboard::script("k");
-  show_help_screen();
+  show_help_screen(prefix);
   const std::string transcript = display::take_transcript();
   EXPECT_EQ(transcript.front(), '\n');
   EXPECT_NE(transcript.find(PAUSE_TEXT), std::string::npos);

@@ -103,6 +103,10 @@ bool read_record(StringSlot& s, int16_t n) {
 
 }  // namespace
 
+// Constant-initialised, so it exists before any object that is dynamically
+// initialised (the terminal) and is destroyed after it.
+constinit StringFile string_file;
+
 StringHeader parse_string_header(const uint8_t* data, std::size_t size) {
   StringHeader header;
   if (data == nullptr || size < 2) return header;

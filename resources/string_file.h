@@ -27,7 +27,7 @@ int32_t count_texts(const StringHeader& header, int64_t file_length);
 
 class StringFile {
  public:
-  StringFile() = default;
+  constexpr StringFile() = default;
   ~StringFile();
   StringFile(const StringFile&) = delete;
   StringFile& operator=(const StringFile&) = delete;
@@ -44,6 +44,5 @@ class StringFile {
   int16_t slot = 0;
 };
 
-// The one string file of the program (defined with the terminal, in the order
-// of construction that the exit path needs).
+// The one string file of the program.
 extern StringFile string_file;

@@ -6,8 +6,6 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
-#include "resources/screens.h"
-#include "resources/string_file.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -17,12 +15,13 @@ constexpr uint8_t CURSOR_OFF_BIT = 0x20;
 // Underline cursor in the bottom scan lines of an 8-line character cell.
 constexpr uint8_t NORMAL_CURSOR_TOP = 6;
 constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
-constexpr int16_t TEXT_YES = 34;
-constexpr int16_t TEXT_NO = 35;
 constexpr uint8_t ENTER = 0x0D;
 constexpr uint8_t LINE_FEED = 0x0A;
 constexpr uint8_t SPACE = 0x20;
 constexpr uint8_t COLOR_CODE = 0x03;
+
+HelpHook help_hook = nullptr;
+AnswerWordHook answer_word_hook = nullptr;
 
 uint8_t read_key_byte() {
   const int byte = keyboard::read_byte();
@@ -60,6 +59,14 @@ void write_answer(int answer) {
 
 }  // namespace
 
+void set_help_hook(HelpHook hook) {
+  help_hook = hook;
+}
+
+void set_answer_word_hook(AnswerWordHook hook) {
+  answer_word_hook = hook;
+}
+
 void set_cursor_shape(int16_t shape) {
   bios::VideoRegs regs;
   regs.ah = BIOS_SET_CURSOR_SHAPE;
@@ -82,7 +89,7 @@ int8_t read_key() {
     code = KEY_EXTENDED;
   }
   if (code == KEY_HELP) {
-    show_help_screen();
+    if (help_hook != nullptr) help_hook();
     code = 0;
   }
   if (code == ENTER) code = LINE_FEED;
@@ -124,5 +131,6 @@ int ask_no() {
 }
 
 const char* yes_no_text(int answer) {
-  return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
+  if (answer_word_hook == nullptr) return "";
+  return answer_word_hook(answer == 1 ? 1 : 0);
 }

@@ -8,6 +8,15 @@ constexpr int16_t CURSOR_NORMAL = 1;
 constexpr uint8_t KEY_EXTENDED = 0xFF;
 constexpr uint8_t KEY_HELP = 0x0F;
 
+// What the help key shows: the program installs it once its help pages are
+// known; until then the help key only gives the code 0.
+using HelpHook = void (*)();
+void set_help_hook(HelpHook hook);
+// The words written for a yes (answer 1) and a no answer: the program installs
+// them from its numbered texts, looked up at every use. Until then, empty.
+using AnswerWordHook = const char* (*)(int answer);
+void set_answer_word_hook(AnswerWordHook hook);
+
 int8_t read_key();
 void set_cursor_shape(int16_t shape);
 void write_line_stoppable(int16_t& stop_flag, const char* text);

@@ -9,14 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_config.h"
 #include "platform/keyboard.h"
 #include "platform/video_bios.h"
-#include "resources/screens.h"
-#include "resources/string_file.h"
 #include "terminal/terminal.h"
 #include "terminal/test_screen.h"
-#include "tools/bbs_fixture.h"
 
 namespace {
 
@@ -27,36 +23,31 @@ constexpr char YES_WORD[] = "YesWord";
 constexpr char NO_WORD[] = "NoWord";
 constexpr char HELP_LINE[] = "HELPLINE";
 
-// A plain text file with records of 8 bytes; only texts 34 and 35 hold words.
-std::string string_file_bytes() {
-  constexpr std::size_t RECORD = 8;
-  std::string bytes("\xFF\xFF\x08", 3);
-  for (int n = 1; n <= 36; ++n) {
-    std::string record(RECORD, '\0');
-    const char* word = n == 34 ? YES_WORD : n == 35 ? NO_WORD : "";
-    record.replace(0, std::strlen(word), word);
-    bytes += record;
-  }
-  return bytes;
+// A help page of one line, laid out as the program's help screen lays out
+// its pages: a line end, the page, its pause, a line end.
+void show_one_line_help() {
+  terminal.new_lines(1);
+  terminal.write_text(HELP_LINE);
+  terminal.new_lines(1);
+  terminal.pause_prompt();
+  terminal.new_lines(1);
 }
 
-// Gives the prompts their words and the help key a page to show: a gfiles
-// directory with the string file and a help file whose section 0 is one line.
+const char* answer_word(int answer) {
+  return answer == 1 ? YES_WORD : NO_WORD;
+}
+
+// Gives the prompts their words and the help key a page to show.
 class Keys : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    ASSERT_FALSE(gfiles.path().empty());
-    ASSERT_TRUE(fixture::write_file(gfiles.path() + "/KEL.STR", string_file_bytes()));
-    ASSERT_TRUE(fixture::write_file(gfiles.path() + "/HELP.KEL",
-                                    "`0\r\n"s + HELP_LINE + "\r\n`1\r\nOther\r\n"));
-    const std::string prefix = gfiles.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof bbs_config.gfiles_dir);
-    std::memset(bbs_config.gfiles_dir, 0, sizeof bbs_config.gfiles_dir);
-    std::memcpy(bbs_config.gfiles_dir, prefix.data(), prefix.size());
-    ASSERT_EQ(string_file.open(0, gfiles.path().c_str(), "KEL.STR"), 0);
-    ASSERT_EQ(build_section_index("HELP.KEL", help_index), 0);
-    help_context = 0;
+    set_help_hook(show_one_line_help);
+    set_answer_word_hook(answer_word);
+  }
+  void TearDown() override {
+    set_help_hook(nullptr);
+    set_answer_word_hook(nullptr);
   }
 
   // The row on which `text` begins at column 0, or -1.
@@ -67,7 +58,6 @@ class Keys : public ScreenTest {
     return -1;
   }
 
-  fixture::TempDir gfiles;
 };
 
 // ---- read_key ----

@@ -10,6 +10,10 @@
 
 bool Terminal::color_code_pending = false;
 
+// Constructed after the string file, which is constant-initialised, and so
+// destroyed before it: the terminal may still write a text of it while it goes.
+Terminal terminal;
+
 namespace {
 
 constexpr uint8_t COLOR_CODE = 0x03;

@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the terminal's tests: a fresh in-memory screen of a given height,
-// a fresh terminal on it, an empty keyboard, and readers for cells and cursor.
+// Shared by the tests of the terminal and the layers above it: a fresh in-memory screen of a given
+// height, a fresh terminal on it, an empty keyboard, and readers for cells and cursor.
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,28 @@
 #include "platform/video_bios.h"
 #include "terminal/terminal.h"
 
+namespace termtest {
+
+// A fresh in-memory screen reporting `rows` text rows, a fresh terminal on
+// it, no pending colour code, no keys, and nothing written yet.
+inline void reset_terminal(int rows = 25) {
+  display::start_memory(rows);
+  terminal = Terminal();
+  Terminal::color_code_pending = false;
+  keyboard::script("");
+  display::take_console_output();
+  display::take_transcript();
+}
+
+}  // namespace termtest
+
 class ScreenTest : public ::testing::Test {
  protected:
   void SetUp() override { start_screen(25); }
 
   static void start_screen(int reported_rows) {
-    display::start_memory(reported_rows);
-    terminal = Terminal();
-    Terminal::color_code_pending = false;
+    termtest::reset_terminal(reported_rows);
     terminal.select_color(0);
-    keyboard::script("");
-    display::take_console_output();
-    display::take_transcript();
   }
 
   static const bios::Cell& cell(int row, int column) { return bios::screen().at(row, column); }

@@ -22,6 +22,8 @@ namespace {
 
 using fixture::le16;
 using fixture::le32;
+using fixture::lower;
+using fixture::settings_bytes;
 using fixture::split_packets;
 using fixture::u16_at;
 using fixture::u32_at;
@@ -41,18 +43,6 @@ std::string node_list() {
   std::string list;
   for (uint16_t n : NODES) list += le16(n);
   return list;
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string settings_bytes(uint16_t flags) {
-  Settings settings{};
-  settings.flags = flags;
-  settings.stamp = SETTINGS_STAMP;
-  return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
 }
 
 class BatchTest : public testing::Test {

@@ -19,8 +19,11 @@
 #include "app/settings.h"
 #include "netupdate/packet/packet.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 namespace {
+
+using fixture::find_file;
 
 namespace fs = std::filesystem;
 
@@ -37,12 +40,8 @@ std::string numbered_lines(const char* what, int count) {
 }
 
 std::vector<uint8_t> settings_bytes(uint16_t flags) {
-  Settings settings{};
-  settings.flags = flags;
-  settings.stamp = SETTINGS_STAMP;
-  std::vector<uint8_t> bytes(sizeof settings);
-  std::memcpy(bytes.data(), &settings, sizeof settings);
-  return bytes;
+  const std::string record = fixture::settings_bytes(flags);
+  return {record.begin(), record.end()};
 }
 
 // The sending BBS: node 1, the network coordinator, of a network of five.
@@ -66,18 +65,6 @@ fixture::BbsSetup sending_bbs() {
   setup.networks.push_back(net);
   setup.config_kel = settings_bytes(SET_FBACK_WITH_SUBS);
   return setup;
-}
-
-// The host file in `dir` whose name matches without regard to case.
-std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    std::string found = entry.path().filename().string();
-    if (found.size() == name.size() &&
-        std::equal(found.begin(), found.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return entry.path().string();
-  }
-  return std::nullopt;
 }
 
 struct Packet {

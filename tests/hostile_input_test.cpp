@@ -27,6 +27,7 @@ namespace {
 
 using fixture::le16;
 using fixture::le32;
+using fixture::lower;
 using fixture::split_packets;
 using fixture::u16_at;
 using fixture::u32_at;
@@ -592,11 +593,6 @@ std::map<std::string, std::string> snapshot(const std::string& root) {
       files[entry.path().string()] = fixture::read_file(entry.path().string()).value_or("");
   }
   return files;
-}
-
-std::string lower(std::string text) {
-  for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return text;
 }
 
 // The files a run of kel may write: its packet files, SUBS.INF and CONFIG.KEL.

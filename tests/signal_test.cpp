@@ -28,6 +28,7 @@
 namespace {
 
 using fixture::le16;
+using fixture::lower;
 using fixture::split_packets;
 using fixture::u16_at;
 using fixture::u32_at;
@@ -51,11 +52,6 @@ std::string restamped_settings() {
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   settings.stamp = SETTINGS_STAMP - 1;
   return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
-}
-
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // kel with its standard input a pipe that stays open, so that it blocks at

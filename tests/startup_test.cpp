@@ -24,6 +24,8 @@
 
 namespace {
 
+using fixture::default_settings_bytes;
+using fixture::find_file;
 using fixture::u16_at;
 
 namespace fs = std::filesystem;
@@ -32,31 +34,6 @@ constexpr char PAUSE_TEXT[] = "[PAUSE]";
 constexpr char QUIT_QUESTION[] = "Are you sure you want to quit? ";
 // Past the pause prompt of the banner, then Q and Y at the main menu.
 constexpr char QUIT_KEYS[] = " QY";
-
-std::string default_settings_bytes(uint16_t flags) {
-  std::string bytes(SETTINGS_SIZE, '\0');
-  bytes[872] = static_cast<char>(flags & 0xFF);
-  bytes[873] = static_cast<char>(flags >> 8);
-  const char colors[] = "\x07\x0B\x0E\x05\x1F\x02\x0C\x09\x06\x03";
-  const char mono[] = "\x07\x0F\x0F\x0F\x70\x0F\x8F\x07\x07\x07";
-  std::memcpy(&bytes[1022], colors, 10);
-  std::memcpy(&bytes[1032], mono, 10);
-  bytes[1082] = 53;
-  return bytes;
-}
-
-// The host file in `dir` whose name matches without regard to case.
-std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
-    const std::string found = entry.path().filename().string();
-    if (found.size() == name.size() &&
-        std::equal(found.begin(), found.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return entry.path().string();
-  }
-  return std::nullopt;
-}
 
 fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
                                    uint16_t own_node, uint16_t own_flags) {

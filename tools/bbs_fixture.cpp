@@ -18,8 +18,8 @@
 #include <initializer_list>
 #include <iterator>
 
-#include "app/bbs_config.h"
-#include "app/network.h"
+#include "records/bbs_records.h"
+#include "records/network_records.h"
 
 extern char** environ;
 

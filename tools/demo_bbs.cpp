@@ -1,7 +1,7 @@
 // The demo BBS: Prairie Point, node 1 and network coordinator of PrairieNet, a
 // WWIV-type network of a dozen nodes, and a member of a Fidonet-type network.
 
-#include "app/network.h"
+#include "records/network_records.h"
 #include "tools/bbs_fixture.h"
 
 namespace fixture {

@@ -1,14 +1,64 @@
 #pragma once
-// Little-endian fields of the files kel reads and writes, as tests build and
-// pick them apart, and packet files cut into their packets.
+// Shared by the tests: little-endian fields of the files kel reads and
+// writes, as tests build and pick them apart, packet files cut into their
+// packets, CONFIG.KEL records, and host files found without regard to case.
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "records/settings_record.h"
+
 namespace fixture {
+
+// The colour tables of a new CONFIG.KEL.
+constexpr std::array<uint8_t, 10> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
+                                                    0x02, 0x0C, 0x09, 0x06, 0x03};
+constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
+                                                         0x0F, 0x8F, 0x07, 0x07, 0x07};
+
+inline std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A CONFIG.KEL record of the current layout: the flags, the stamp, and zero
+// bytes everywhere else.
+inline std::string settings_bytes(uint16_t flags) {
+  Settings settings{};
+  settings.flags = flags;
+  settings.stamp = SETTINGS_STAMP;
+  return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
+}
+
+// What a new CONFIG.KEL holds after a run: the flags, the default colour
+// tables and the stamp.
+inline std::string default_settings_bytes(uint16_t flags) {
+  Settings settings{};
+  settings.flags = flags;
+  settings.stamp = SETTINGS_STAMP;
+  std::memcpy(settings.colors, DEFAULT_COLORS.data(), sizeof settings.colors);
+  std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS.data(), sizeof settings.mono_colors);
+  return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
+}
+
+// The host file in `dir` whose name matches without regard to case.
+inline std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string found = entry.path().filename().string();
+    if (lower(found) == lower(name)) return entry.path().string();
+  }
+  return std::nullopt;
+}
 
 inline uint16_t u16_at(const std::string& bytes, std::size_t offset) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |

@@ -1,0 +1,16 @@
+#pragma once
+// The admission test of the coordinator functions: the selected network's
+// type and the operator's roles in it.
+
+#include <cstdint>
+
+#include "records/network_records.h"
+
+constexpr int ROLE_NC = 1;
+constexpr int ROLE_GC = 2;
+constexpr int ROLE_AC = 3;
+constexpr int ROLE_NONE = 4;
+
+// 1 when admitted (nothing written), 0 when refused (the refusal shown, and
+// a pause unless SET_EXPERT is among `flags`).
+int require_role(int kind, const CurrentNetwork& net, uint16_t flags);

@@ -1,0 +1,22 @@
+#pragma once
+// Paths of the BBS's files: a directory prefix as the BBS's files hold it,
+// followed directly by the file name.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The longest path kel builds; a longer one counts as a file that is not there.
+constexpr std::size_t MAX_BBS_PATH = 255;
+
+// prefix + name, or nothing when the path would be longer than MAX_BBS_PATH.
+std::optional<std::string> bbs_path(std::string_view prefix, std::string_view name);
+
+// A fixed-width text field as a string, read within its width whether or not
+// a NUL ends it.
+std::string field_text(const char* field, std::size_t width);
+template <std::size_t N>
+std::string field_text(const char (&field)[N]) {
+  return field_text(field, N);
+}

@@ -1,0 +1,11 @@
+#include "records/network_records.h"
+
+#include "records/bbs_path.h"
+
+std::string CurrentNetwork::name() const {
+  return field_text(record.name);
+}
+
+std::string CurrentNetwork::directory() const {
+  return field_text(record.directory);
+}
