@@ -15,6 +15,7 @@
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_numbers.h"
+#include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
@@ -30,8 +31,6 @@ static_assert(STAMP_LENGTH == 22);
 constexpr char stamp_char(std::size_t i) {
   return i == 4 && COMPILER_STAMP[i] == ' ' ? '0' : COMPILER_STAMP[i];
 }
-
-constexpr uint8_t FORM_FEED = 0x0C;
 
 constexpr const char* USAGE_LINES[] = {
     "Usuage: KEL [options]\n",         "options:\n",

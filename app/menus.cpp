@@ -12,6 +12,7 @@
 #include "resources/string_file.h"
 #include "resources/text_format.h"
 #include "resources/text_numbers.h"
+#include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int16_t MAIN_MENU = 0;
 constexpr std::size_t MAX_PROMPT = 199;
-constexpr uint8_t ESCAPE = 0x1B;
 
 void write_main_prompt() {
   const std::string name = current_network.name();

@@ -9,6 +9,7 @@
 
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
+#include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
@@ -23,9 +24,6 @@ constexpr char HELP_FILE[] = "HELP.KEL";
 constexpr std::size_t READ_CHUNK = 512;
 // A line as the screens have always held it; longer ones go out in pieces.
 constexpr std::size_t LINE_PIECE = 161;
-constexpr char CARRIAGE_RETURN = '\r';
-constexpr char LINE_FEED = '\n';
-constexpr char BACK_TO_NORMAL[] = "\0030";
 
 bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/keyboard.h"
+#include "terminal/control_chars.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -15,10 +16,6 @@ constexpr uint8_t CURSOR_OFF_BIT = 0x20;
 // Underline cursor in the bottom scan lines of an 8-line character cell.
 constexpr uint8_t NORMAL_CURSOR_TOP = 6;
 constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
-constexpr uint8_t ENTER = 0x0D;
-constexpr uint8_t LINE_FEED = 0x0A;
-constexpr uint8_t SPACE = 0x20;
-constexpr uint8_t COLOR_CODE = 0x03;
 
 HelpHook help_hook = nullptr;
 AnswerWordHook answer_word_hook = nullptr;
@@ -92,7 +89,7 @@ int8_t read_key() {
     if (help_hook != nullptr) help_hook();
     code = 0;
   }
-  if (code == ENTER) code = LINE_FEED;
+  if (code == CARRIAGE_RETURN) code = LINE_FEED;
   set_cursor_shape(CURSOR_HIDDEN);
   return static_cast<int8_t>(code);
 }

@@ -57,7 +57,6 @@ class Keys : public ScreenTest {
     }
     return -1;
   }
-
 };
 
 // ---- read_key ----

@@ -4,6 +4,7 @@
 // it (the console's backspaces) is taken into account.
 
 #include "platform/display.h"
+#include "terminal/control_chars.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -71,16 +72,16 @@ void screen_bios_call(bios::VideoRegs& regs) {
 void Terminal::screen_char(uint8_t c) {
   display::note_char(c);
   switch (c) {
-    case 0x0D:
+    case CARRIAGE_RETURN:
       carriage_return();
       break;
-    case 0x0A:
+    case LINE_FEED:
       line_feed();
       break;
-    case 0x0C:
+    case FORM_FEED:
       clear_screen();
       break;
-    case 0x08:
+    case BACKSPACE:
       back_space();
       break;
     default:

@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "terminal/control_chars.h"
 
 bool Terminal::color_code_pending = false;
 
@@ -16,8 +17,6 @@ Terminal terminal;
 
 namespace {
 
-constexpr uint8_t COLOR_CODE = 0x03;
-constexpr uint8_t LINE_FEED = 0x0A;
 constexpr int16_t PAUSE_SLOT = 3;
 constexpr int LINE_WIDTH = 80;
 constexpr int16_t LAST_COLUMN = LINE_WIDTH - 1;
