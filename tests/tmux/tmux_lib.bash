@@ -2,9 +2,15 @@
 # private server, and waiting for what the screen shows.
 # Sourced with BIN_DIR set; defines `work`, a private directory removed at exit.
 
+# A skip exits with 77, which CTest reports as a skip (SKIP_RETURN_CODE).
+SKIP_CODE=77
+skip() {
+  echo "SKIP: $*"
+  exit "$SKIP_CODE"
+}
+
 if ! command -v tmux >/dev/null 2>&1; then
-  echo "SKIP: tmux is not installed"
-  exit 0
+  skip "tmux is not installed"
 fi
 
 # The screen is matched as UTF-8 text (box-drawing glyphs in patterns such as
