@@ -7,21 +7,12 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/test_key_bytes.h"
+
 namespace {
 
-std::string ext(int scan) {
-  return std::string{'\0', static_cast<char>(scan)};
-}
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char part[4];
-  for (const char c : bytes) {
-    std::snprintf(part, sizeof part, "%02X ", static_cast<unsigned char>(c));
-    out += part;
-  }
-  return out;
-}
+using keytest::ext;
+using keytest::hex;
 
 TEST(KeyDecode, CursesKeyCodes) {
   const struct {

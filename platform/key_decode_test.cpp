@@ -5,25 +5,16 @@
 
 #include <string>
 
+#include "platform/test_key_bytes.h"
+
 namespace {
 
-std::string ext(int scan) {
-  return std::string{'\0', static_cast<char>(scan)};
-}
+using keytest::ext;
+using keytest::hex;
 
 std::string cat(std::initializer_list<std::string> parts) {
   std::string out;
   for (const auto& part : parts) out.append(part);
-  return out;
-}
-
-std::string hex(const std::string& bytes) {
-  std::string out;
-  char part[4];
-  for (const char c : bytes) {
-    std::snprintf(part, sizeof part, "%02X ", static_cast<unsigned char>(c));
-    out += part;
-  }
   return out;
 }
 
