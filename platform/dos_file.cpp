@@ -301,6 +301,15 @@ bool File::truncate(long new_length) {
   return ::ftruncate(fd_, new_length) == 0;
 }
 
+bool is_same_file(const File& file, std::string_view dos_path) {
+  const auto host = resolve_path(dos_path);
+  struct stat open_status {};
+  struct stat path_status {};
+  return host && file.is_open() && ::stat(file.host_path().c_str(), &open_status) == 0 &&
+         ::lstat(host->c_str(), &path_status) == 0 && open_status.st_dev == path_status.st_dev &&
+         open_status.st_ino == path_status.st_ino;
+}
+
 bool remove_file(std::string_view dos_path) {
   auto host = resolve_path(dos_path);
   if (!host) return false;

@@ -67,6 +67,10 @@ class File {
 };
 
 bool remove_file(std::string_view dos_path);
+// True when the path names the very file that is open in `file` (the same
+// file on disk, whatever its name); a symbolic link at the path is not
+// followed.
+bool is_same_file(const File& file, std::string_view dos_path);
 
 // True when an entry that is not a directory exists at the path (hidden files count).
 bool file_exists(std::string_view dos_path);

@@ -5,6 +5,7 @@
 # with netupdate/packet beside records (on the platform alone), kelrecv on the
 # packet layouts and the platform, and tools/ on the records, the packet
 # layouts and the platform. Tests and their helpers may also use tools/.
+# Only platform/ includes the operating system's headers.
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -61,6 +62,19 @@ for dir in platform records netupdate/packet terminal resources netupdate settin
         faults=$((faults + 1))
       fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+  done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
+done
+
+# Only platform/ knows the operating system: the product's other libraries
+# include none of its headers (their tests may).
+for dir in records netupdate/packet terminal resources netupdate settings_ui app receiver; do
+  [ -d "$dir" ] || continue
+  while IFS= read -r file; do
+    is_test_file "$file" && continue
+    while IFS= read -r header; do
+      echo "$file includes <$header>: only platform/ knows the operating system"
+      faults=$((faults + 1))
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\(unistd\.h\|fcntl\.h\|poll\.h\|termios\.h\|dirent\.h\|windows\.h\|curses\.h\|sys\/[^>]*\)>.*/\1/p' "$file")
   done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
 done
 
