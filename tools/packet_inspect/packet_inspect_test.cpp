@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "tools/bbs_fixture.h"
 #include "tools/packet_inspect/test_packets.h"
