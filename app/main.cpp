@@ -1,8 +1,56 @@
+#include <cstdio>
+#include <cstring>
+
 #include "app/entry.h"
 #include "platform/display.h"
 #include "terminal/terminal.h"
 
+namespace {
+
+const char USAGE[] =
+    "Usage: kel [.N] [/F] [/S] [/P] [/B] [/C] [/?]\n"
+    "Sends a WWIV-type network's information files to every node, pings the\n"
+    "network, and keeps kel's options and colours. Run it in the BBS's main\n"
+    "directory, the one that holds CONFIG.DAT.\n"
+    "\n"
+    "  .N         work on network N of NETWORKS.DAT (counted from 0)\n"
+    "  /F         send a full update (network coordinators only)\n"
+    "  /S         send SUBS.LST\n"
+    "  /P         ping the network\n"
+    "  /B         black and white, stored for later runs\n"
+    "  /C         colour, stored for later runs\n"
+    "  /?         kel's own usage text\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "A switch may start with / \\ + - or #; only its first letter counts.\n"
+    "/F, /S and /P make a batch run: no menus, exit when done.\n"
+    "\n"
+    "Environment: WWIV_NET selects the network before .N does; KEL_DRIVE_C\n"
+    "(KEL_DRIVE_D, ...) maps a DOS drive of the BBS's paths to a directory.\n"
+    "\n"
+    "Exit status: 0 for a normal end, 1 for a fatal start-up problem, ended\n"
+    "keyboard input or a signal.\n";
+
+// Answered before anything of the BBS is read or the terminal is touched.
+bool answered_help_or_version(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(USAGE, stdout);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("kel %s\n", KEL_VERSION);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (answered_help_or_version(argc, argv)) return 0;
   // First: the terminal's restore becomes the last exit handler to run.
   display::start();
   // The console's number of text rows is known only now that the display is

@@ -5,6 +5,10 @@
 //       Numbers left out become empty records. The record length defaults to
 //       the longest text plus its NUL; with a key (1-255, decimal or 0x..) the
 //       file is written scrambled.
+//   kelstr --decompile STRINGFILE [OUTPUT]
+//       Turns a KEL.STR, plain or scrambled, back into the source of the first
+//       form (to standard output without OUTPUT), with the command line that
+//       rebuilds the very same bytes from it in its opening comment.
 //   kelstr screens SOURCE OUTPUT
 //       The screen file line by line: every line feed of the source ends the
 //       line with a carriage return and a line feed, as the screens need.
@@ -342,6 +346,144 @@ int make_string_file(const std::string& source, const std::string& output,
   return 0;
 }
 
+// ---- KEL.STR back to its source ---------------------------------------------
+
+struct StringFileLayout {
+  int header_size = 0;
+  int record_length = 0;  // 0: the file holds no texts
+  int key = -1;           // -1: plain
+};
+
+// The header as the program reads it: 00 FF FF 00 opens a scrambled file, 00
+// FF followed by anything else holds no texts, any other start is plain.
+StringFileLayout string_file_layout(const std::string& bytes) {
+  StringFileLayout layout;
+  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(bytes[i]); };
+  if (bytes.size() >= 2 && byte(0) == 0x00 && byte(1) == 0xFF) {
+    if (bytes.size() >= 7 && byte(2) == 0xFF && byte(3) == 0x00) {
+      layout = {7, static_cast<int8_t>(byte(4)), byte(5)};
+    }
+  } else if (bytes.size() >= 3) {
+    layout = {3, static_cast<int8_t>(byte(2)), -1};
+  }
+  if (layout.record_length < 0) layout.record_length = 0;
+  return layout;
+}
+
+// Record n's text as the program reads it: up to the first NUL, decoded, and
+// cut at a byte that decodes to NUL.
+std::string record_text(const std::string& record, int key) {
+  std::string text = record.substr(0, record.find('\0'));
+  if (key < 0) return text;
+  for (char& c : text) c = static_cast<char>(c ^ static_cast<char>(key));
+  return text.substr(0, text.find('\0'));
+}
+
+std::string escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<uint8_t>(c);
+    const char* named = nullptr;
+    switch (c) {
+      case COLOR_CODE:
+        named = "\\c";
+        break;
+      case '\f':
+        named = "\\f";
+        break;
+      case '\033':
+        named = "\\e";
+        break;
+      case '\n':
+        named = "\\n";
+        break;
+      case '\r':
+        named = "\\r";
+        break;
+      case '\t':
+        named = "\\t";
+        break;
+      case '\\':
+        named = "\\\\";
+        break;
+      case '"':
+        named = "\\\"";
+        break;
+      default:
+        break;
+    }
+    if (named != nullptr) {
+      out += named;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\x%02X", byte);
+      out += code;
+    } else if (byte >= 0x80) {
+      out += cp437::glyph_utf8(byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string rebuild_command(const StringFileLayout& layout) {
+  std::string command =
+      "kelstr strings THIS-FILE KEL.STR --record-length " + std::to_string(layout.record_length);
+  if (layout.key > 0) {
+    char key[32];
+    std::snprintf(key, sizeof key, " --scramble 0x%02X", layout.key);
+    command += key;
+  }
+  return command;
+}
+
+int decompile_string_file(const std::string& input, const char* output) {
+  const auto bytes = read_file(input);
+  const Source where{input, 0};
+  if (!bytes) {
+    report(where, "cannot be read");
+    return 1;
+  }
+  const StringFileLayout layout = string_file_layout(*bytes);
+  const std::size_t record = static_cast<std::size_t>(layout.record_length);
+  const std::size_t count =
+      record == 0 ? 0 : (bytes->size() - static_cast<std::size_t>(layout.header_size)) / record;
+  std::string source =
+      "# " + input + " as text: each line a text's number and the text in double quotes.\n";
+  if (record == 0) {
+    source += "# The file holds no texts.\n";
+  } else {
+    source += "# Rebuilt byte for byte with:\n#   " + rebuild_command(layout) + "\n";
+  }
+  if (layout.key == 0)
+    report(where, "is scrambled with the key 0, which is the same as plain; rebuilt plain");
+  if (record != 0 && (bytes->size() - static_cast<std::size_t>(layout.header_size)) % record != 0)
+    report(where, "ends in part of a record, which the program never reads; left out");
+  for (std::size_t n = 1; n <= count; ++n) {
+    const std::string stored =
+        bytes->substr(static_cast<std::size_t>(layout.header_size) + (n - 1) * record, record);
+    const std::string text = record_text(stored, layout.key);
+    std::string rebuilt(record, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+      rebuilt[i] = static_cast<char>(text[i] ^ static_cast<char>(std::max(layout.key, 0)));
+    if (rebuilt != stored)
+      report(where, "record " + std::to_string(n) +
+                        " holds bytes after its text that the program never reads; left out");
+    // An empty record at the end is kept, so the rebuilt file holds as many.
+    if (!text.empty() || n == count) source += std::to_string(n) + " \"" + escaped(text) + "\"\n";
+  }
+  if (output == nullptr) {
+    std::fwrite(source.data(), 1, source.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
+  if (!write_file(output, source)) {
+    report({output, 0}, "cannot be written");
+    return 1;
+  }
+  return 0;
+}
+
 // ---- MENUS.KEL and HELP.KEL ---------------------------------------------------
 
 bool check_screen_line(const Source& where, const std::string& bytes) {
@@ -394,17 +536,42 @@ int make_screen_file(const std::string& source, const std::string& output) {
   return 0;
 }
 
+const char USAGE[] =
+    "Usage: kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]\n"
+    "       kelstr screens SOURCE OUTPUT\n"
+    "       kelstr --decompile STRINGFILE [OUTPUT]\n"
+    "Builds kel's resource files from their text sources: KEL.STR (strings),\n"
+    "MENUS.KEL and HELP.KEL (screens); and turns a KEL.STR back into its source.\n"
+    "\n"
+    "  --record-length N  record length of KEL.STR, 1-127 (default: the longest\n"
+    "                     text and its NUL)\n"
+    "  --scramble KEY     write KEL.STR scrambled with KEY (1-255, or 0x..)\n"
+    "  --decompile        write the source of STRINGFILE to OUTPUT, or to\n"
+    "                     standard output\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and exit\n"
+    "\n"
+    "Exit status: 0 when the file was written, 1 for a fault in the source or a\n"
+    "file that cannot be read or written, 2 for a wrong command line.\n";
+
 int usage() {
-  std::fputs(
-      "usage: kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]\n"
-      "       kelstr screens SOURCE OUTPUT\n",
-      stderr);
+  std::fputs(USAGE, stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("kelstr %s\n", KEL_VERSION);
+    return 0;
+  }
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--decompile") == 0)
+    return decompile_string_file(argv[2], argc == 4 ? argv[3] : nullptr);
   if (argc < 4) return usage();
   const std::string mode = argv[1];
   if (mode == "strings") {

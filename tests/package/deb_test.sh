@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# cpack -G DEB gives a package with sane fields, the files of the install, and
+# programs that run from a scratch root it is unpacked into.
+# Usage: deb_test.sh BUILD_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+source "$(dirname "$0")/package_lib.bash"
+# Only a system without dpkg cannot build or unpack a Debian package.
+command -v dpkg-deb >/dev/null || { echo "no dpkg-deb on this system"; exit 77; }
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
+arch=$(dpkg --print-architecture)
+deb=$scratch/out/kel_0.65_$arch.deb
+[ -f "$deb" ] || { ls "$scratch/out"; fail "no kel_0.65_$arch.deb"; }
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kel ] || fail "Package: $(field Package)"
+[ "$(field Version)" = 0.65 ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+[ -n "$(field Maintainer)" ] || fail "no Maintainer"
+[ "$(field Section)" = net ] || fail "Section: $(field Section)"
+grep -q 'WWIV' <<<"$(field Description)" || fail "Description: $(field Description)"
+# Worked out by dpkg-shlibdeps from the programs: the C library and ncursesw at least.
+depends=$(field Depends)
+for library in libc6 libncursesw6; do
+  grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
+done
+dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I"
+
+diff <(expected_files) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort) ||
+  fail "the package's files differ from those expected"
+
+dpkg -x "$deb" "$scratch/root"
+check_man_pages "$scratch/root"
+check_programs_run "$scratch/root" "$build/bin" "$scratch"
+echo "package $(basename "$deb") sound"

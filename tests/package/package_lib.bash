@@ -1,0 +1,64 @@
+# Checks of an installed tree, shared by the install and the Debian package
+# tests. Each prints what is wrong and returns non-zero.
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# The files under PREFIX (usr/...), one a line, sorted.
+expected_files() {
+  cat <<'LIST'
+usr/bin/kel
+usr/bin/kelpkt
+usr/bin/kelrecv
+usr/bin/kelstr
+usr/share/kel/HELP.KEL
+usr/share/kel/KEL.STR
+usr/share/kel/MENUS.KEL
+usr/share/man/man1/kel.1.gz
+usr/share/man/man1/kelpkt.1.gz
+usr/share/man/man1/kelrecv.1.gz
+usr/share/man/man1/kelstr.1.gz
+LIST
+}
+
+# Every manual page shows without a warning from groff -ww, mandoc's lint or man.
+check_man_pages() {
+  local root=$1 page warnings
+  for page in "$root"/usr/share/man/man1/*.1.gz; do
+    warnings=$(zcat "$page" | groff -ww -man -z 2>&1) || fail "groff fails on $page"
+    [ -z "$warnings" ] || fail "groff -ww on $page: $warnings"
+    warnings=$(mandoc -T lint "$page" 2>&1) || fail "mandoc -T lint on $page: $warnings"
+    [ -z "$warnings" ] || fail "mandoc -T lint on $page: $warnings"
+    warnings=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) || fail "man -l fails on $page"
+    [ -z "$warnings" ] || fail "man -l on $page: $warnings"
+    man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS' || fail "$page shows no EXIT STATUS"
+  done
+}
+
+# The installed programs run: kel on a BBS whose gfiles directory holds the
+# installed resource files, kelpkt and kelrecv answer, and kelstr turns the
+# installed KEL.STR into text and back into the same bytes.
+check_programs_run() {
+  local root=$1 bin_dir=$2 scratch=$3 bbs gfiles out
+  bbs=$scratch/bbs
+  "$bin_dir/make_demo_bbs" "$bbs" >/dev/null || fail "make_demo_bbs"
+  gfiles=$(find "$bbs" -maxdepth 1 -type d -iname gfiles)
+  [ -n "$gfiles" ] || fail "the demo BBS has no gfiles directory"
+  rm -f "$gfiles"/*
+  cp "$root"/usr/share/kel/* "$gfiles"/
+  out=$(cd "$bbs" && "$root/usr/bin/kel" '/?' </dev/null) || fail "kel /? exit code $?"
+  grep -q '^Usuage: KEL \[options\]' <<<"$out" || fail "kel /? shows: $out"
+  grep -q 'Good-bye' <<<"$out" || fail "kel /? shows no farewell from the installed KEL.STR: $out"
+  out=$("$root/usr/bin/kelpkt" --help) || fail "kelpkt --help exit code $?"
+  [ "$(head -n 1 <<<"$out")" = "Usage: kelpkt [--check | --extract DIR] FILE..." ] ||
+    fail "kelpkt --help shows: $out"
+  [ "$("$root/usr/bin/kelrecv" --version)" = "kelrecv 0.65" ] || fail "kelrecv --version"
+  "$root/usr/bin/kelstr" --decompile "$root/usr/share/kel/KEL.STR" "$scratch/kel_str.txt" ||
+    fail "kelstr --decompile"
+  read -r -a rebuild < <(sed -n 's/^#   kelstr strings THIS-FILE KEL.STR //p' "$scratch/kel_str.txt")
+  "$root/usr/bin/kelstr" strings "$scratch/kel_str.txt" "$scratch/KEL.STR" "${rebuild[@]}" ||
+    fail "kelstr strings"
+  cmp -s "$scratch/KEL.STR" "$root/usr/share/kel/KEL.STR" || fail "kelstr round trip differs"
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The packet inspector: walks a packet file packet by packet by the lengths in
+// each header, as the network software does, checks every packet's framing and
+// the layouts kel and WWIV 5 give their content, describes each packet in one
+// line, and works out the files a receiving node would make of the updates.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
+
+namespace packet_inspect {
+
+// WWIV 5's network-information file: main type 1, the minor type naming the file.
+constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
+constexpr uint16_t NET_INFO_NAMED_FILE = 9;
+// A named file's content: a 16-bit flags word, a name of 1 to 8 characters and
+// a NUL, then the file's bytes.
+constexpr uint16_t NET_INFO_REPLACE = 0x0001;
+constexpr uint16_t NET_INFO_ZIP = 0x0002;
+constexpr std::size_t NET_INFO_MAX_NAME = 8;
+
+// How many node numbers a packet's line shows before it gives only the count.
+constexpr std::size_t NODES_SHOWN = 8;
+
+enum class Kind { update, ping, notice, net_info, other };
+
+struct Packet {
+  long offset = 0;  // of its header in the file
+  NetHeader header{};
+  std::vector<uint16_t> nodes;
+  std::string content;
+};
+
+struct Fault {
+  long offset = -1;  // -1: the file as a whole
+  std::string what;
+};
+
+// A network-information file's name and data as its packet carries them.
+struct NamedFile {
+  uint16_t flags = 0;
+  std::string name;  // as sent, without ".net"
+  std::string_view data;
+};
+
+Kind kind_of(uint16_t main_type);
+
+// True when the path names a directory (matched without regard to case).
+bool is_directory(std::string_view path);
+
+// What is wrong with a whole packet's content, or nothing when it is sound.
+std::optional<std::string> content_fault(const Packet& packet);
+
+// The name and data of a named network-information file whose content is sound.
+std::optional<NamedFile> named_file(const Packet& packet);
+
+// The name of the file that an update (main type 22) or a network-information
+// packet (main type 1) makes on a receiving node; nothing for a packet that makes none.
+std::optional<std::string> carried_file_name(const Packet& packet);
+
+// One line that describes the packet (no line end); times in local time.
+std::string describe(const Packet& packet);
+
+// Reads a packet file packet by packet.
+class PacketReader {
+ public:
+  // False, with the fault, when the path cannot be read as a packet file:
+  // missing, a directory, unreadable or empty.
+  bool open(std::string_view path, Fault& fault);
+
+  enum class Next { packet, end, fault };
+  // The next whole packet; at a packet that the file cuts short, or whose
+  // lengths run past the end, the fault and its offset.
+  Next next(Packet& packet, Fault& fault);
+
+  long file_length() const { return length_; }
+
+ private:
+  dos::File file_;
+  long length_ = 0;
+  long at_ = 0;
+};
+
+// A file that the updates of a packet file make on a receiving node.
+struct CarriedFile {
+  std::string name;  // as the receiver names it
+  std::string data;
+  bool replace = true;  // false: an existing file of that name is kept
+  long offset = 0;      // of the packet that carried it
+};
+
+// What a receiving node makes of a packet, when it makes a file.
+std::optional<CarriedFile> carried_file(const Packet& packet);
+
+// Writes the files into the directory in the order given, the later of two of
+// one name winning, as a node that received them one after another. A file
+// that a packet does not allow to replace an existing one is left as it is.
+// Each output is created anew after the old one is removed, so a symbolic link
+// at its name is never written through. The lines say what was written or
+// kept; false with the line of what failed.
+bool write_carried_files(const std::string& directory, const std::vector<CarriedFile>& files,
+                         std::vector<std::string>& lines);
+
+}  // namespace packet_inspect
