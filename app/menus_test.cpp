@@ -76,7 +76,7 @@ NetworkSetup wwiv_network(const std::string& name, uint16_t own, uint16_t flags)
 struct ProgramEnded {
   int exit_code;
 };
-[[noreturn]] void leave_menus(int exit_code) {
+[[noreturn]] void leave_menus(int exit_code, std::string_view) {
   throw ProgramEnded{exit_code};
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/error_line.h"
+
 namespace dos {
 namespace {
 
@@ -13,8 +15,9 @@ void set_program_end_hook(ProgramEndHook hook) {
   end_hook = hook;
 }
 
-void end_program(int exit_code) {
-  if (end_hook != nullptr) end_hook(exit_code);
+void end_program(int exit_code, std::string_view reason) {
+  if (end_hook != nullptr) end_hook(exit_code, reason);
+  if (!reason.empty()) write_error_line(reason);
   std::exit(exit_code);
 }
 

@@ -5,11 +5,15 @@
 // own end in place, one that leaves the code it drove without ending the
 // process; such an end must not return.
 
+#include <string_view>
+
 namespace dos {
 
-using ProgramEndHook = void (*)(int exit_code);
+// `reason`: the line for standard error that the normal end writes; empty
+// for an end that has nothing to say.
+using ProgramEndHook = void (*)(int exit_code, std::string_view reason);
 // nullptr puts the normal end back.
 void set_program_end_hook(ProgramEndHook hook);
-[[noreturn]] void end_program(int exit_code);
+[[noreturn]] void end_program(int exit_code, std::string_view reason = {});
 
 }  // namespace dos

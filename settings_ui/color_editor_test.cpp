@@ -16,7 +16,7 @@
 namespace {
 
 struct KeysRanOut {};
-[[noreturn]] void stop_at_end_of_keys(int) {
+[[noreturn]] void stop_at_end_of_keys(int, std::string_view) {
   throw KeysRanOut{};
 }
 

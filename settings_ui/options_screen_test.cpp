@@ -30,7 +30,7 @@ const Place VALUES[] = {{0, 32}, {0, 68}, {1, 32}, {2, 32}, {6, 32}, {7, 32}, {8
 // The program ends when the keys run out: here that leaves the screen as it
 // was at that moment.
 struct KeysRanOut {};
-[[noreturn]] void stop_at_end_of_keys(int) {
+[[noreturn]] void stop_at_end_of_keys(int, std::string_view) {
   throw KeysRanOut{};
 }
 
