@@ -44,6 +44,9 @@ expect_screen '^Expert Mode                   : N$' "form row 8"
 expect_highlight 'Use KEL Colors               ' N
 press Right
 expect_highlight '   Use Black and White          ' N
+# The cursor shows, on the highlighted letter, while the form waits.
+cursor=$(tmux -L "$socket" display-message -p -t test '#{cursor_flag} #{cursor_x},#{cursor_y}')
+[ "$cursor" = "1 68,0" ] || fail "cursor is \"$cursor\", not visible on column 68 of row 0"
 press Down
 expect_highlight 'Send SSM with update         ' Y
 press Left
