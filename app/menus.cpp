@@ -1,17 +1,24 @@
-// The quit question, and a main menu that answers only the quit keys.
+// The menus act on the program's state: the selected network, the settings
+// and the sysop's record. Pings, sends and network changes all go through
+// run_action, so the role tests are those of the batch switches.
 
 #include "app/menus.h"
 
-#include <cstdlib>
+#include <cstdint>
 #include <string>
 
 #include "app/bbs_config.h"
+#include "app/entry.h"
 #include "app/network.h"
 #include "app/settings.h"
+#include "netupdate/network_info.h"
+#include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"
 #include "resources/text_numbers.h"
+#include "settings_ui/color_editor.h"
+#include "settings_ui/options_screen.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
@@ -19,38 +26,295 @@
 namespace {
 
 constexpr int16_t MAIN_MENU = 0;
+constexpr int16_t GC_MENU = 1;
+constexpr int16_t NC_MENU = 2;
+constexpr int16_t SC_MENU = 3;
+constexpr int16_t INFO_MENU = 4;
+constexpr int16_t OPTIONS_MENU = 5;
+
+constexpr char MAIN_KEYS[] = "?QAGNSROIP+-\033";
+constexpr char GC_KEYS[] = "?QPGNS+-\033";
+constexpr char NC_KEYS[] = "?QFS+-\033";
+constexpr char SC_KEYS[] = "?QSP+-\033";
+constexpr char INFO_KEYS[] = "?QV\033";
+constexpr char OPTIONS_KEYS[] = "?QOC\033";
+
 constexpr std::size_t MAX_PROMPT = 199;
+constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
+constexpr char PRODUCT_NAME[] = "Durmaven ";
+constexpr auto WWIV_ONLY = in_color<6>("These options only work for WWIV type networks");
+constexpr char QUIT_QUESTION[] = "\0035Are you sure you want to quit? \0030";
+
+bool expert() {
+  return (settings.flags & SET_EXPERT) != 0;
+}
+
+void show_screen(int16_t menu) {
+  show_menu(gfiles_dir(), menu);
+}
+
+void show_screen_unless_expert(int16_t menu) {
+  show_menu_unless_expert(gfiles_dir(), expert(), menu);
+}
+
+void write_prompt(const std::string& prompt) {
+  terminal.write_centered(prompt.c_str());
+}
+
+// A prompt that names the own node and the network in use.
+void write_network_prompt(int16_t text) {
+  const std::string name = current_network.name();
+  const unsigned own_node = current_network.record.own_node;
+  write_prompt(format_text(string_file.text(text), {own_node, name.c_str()}, MAX_PROMPT));
+  current_network.own_node = current_network.record.own_node;
+}
 
 void write_main_prompt() {
-  const std::string name = current_network.name();
-  std::string prompt;
   if (current_network.record.type == NET_TYPE_WWIV) {
-    const unsigned own_node = current_network.record.own_node;
-    prompt = format_text(string_file.text(TEXT_MAIN_PROMPT), {own_node, name.c_str()}, MAX_PROMPT);
-  } else {
-    prompt = format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT);
+    write_network_prompt(TEXT_MAIN_PROMPT);
+    return;
   }
-  terminal.write_centered(prompt.c_str());
+  const std::string name = current_network.name();
+  write_prompt(format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT));
   current_network.own_node = current_network.record.own_node;
+}
+
+// The prompt of a menu without a network in it, written as it stands.
+void write_plain_prompt(int16_t text) {
+  terminal.write_centered(string_file.text(text));
+}
+
+// One pass's start: the help context, a line end, the prompt; then the key.
+uint8_t next_key(int16_t menu, void (*write)(), const char* keys) {
+  help_context = menu;
+  terminal.new_lines(1);
+  write();
+  return choose_key(keys);
+}
+
+void write_gc_prompt() {
+  write_network_prompt(TEXT_GC_PROMPT);
+}
+void write_nc_prompt() {
+  write_network_prompt(TEXT_NC_PROMPT);
+}
+void write_sc_prompt() {
+  write_network_prompt(TEXT_SC_PROMPT);
+}
+void write_info_prompt() {
+  write_plain_prompt(TEXT_INFO_PROMPT);
+}
+void write_options_prompt() {
+  write_plain_prompt(TEXT_OPTIONS_PROMPT);
+}
+
+// Escape, + and - act alike in every sub-menu that has them; true when the
+// key was one of them.
+bool common_key(uint8_t key, bool blank_before_quit) {
+  switch (key) {
+    case ESCAPE:
+      if (blank_before_quit) terminal.new_lines(1);
+      confirm_quit(0);
+      return true;
+    case '+':
+      run_action(ACTION_NEXT_NET);
+      return true;
+    case '-':
+      run_action(ACTION_PREV_NET);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void show_screen_again(int16_t menu) {
+  terminal.new_lines(1);
+  show_screen(menu);
 }
 
 }  // namespace
 
-// TEMPORARY: stands in for the main menu with its sub-menus until they are
-// built; it shows the main menu screen and takes only Escape and Q.
 void main_menu() {
-  show_menu_unless_expert(gfiles_dir(), (settings.flags & SET_EXPERT) != 0, MAIN_MENU);
+  show_screen_unless_expert(MAIN_MENU);
   for (;;) {
-    help_context = MAIN_MENU;
-    terminal.new_lines(1);
-    write_main_prompt();
-    if (choose_key("Q\033") == ESCAPE) terminal.new_lines(1);
-    confirm_quit(0);
+    const uint8_t key = next_key(MAIN_MENU, write_main_prompt, MAIN_KEYS);
+    if (common_key(key, true)) continue;
+    switch (key) {
+      case 'Q':
+        confirm_quit(0);
+        break;
+      case '?':
+        show_screen_again(MAIN_MENU);
+        break;
+      case 'G':
+        gc_menu();
+        show_screen_unless_expert(MAIN_MENU);
+        break;
+      case 'N':
+        nc_menu();
+        show_screen_unless_expert(MAIN_MENU);
+        break;
+      case 'S':
+        sc_menu();
+        show_screen_unless_expert(MAIN_MENU);
+        break;
+      case 'R':
+        info_menu();
+        show_screen_unless_expert(MAIN_MENU);
+        break;
+      case 'O':
+        options_menu();
+        show_screen_unless_expert(MAIN_MENU);
+        break;
+      case 'I':
+        show_network_info(current_network);
+        break;
+      case 'P':
+        show_program_info();
+        break;
+      default:  // A: taken, echoed, and nothing more
+        break;
+    }
   }
+}
+
+// P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
+void gc_menu() {
+  if (!require_role(ROLE_GC)) return;
+  show_screen_unless_expert(GC_MENU);
+  for (;;) {
+    const uint8_t key = next_key(GC_MENU, write_gc_prompt, GC_KEYS);
+    if (common_key(key, true)) continue;
+    if (key == 'Q') return;
+    if (key == '?') show_screen_again(GC_MENU);
+  }
+}
+
+// The sends test the NC role again themselves: the network may have changed.
+void nc_menu() {
+  if (!require_role(ROLE_NC)) return;
+  show_screen_unless_expert(NC_MENU);
+  for (;;) {
+    const uint8_t key = next_key(NC_MENU, write_nc_prompt, NC_KEYS);
+    if (common_key(key, false)) continue;
+    switch (key) {
+      case 'Q':
+        return;
+      case '?':
+        show_screen_again(NC_MENU);
+        break;
+      case 'F':
+        run_action(ACTION_SEND_FULL);
+        break;
+      case 'S':
+        run_action(ACTION_SEND_FBACK);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The screen comes first, then the test of the network type, which neither
+// the refusal's pause nor expert mode follows.
+void sc_menu() {
+  show_screen_unless_expert(SC_MENU);
+  if (current_network.record.type != NET_TYPE_WWIV) {
+    terminal.new_lines(1);
+    terminal.write_centered(WWIV_ONLY.data());
+    terminal.new_lines(1);
+    return;
+  }
+  for (;;) {
+    const uint8_t key = next_key(SC_MENU, write_sc_prompt, SC_KEYS);
+    if (common_key(key, false)) continue;
+    switch (key) {
+      case 'Q':
+        return;
+      case '?':
+        terminal.new_lines(1);
+        show_screen_again(SC_MENU);
+        break;
+      case 'P':
+        run_action(ACTION_PING);
+        break;
+      case 'S':
+        run_action(ACTION_SEND_SUBS);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void info_menu() {
+  show_screen_unless_expert(INFO_MENU);
+  for (;;) {
+    const uint8_t key = next_key(INFO_MENU, write_info_prompt, INFO_KEYS);
+    if (key == ESCAPE) {
+      terminal.new_lines(1);
+      confirm_quit(0);
+    } else if (key == 'Q') {
+      return;
+    } else if (key == '?') {
+      show_screen_again(INFO_MENU);
+    } else if (key == 'V') {
+      show_version();
+    }
+  }
+}
+
+void options_menu() {
+  show_screen_unless_expert(OPTIONS_MENU);
+  for (;;) {
+    const uint8_t key = next_key(OPTIONS_MENU, write_options_prompt, OPTIONS_KEYS);
+    switch (key) {
+      case ESCAPE:
+        terminal.new_lines(1);
+        confirm_quit(0);
+        break;
+      case 'Q':
+        return;
+      case '?':
+        show_screen_again(OPTIONS_MENU);
+        break;
+      case 'O':
+        options_screen(settings, user_record);
+        show_screen_unless_expert(OPTIONS_MENU);
+        break;
+      case 'C':
+        color_editor(settings, user_record);
+        show_screen_unless_expert(OPTIONS_MENU);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void show_program_info() {
+  terminal.new_lines(1);
+  terminal.write_centered(format_text(PROGRAM_INFO_FORMAT, {VERSION_TEXT, BUILD_STAMP}).c_str());
+  terminal.new_lines(1);
+  terminal.new_lines(1);
+  for (int16_t n = TEXT_FIRST_PROGRAM_INFO; n <= TEXT_LAST_PROGRAM_INFO; ++n) {
+    if (n == TEXT_FIRST_PROGRAM_INFO_GROUP_2) terminal.new_lines(1);
+    terminal.write_centered(string_file.text(n));
+    terminal.new_lines(1);
+  }
+  terminal.new_lines(1);
+}
+
+void show_version() {
+  terminal.new_lines(1);
+  terminal.write_text(PRODUCT_NAME);
+  terminal.write_text(VERSION_TEXT);
+  terminal.new_lines(1);
+  terminal.new_lines(1);
 }
 
 void confirm_quit(int exit_code) {
   terminal.new_lines(1);
-  terminal.write_text("\0035Are you sure you want to quit? \0030");
-  if (ask_no() == 0) std::exit(exit_code);
+  terminal.write_text(QUIT_QUESTION);
+  if (ask_no() == 0) dos::end_program(exit_code);
 }

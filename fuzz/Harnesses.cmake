@@ -16,6 +16,9 @@ endif()
 # What each harness reads through: kelrecv stands alone, the rest is kel.
 set(receiver_fuzzer_links kel_receiver)
 set(default_fuzzer_links kel_app)
+# The menus run over a BBS made by the fixture builder, with the built
+# resource files.
+set(menus_fuzzer_links kel_app kel_tools)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)
 foreach(harness ${harnesses})
@@ -29,6 +32,9 @@ foreach(harness ${harnesses})
     target_link_libraries(${target} PRIVATE kel_fuzz_support ${default_fuzzer_links})
   endif()
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  if(target STREQUAL "menus_fuzzer" AND TARGET kel_resource_files)
+    add_dependencies(${target} kel_resource_files)
+  endif()
   if(KEL_FUZZ)
     target_link_options(${target} PRIVATE -fsanitize=fuzzer)
   else()

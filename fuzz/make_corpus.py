@@ -155,6 +155,23 @@ def startup() -> None:
           part(b"") + part(b"") + users)
 
 
+def menus() -> None:
+    def session(flags: int, network: int, waiting: int, keys: bytes) -> bytes:
+        return struct.pack("<HBB", flags, network, waiting) + keys
+
+    up, down, left, right = b"\0\x48", b"\0\x50", b"\0\x4b", b"\0\x4d"
+    write("menus", "tour", session(0x0024, 0, 0,
+                                   b"G?PGNSQ" b"N?FSQ" b"S??PnSQ" b"R?VQ" b"O?Q" b"IPA+-" b"QNQY"))
+    options = b"O" + b"Y" + right + b"N" + down + b"n" + up + up + b"Y" + left + b"\033"
+    write("menus", "options-colours", session(0x0024, 0, 0,
+                                              b"O" + options + b"C261yyy" b"7\r\r\rn" b"QQ" b"QY"))
+    write("menus", "mono-colours", session(0x0018, 0, 1, b"OC5ynny1nyny0\r\r\r\rqQ\033y"))
+    write("menus", "refusals-expert", session(0x0025, 1, 0, b"NGS+S+N\x0fI-\033N"))
+    write("menus", "help-and-arrows", session(0x0024, 0, 1, b"\x0f " + up + b"G\x0f x" + down + b"Q"))
+    write("menus", "keys-end-in-a-question", session(0x0024, 0, 0, b"SP"))
+    write("menus", "keys-end-in-an-arrow", session(0x0024, 0, 0, b"OO\0"))
+
+
 if __name__ == "__main__":
     receiver()
     string_file()
@@ -164,3 +181,4 @@ if __name__ == "__main__":
     settings()
     network()
     startup()
+    menus()

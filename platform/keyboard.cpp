@@ -21,8 +21,8 @@
 
 #include "platform/curses_view.h"
 #include "platform/display.h"
-#include "platform/error_line.h"
 #include "platform/key_decode.h"
+#include "platform/program_end.h"
 #include "platform/signals.h"
 
 namespace keyboard {
@@ -221,8 +221,7 @@ int read_byte() {
 }
 
 void input_ended() {
-  dos::write_error_line("kel: keyboard input ended\n");
-  std::exit(1);
+  dos::end_program(1, "kel: keyboard input ended\n");
 }
 
 void script(std::string_view bytes, bool waiting_visible) {

@@ -1,0 +1,184 @@
+// The menus and the screens behind them, driven by random keys (the arrows,
+// Ctrl-O and every other byte included) over a small BBS with a WWIV-type
+// network where this node is the NC, one where it is an ordinary node, and a
+// Fidonet-type one. The input gives the options' flags, the network to start
+// on, whether keys count as waiting while screens are written, and the keys.
+// Every run must end within its keys: by the quit question, or because the
+// keys ran out. Colour slots 8 and 9 and the settings' reserved bytes never
+// change, and every packet file holds whole packets only.
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "app/bbs_config.h"
+#include "app/menus.h"
+#include "app/network.h"
+#include "app/settings.h"
+#include "fuzz/fuzz_support.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/program_end.h"
+#include "platform/video_bios.h"
+#include "records/network_records.h"
+#include "resources/screens.h"
+#include "resources/string_file.h"
+#include "terminal/keys.h"
+#include "terminal/load_colors.h"
+#include "terminal/terminal.h"
+#include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
+
+namespace {
+
+constexpr std::size_t MAX_KEYS = 4096;
+const char* const NET_DIRS[] = {"NETS/ALPHA/", "NETS/BETA/"};
+const char* const PACKET_FILES[] = {"p2.net", "p4.net", "p7.net"};
+
+// Thrown by the harness's end of the program, caught only here.
+struct RunEnded {
+  int exit_code;
+};
+
+[[noreturn]] void end_run(int exit_code, std::string_view) {
+  throw RunEnded{exit_code};
+}
+
+void show_help_page() {
+  show_help_screen(gfiles_dir());
+}
+
+const char* answer_word(int answer) {
+  return string_file.text(answer == 1 ? 34 : 35);
+}
+
+fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
+                                   uint16_t own, uint16_t flags) {
+  fixture::NetworkSetup net;
+  net.name = name;
+  net.directory = directory;
+  net.own_node = own;
+  net.nodes = {{own, "306-555-0101", name + " home", 200, flags},
+               {9, "555-555-0009", "Nine", 1, NODE_GC},
+               {12, "555-555-0012", "Twelve", 2, NODE_AC}};
+  net.files = {{"BBSLIST.NET", "list"},
+               {"CONNECT.NET", "@1 9=5"},
+               {"SUBS.LST", "subs"},
+               {"FBACKHDR.NET", "fback"},
+               {"SUBS.INF", "old"}};
+  return net;
+}
+
+fixture::BbsSetup small_bbs() {
+  fixture::BbsSetup setup;
+  fixture::NetworkSetup fido;
+  fido.type = NET_TYPE_FIDONET;
+  fido.name = "FIDO";
+  fido.directory = "NETS\\FIDO\\";
+  setup.networks = {wwiv_network("ALPHA", "NETS\\ALPHA\\", 1, NODE_NC),
+                    wwiv_network("BETA", "NETS\\BETA\\", 42, 0), fido};
+  return setup;
+}
+
+// What load_configuration leaves, without its exit handler: the harness
+// ends runs, not the process.
+void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
+  bbs_config = BbsConfig{};
+  std::strcpy(bbs_config.gfiles_dir, "GFILES\\");
+  std::strcpy(bbs_config.data_dir, "DATA\\");
+  bbs_config.user_record_length = setup.user_record_length;
+  settings = Settings{};
+  set_default_settings();
+  settings.flags = flags;
+  user_record = UserRecord{};
+  fuzz::check(read_user_record(1, user_record) == 0, "the sysop's record is read");
+  fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0, "KEL.STR opens");
+  fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) == 0 &&
+                  build_section_index(gfiles_dir(), "HELP.KEL", help_index) == 0,
+              "the screen files are indexed");
+  current_network = CurrentNetwork{};
+  current_network.count = static_cast<int16_t>(setup.networks.size());
+  select_network(0);
+  select_network(static_cast<int16_t>(network % setup.networks.size()));
+}
+
+void start_screen(const std::string& keys, bool waiting_visible) {
+  display::start_memory();
+  terminal = Terminal();
+  Terminal::color_code_pending = false;
+  load_colors(settings, user_record);
+  terminal.select_color(0);
+  terminal.pause_enabled = 1;
+  keyboard::script(keys, waiting_visible);
+}
+
+void check_settings(const Settings& before) {
+  const Settings& after = settings;
+  fuzz::check(
+      std::memcmp(after.reserved_0, before.reserved_0, sizeof after.reserved_0) == 0 &&
+          std::memcmp(after.reserved_874, before.reserved_874, sizeof after.reserved_874) == 0 &&
+          after.stamp == before.stamp,
+      "the menus change only the flags and the colours");
+  for (int slot : {8, 9}) {
+    fuzz::check(after.colors[slot] == before.colors[slot] &&
+                    after.mono_colors[slot] == before.mono_colors[slot],
+                "colour slots 8 and 9 never change");
+  }
+}
+
+void check_packet_files() {
+  for (const char* dir : NET_DIRS) {
+    for (const char* name : PACKET_FILES) {
+      const std::string path = std::string(dir) + name;
+      if (!fuzz::file_exists(path)) continue;
+      fuzz::check(fixture::split_packets(fuzz::read_file(path)).has_value(),
+                  "packet files hold whole packets only");
+    }
+  }
+  fuzz::check(!fuzz::file_exists("NETS/FIDO/p2.net") && !fuzz::file_exists("NETS/FIDO/p4.net"),
+              "nothing is sent on the Fidonet-type network");
+}
+
+void check_cursor() {
+  const bios::TextScreen& screen = bios::screen();
+  fuzz::check(screen.cursor_row >= 0 && screen.cursor_row < screen.rows && screen.cursor_col >= 0 &&
+                  screen.cursor_col < bios::SCREEN_COLUMNS,
+              "the cursor stays on the screen");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::clear_work_dir();
+  fuzz::InputParts parts(data, size);
+  const uint16_t flags = static_cast<uint16_t>(parts.byte() | parts.byte() << 8);
+  const uint8_t network = parts.byte();
+  const bool waiting_visible = (parts.byte() & 1) != 0;
+  std::string keys(parts.rest().substr(0, MAX_KEYS));
+
+  const fixture::BbsSetup setup = small_bbs();
+  fuzz::check(fixture::build_bbs(fuzz::work_dir(), setup), "the BBS is built");
+  load_bbs(setup, flags, network);
+  const Settings before = settings;
+  start_screen(keys, waiting_visible);
+  set_help_hook(show_help_page);
+  set_answer_word_hook(answer_word);
+  dos::set_program_end_hook(end_run);
+
+  int exit_code = -1;
+  try {
+    main_menu();
+  } catch (const RunEnded& ended) {
+    exit_code = ended.exit_code;
+  }
+  dos::set_program_end_hook(nullptr);
+  fuzz::check(exit_code == 0 || (exit_code == 1 && keyboard::script_remaining() == 0),
+              "a run ends by the quit question or when its keys run out");
+  check_settings(before);
+  check_packet_files();
+  check_cursor();
+  display::take_console_output();
+  display::take_transcript();
+  return 0;
+}

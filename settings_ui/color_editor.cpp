@@ -1,0 +1,168 @@
+// Slots 8 and 9 of a table are neither listed nor changed: the colour number
+// comes from a prompt that takes only the digits 0 to 7.
+
+#include "settings_ui/color_editor.h"
+
+#include <array>
+
+#include "terminal/keys.h"
+#include "terminal/load_colors.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr int EDITED_SLOTS = 8;
+constexpr uint8_t FOREGROUND_BITS = 0x07;
+constexpr uint8_t INTENSE = 0x08;
+constexpr uint8_t BLINKING = 0x80;
+constexpr uint8_t CHART_ZERO = 0x70;  // black on light grey, so black shows
+constexpr uint8_t CHART_AFTER = 0x07;
+
+constexpr std::array<const char*, EDITED_SLOTS> COLOR_NAMES = {
+    "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"};
+
+constexpr char NOT_IN_USE[] =
+    "\0036You are not use KEL colors, so you realy don't need to change them";
+constexpr char WHICH[] = "\0032Change which (0-7, Q=Quit) ? ";
+constexpr char FOREGROUND[] = "\0032Foreground?\0030 ";
+constexpr char BACKGROUND[] = "\0032Background?\0030 ";
+constexpr char INVERSED[] = "\0035Inversed? ";
+constexpr char INTENSIFIED[] = "\0035Intensified? ";
+constexpr char BLINK[] = "\0035Blinking? ";
+constexpr char IS_IT_OK[] = "\0035Is this OK? ";
+
+bool mono(const Settings& settings) {
+  return (settings.flags & SET_MONO) != 0;
+}
+
+uint8_t* edited_table(Settings& settings) {
+  return mono(settings) ? settings.mono_colors : settings.colors;
+}
+
+int digit_of(uint8_t key) {
+  return key - '0';
+}
+
+void list_colors(Settings& settings) {
+  const uint8_t* table = edited_table(settings);
+  for (int k = 0; k < EDITED_SLOTS; ++k) {
+    const std::string line = std::to_string(k) + ". Color #" + std::to_string(k) + " " +
+                             describe_color(table[k], mono(settings));
+    terminal.select_color(static_cast<int16_t>(k));
+    terminal.write_text(line.c_str());
+    terminal.select_color(0);
+    terminal.new_lines(1);
+  }
+}
+
+uint8_t ask_colors() {
+  show_color_chart();
+  terminal.select_color(0);
+  terminal.new_lines(1);
+  terminal.write_text(FOREGROUND);
+  const int foreground = digit_of(choose_key("01234567"));
+  terminal.write_text(BACKGROUND);
+  const int background = digit_of(choose_key("01234567"));
+  return static_cast<uint8_t>(foreground + 16 * background);
+}
+
+// The grey level of the black-and-white table is that of its slot 1,
+// whichever slot is being changed: its background when it has one, else its
+// foreground.
+uint8_t ask_inversed(const Settings& settings) {
+  terminal.new_lines(1);
+  terminal.write_text(INVERSED);
+  const bool inversed = ask_yes() == 1;
+  const uint8_t level_from = settings.mono_colors[1];
+  const uint8_t background = (level_from >> 4) & FOREGROUND_BITS;
+  const uint8_t level = background != 0 ? background : (level_from & FOREGROUND_BITS);
+  return inversed ? static_cast<uint8_t>(level * 16) : level;
+}
+
+uint8_t ask_attribute(const Settings& settings) {
+  uint8_t attribute = mono(settings) ? ask_inversed(settings) : ask_colors();
+  terminal.write_text(INTENSIFIED);
+  if (ask_yes()) attribute |= INTENSE;
+  terminal.new_lines(1);
+  terminal.write_text(BLINK);
+  if (ask_yes()) attribute |= BLINKING;
+  terminal.new_lines(2);
+  return attribute;
+}
+
+void show_preview(uint8_t attribute, bool in_mono) {
+  terminal.set_attribute(attribute);
+  terminal.write_text(describe_color(attribute, in_mono).c_str());
+  terminal.select_color(0);
+  terminal.new_lines(2);
+}
+
+void store_if_confirmed(Settings& settings, const UserRecord& user, int slot, uint8_t attribute) {
+  terminal.write_text(IS_IT_OK);
+  if (ask_yes()) {
+    terminal.new_lines(1);
+    terminal.select_color(0);
+    terminal.write_text("Color Saved");
+    terminal.new_lines(2);
+    edited_table(settings)[slot] = attribute;
+    load_colors(settings, user);
+  } else {
+    terminal.new_lines(1);
+    terminal.write_text("Not saved, then.");
+    terminal.new_lines(2);
+  }
+}
+
+}  // namespace
+
+const char* color_name(int number) {
+  if (number < 0 || number >= EDITED_SLOTS) return "";
+  return COLOR_NAMES[static_cast<std::size_t>(number)];
+}
+
+std::string describe_color(uint8_t attribute, bool in_mono) {
+  const int foreground = attribute & FOREGROUND_BITS;
+  const int background = (attribute >> 4) & FOREGROUND_BITS;
+  std::string text;
+  if (in_mono) {
+    text = foreground != 0 ? "Normal" : "Inversed";
+  } else {
+    text = std::string(color_name(foreground)) + " on " + color_name(background);
+  }
+  if (attribute & INTENSE) text += ", Intense";
+  if (attribute & BLINKING) text += ", Blinking";
+  return text;
+}
+
+void show_color_chart() {
+  terminal.new_lines(2);
+  for (int k = 0; k < EDITED_SLOTS; ++k) {
+    const std::string line = std::to_string(k) + ". " + color_name(k);
+    terminal.set_attribute(k == 0 ? CHART_ZERO : static_cast<uint8_t>(k));
+    terminal.write_text(line.c_str());
+    terminal.set_attribute(CHART_AFTER);
+    terminal.new_lines(1);
+  }
+}
+
+void color_editor(Settings& settings, const UserRecord& user) {
+  terminal.new_lines(1);
+  if ((settings.flags & SET_OWN_COLORS) == 0) {
+    terminal.write_centered(NOT_IN_USE);
+    if ((settings.flags & SET_EXPERT) != 0) return;
+    terminal.new_lines(1);
+    terminal.pause_prompt();
+    return;
+  }
+  for (;;) {
+    list_colors(settings);
+    terminal.new_lines(1);
+    terminal.write_text(WHICH);
+    const uint8_t key = choose_key("Q01234567");
+    if (key == 'Q') return;
+    const int slot = digit_of(key);
+    const uint8_t attribute = ask_attribute(settings);
+    show_preview(attribute, mono(settings));
+    store_if_confirmed(settings, user, slot, attribute);
+  }
+}

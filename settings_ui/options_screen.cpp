@@ -1,0 +1,204 @@
+// The form's layout: every label but the second is 32 characters wide, so the
+// value letters stand in column 32; the second label follows the first
+// value on row 0 and puts its value in column 68. Rows 3 to 5 stay empty.
+
+#include "settings_ui/options_screen.h"
+
+#include <array>
+#include <cstring>
+
+#include "platform/keyboard.h"
+#include "terminal/control_chars.h"
+#include "terminal/keys.h"
+#include "terminal/load_colors.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr int16_t VALUE_COLUMN = 32;
+constexpr int16_t LEAVING_ROW = 10;  // the last option's row plus 2
+constexpr uint8_t EXTENDED_KEY = 0;
+constexpr uint8_t SCAN_UP = 0x48;
+constexpr uint8_t SCAN_LEFT = 0x4B;
+constexpr uint8_t SCAN_RIGHT = 0x4D;
+constexpr uint8_t SCAN_DOWN = 0x50;
+
+struct Option {
+  const char* label;
+  uint16_t flag;
+  int16_t column_offset;
+  int16_t row_offset;
+};
+
+constexpr std::array<Option, LAST_OPTION + 1> OPTIONS = {{
+    {"Use KEL Colors                : ", SET_OWN_COLORS, 0, 0},
+    {"   Use Black and White           : ", SET_MONO, 36, -1},
+    {"Send SSM with update          : ", SET_SEND_SSM, 0, -1},
+    {"Super Fast on Full Net?       : ", SET_SUPER_FAST, 0, -1},
+    {"Send FBACKHDR.NET on update   : ", SET_FBACK_ON_UPDATE, 0, 2},
+    {"Send FBACKHDR.NET with SUBS.* : ", SET_FBACK_WITH_SUBS, 0, 2},
+    {"Expert Mode                   : ", SET_EXPERT, 0, 2},
+}};
+
+constexpr std::size_t text_length(const char* text) {
+  std::size_t n = 0;
+  while (text[n] != '\0') ++n;
+  return n;
+}
+static_assert(text_length(OPTIONS[0].label) == VALUE_COLUMN);
+static_assert(VALUE_COLUMN + 1 + text_length(OPTIONS[1].label) == VALUE_COLUMN + 36);
+static_assert(text_length(OPTIONS[6].label) == VALUE_COLUMN);
+
+// The highlight: black on light grey.
+uint8_t highlight() {
+  return compose_attribute(0, 15, 0);
+}
+
+bool valid(int index) {
+  return index >= 0 && index <= LAST_OPTION;
+}
+
+int16_t value_column(int index) {
+  return static_cast<int16_t>(VALUE_COLUMN + OPTIONS[index].column_offset);
+}
+
+int16_t value_row(int index) {
+  return static_cast<int16_t>(index + OPTIONS[index].row_offset);
+}
+
+int option_value(const Settings& settings, int index) {
+  return (settings.flags & OPTIONS[index].flag) != 0 ? 1 : 0;
+}
+
+// The letter in the highlight, the cursor left on it.
+void draw_highlighted(const Settings& settings, int index) {
+  terminal.move_cursor(value_column(index), value_row(index));
+  terminal.set_attribute(highlight());
+  show_yes_no(option_value(settings, index));
+  terminal.move_cursor(value_column(index), value_row(index));
+}
+
+// The cursor stands on the letter: writing it again in the normal colour
+// takes the highlight away.
+void draw_plain(const Settings& settings, int index) {
+  terminal.select_color(0);
+  show_yes_no(option_value(settings, index));
+}
+
+void set_option(Settings& settings, int index, bool on) {
+  const uint16_t flag = OPTIONS[index].flag;
+  settings.flags = static_cast<uint16_t>(on ? settings.flags | flag : settings.flags & ~flag);
+}
+
+void draw_form(Settings& settings) {
+  for (int index = 0; index <= LAST_OPTION; ++index) {
+    terminal.write_text(OPTIONS[index].label);
+    edit_option(settings, index, true);
+    // Option 1 shares row 0 with option 0.
+    if (index == 0) continue;
+    terminal.new_lines(1);
+    if (index == 3) terminal.new_lines(3);
+  }
+}
+
+uint8_t read_form_byte() {
+  const int byte = keyboard::read_byte();
+  if (byte < 0) keyboard::input_ended();
+  return static_cast<uint8_t>(byte);
+}
+
+uint8_t upper_case(uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  return code;
+}
+
+uint8_t arrow_code(uint8_t scan) {
+  switch (scan) {
+    case SCAN_UP:
+      return OPTION_KEY_UP;
+    case SCAN_LEFT:
+      return OPTION_KEY_LEFT;
+    case SCAN_RIGHT:
+      return OPTION_KEY_RIGHT;
+    case SCAN_DOWN:
+      return OPTION_KEY_DOWN;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+uint16_t option_flag(int index) {
+  return valid(index) ? OPTIONS[index].flag : 0;
+}
+
+uint8_t compose_attribute(int foreground, int background, int intense) {
+  int attribute = background * 16 + foreground;
+  if (attribute & 0x80) attribute &= ~0x80;
+  if (intense == 1) attribute |= 0x08;
+  return static_cast<uint8_t>(attribute);
+}
+
+void show_yes_no(int value) {
+  terminal.put_char(value != 0 ? 'Y' : 'N');
+}
+
+uint8_t read_option_key() {
+  terminal.line_count = 0;
+  uint8_t key = read_form_byte();
+  const bool extended = key == EXTENDED_KEY;
+  if (extended) key = read_form_byte();
+  key = upper_case(key);
+  if (key == ESCAPE && !extended) return OPTION_KEY_ESCAPE;
+  if (extended) return arrow_code(key);
+  return key;
+}
+
+int edit_option(Settings& settings, int index, bool draw_only) {
+  if (!valid(index)) return OPTION_DRAWN;
+  if (draw_only) {
+    show_yes_no(option_value(settings, index));
+    return OPTION_DRAWN;
+  }
+  draw_highlighted(settings, index);
+  for (;;) {
+    const uint8_t key = read_option_key();
+    switch (key) {
+      case 'Y':
+      case 'N':
+        set_option(settings, index, key == 'Y');
+        draw_highlighted(settings, index);
+        break;
+      case OPTION_KEY_UP:
+      case OPTION_KEY_LEFT:
+        draw_plain(settings, index);
+        return OPTION_PREVIOUS;
+      case OPTION_KEY_DOWN:
+      case OPTION_KEY_RIGHT:
+        draw_plain(settings, index);
+        return OPTION_NEXT;
+      case OPTION_KEY_ESCAPE:
+        draw_plain(settings, index);
+        return OPTION_LEAVE;
+      default:
+        break;
+    }
+  }
+}
+
+void options_screen(Settings& settings, const UserRecord& user) {
+  terminal.new_lines(1);
+  terminal.put_char(FORM_FEED);
+  draw_form(settings);
+  set_cursor_shape(CURSOR_NORMAL);
+  int current = 0;
+  for (int result = OPTION_DRAWN; result != OPTION_LEAVE;) {
+    result = edit_option(settings, current, false);
+    if (result == OPTION_PREVIOUS) current = current == 0 ? LAST_OPTION : current - 1;
+    if (result == OPTION_NEXT) current = current == LAST_OPTION ? 0 : current + 1;
+  }
+  terminal.move_cursor(0, LEAVING_ROW);
+  set_cursor_shape(CURSOR_HIDDEN);
+  load_colors(settings, user);
+}
