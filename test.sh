@@ -8,7 +8,7 @@ cd "$(dirname "$0")"
 
 # clang and its runtime are for the fuzzing runs (fuzz/run.sh), not for the
 # builds below, which use the system's compiler.
-scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev \
+scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev \
   googletest libgtest-dev tmux locales clang libclang-rt-14-dev
 
 jobs=$(nproc)
