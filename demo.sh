@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev
+scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev
 
 # The options of an existing build tree (test.sh's, with its tests) are kept.
 cmake -S . -B build -G Ninja >/dev/null

@@ -9,8 +9,8 @@ cd "$(dirname "$0")"
 # clang and its runtime are for the fuzzing runs (fuzz/run.sh), not for the
 # builds below, which use the system's compiler. dpkg-dev and file work out
 # the Debian package's dependencies; groff, man-db and mandoc check the manual
-# pages.
-scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev \
+# pages; nlohmann-json3-dev reads WWIV 5's config.json.
+scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev \
   googletest libgtest-dev tmux locales clang libclang-rt-14-dev \
   dpkg-dev file groff-base man-db mandoc
 

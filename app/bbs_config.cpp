@@ -1,5 +1,6 @@
-// Start-up: the BBS's CONFIG.DAT, STATUS.DAT, NETWORKS.DAT and USER.LST, and
-// kel's own resource files in the gfiles directory.
+// Start-up: the BBS's config.json (WWIV 5) or CONFIG.DAT, STATUS.DAT,
+// NETWORKS.DAT and USER.LST, and kel's own resource files in the gfiles
+// directory.
 
 #include "app/bbs_config.h"
 
@@ -9,6 +10,7 @@
 
 #include "app/network.h"
 #include "app/settings.h"
+#include "app/wwiv5_config.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
@@ -20,16 +22,42 @@
 
 namespace {
 
-void refuse_outside_bbs() {
-  if (read_bbs_config_file()) return;
-  display::console_write("CONFIG.DAT NOT FOUND.\n");
-  display::console_write("KEL Must be run in the main bbs directory.\n");
-  std::exit(1);
+// What config.json gave on a WWIV 5 BBS; each value stands before the field
+// of CONFIG.DAT.
+Wwiv5Settings json_settings;
+
+// config.json first; CONFIG.DAT for what it lacks, and not read at all when
+// config.json gives everything (its copy may be stale). True when CONFIG.DAT
+// was read.
+bool read_system_settings() {
+  json_settings = read_config_json().value_or(Wwiv5Settings{});
+  const bool config_dat = !json_settings.complete() && read_bbs_config_file();
+  if (!json_settings.complete() && !config_dat) {
+    display::console_write("CONFIG.DAT NOT FOUND.\n");
+    display::console_write("KEL Must be run in the main bbs directory.\n");
+    std::exit(1);
+  }
+  if (json_settings.user_record_length)
+    bbs_config.user_record_length = *json_settings.user_record_length;
+  return config_dat;
 }
 
-// Without STATUS.DAT there is nothing to test, and loading goes on.
+uint16_t net_software_version() {
+  BbsStatus status{};
+  RecordFile<BbsStatus> file;
+  if (file.open(data_dir(), "STATUS.DAT")) file.read_at(0, &status, sizeof status);
+  return status.net_version;
+}
+
+bool is_wwiv5_bbs(bool config_dat_read) {
+  return config_json_exists() || (config_dat_read && has_wwiv5_signature(bbs_config)) ||
+         is_wwiv5_net_version(net_software_version());
+}
+
+// Without STATUS.DAT there is nothing to test, and loading goes on. WWIV 5
+// is newer than both, also while its STATUS.DAT still holds zeros.
 void refuse_old_software() {
-  if (!bbs_software_too_old()) return;
+  if (wwiv5_bbs || !bbs_software_too_old()) return;
   display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
   std::exit(0);
 }
@@ -91,15 +119,16 @@ int16_t count_network_records(NetworkRecord& first) {
 }
 
 std::string gfiles_dir() {
-  return field_text(bbs_config.gfiles_dir);
+  return json_settings.gfiles_dir ? *json_settings.gfiles_dir : field_text(bbs_config.gfiles_dir);
 }
 std::string data_dir() {
-  return field_text(bbs_config.data_dir);
+  return json_settings.data_dir ? *json_settings.data_dir : field_text(bbs_config.data_dir);
 }
 
 void load_configuration() {
   std::atexit(save_settings_at_exit);
-  refuse_outside_bbs();
+  wwiv5_bbs = is_wwiv5_bbs(read_system_settings());
+  current_network.packet_form = chosen_packet_form(wwiv5_bbs);
   refuse_old_software();
   load_settings(data_dir());
   count_networks();

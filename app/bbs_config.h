@@ -1,5 +1,5 @@
 #pragma once
-// Start-up: the BBS's own files (CONFIG.DAT, STATUS.DAT, NETWORKS.DAT and the
+// Start-up: the BBS's own files (config.json or CONFIG.DAT, STATUS.DAT, NETWORKS.DAT and the
 // sysop's record of USER.LST), kel's settings and its resource files.
 
 #include <cstdint>
@@ -11,7 +11,8 @@
 extern BbsConfig bbs_config;
 extern UserRecord user_record;
 
-// The BBS's gfiles and data directory prefixes, read within their fields.
+// The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
+// BBS, else CONFIG.DAT's, read within their fields.
 std::string gfiles_dir();
 std::string data_dir();
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/entry.h"
+#include "app/wwiv5_config.h"
 #include "platform/display.h"
 #include "terminal/terminal.h"
 
@@ -51,6 +52,8 @@ bool answered_help_or_version(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (answered_help_or_version(argc, argv)) return 0;
+  // Before any file is read or written, and before the display takes the screen.
+  if (!net_format_variable_valid()) return 1;
   // First: the terminal's restore becomes the last exit handler to run.
   display::start();
   // The console's number of text rows is known only now that the display is

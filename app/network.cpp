@@ -9,6 +9,7 @@
 
 #include "app/bbs_config.h"
 #include "app/settings.h"
+#include "app/wwiv5_config.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
 #include "records/record_file.h"
@@ -40,10 +41,22 @@ std::vector<uint16_t> read_index() {
   return file.read_all(SIZE_MAX);
 }
 
+struct RoleBits {
+  uint16_t nc, gc, ac;
+};
+
+// WWIV 5's node-list compiler puts the roles in other bits than the classic
+// network software, whatever form the packets take.
+RoleBits role_bits() {
+  if (wwiv5_bbs) return {WWIV5_NODE_NC, WWIV5_NODE_GC, WWIV5_NODE_AC};
+  return {NODE_NC, NODE_GC, NODE_AC};
+}
+
 void read_roles(const NodeRecord& own) {
-  current_network.is_ac = (own.flags & NODE_AC) ? 1 : 0;
-  current_network.is_gc = (own.flags & NODE_GC) ? 1 : 0;
-  current_network.is_nc = ((own.flags & NODE_NC) || own.node == 1) ? 1 : 0;
+  const RoleBits bits = role_bits();
+  current_network.is_ac = (own.flags & bits.ac) ? 1 : 0;
+  current_network.is_gc = (own.flags & bits.gc) ? 1 : 0;
+  current_network.is_nc = ((own.flags & bits.nc) || own.node == 1) ? 1 : 0;
   std::memcpy(current_network.area_code, own.phone, 3);
   current_network.area_code[3] = '\0';
   current_network.group = own.group;

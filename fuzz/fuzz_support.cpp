@@ -108,6 +108,7 @@ std::string host_prefix(const std::string& prefix) {
   for (char& c : host) {
     if (c == '\\') c = '/';
   }
+  if (!host.empty() && host.back() != '/') host += '/';
   return host;
 }
 

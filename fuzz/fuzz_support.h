@@ -34,7 +34,8 @@ void check(bool condition, const char* promise);
 std::string confined_prefix(std::string_view text);
 
 // The same prefix below the private directory as a relative host path
-// ("a\\b\\" is "a/b/").
+// ("a\\b\\" is "a/b/"); a prefix cut before its last backslash is a
+// directory all the same ("a\\b" is "a/b/"), as kel joins it to a name.
 std::string host_prefix(const std::string& prefix);
 // Confines a fixed-width directory field of a record in place: its text is
 // made harmless as above and cut to the width, so it may end unterminated.

@@ -6,6 +6,7 @@ inputs that the fuzzing runs found are kept beside them as found-*.
 Run again after changing a layout: fuzz/make_corpus.py
 """
 import os
+import json
 import struct
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
@@ -172,6 +173,19 @@ def menus() -> None:
     write("menus", "keys-end-in-an-arrow", session(0x0024, 0, 0, b"OO\0"))
 
 
+def config_json() -> None:
+    settings = {"config": {"header": {"config_revision_number": 1}, "systempw": "X",
+                           "gfilesdir": "gfiles", "datadir": "data", "userreclen": 1024},
+                "version": 1}
+    write("config_json", "wwiv5", json.dumps(settings, indent=4).encode())
+    write("config_json", "keys-of-wrong-kinds",
+          b'{"config":{"datadir":5,"gfilesdir":null,"userreclen":-3}}')
+    write("config_json", "cut-short", b'{"config":{"datadir":"da')
+    write("config_json", "deeply-nested", b"[" * 5000)
+    write("config_json", "bad-utf8", b'{"config":{"datadir":"\xff\xfe"}}')
+    write("config_json", "huge-number", b'{"config":{"userreclen":1e400, "datadir":"\\u0000x"}}')
+
+
 if __name__ == "__main__":
     receiver()
     string_file()
@@ -182,3 +196,4 @@ if __name__ == "__main__":
     network()
     startup()
     menus()
+    config_json()

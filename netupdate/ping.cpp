@@ -10,6 +10,7 @@
 #include "netupdate/node_list.h"
 #include "netupdate/packet/packet_file.h"
 #include "netupdate/roles.h"
+#include "netupdate/wwiv5_send.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
@@ -94,7 +95,10 @@ void ping_network(const CurrentNetwork& net, uint16_t flags) {
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
   if (subs_inf) prepare_subs_inf(*subs_inf);
   terminal.pause_enabled = 0;
-  bool ended_normally = send_ping_packet(net, directory, (flags & SET_SUPER_FAST) != 0);
+  const bool fast = (flags & SET_SUPER_FAST) != 0;
+  const bool ended_normally = net.packet_form == PacketForm::wwiv5
+                                  ? send_ping_in_pending_file(net, directory, fast)
+                                  : send_ping_packet(net, directory, fast);
   terminal.pause_enabled = 1;
   if (ended_normally) terminal.new_lines(1);
 }

@@ -12,6 +12,7 @@
 #include "netupdate/node_list.h"
 #include "netupdate/notice_writer.h"
 #include "netupdate/packet/packet_file.h"
+#include "netupdate/wwiv5_send.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 #include "resources/string_file.h"
@@ -109,6 +110,10 @@ void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
 
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                       uint16_t minor_type, const char* sender_role) {
+  if (net.packet_form == PacketForm::wwiv5) {
+    send_net_info_file(net, flags, file_name, minor_type);
+    return;
+  }
   uint32_t date = packet_date();
   std::string directory = net.directory();
 

@@ -1,5 +1,7 @@
 #pragma once
-// Sends a network's information files to every node as update packets in P2.NET.
+// Sends a network's information files to every node: as update packets in
+// P2.NET, or in WWIV 5's form (net.packet_form) as network-information
+// packets in pending files of their own.
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -231,6 +232,23 @@ bool File::open(std::string_view dos_path, OpenMode mode) {
   return true;
 }
 
+bool File::open_host(const std::string& host_path, OpenMode mode) {
+  close();
+  int fd;
+  do {
+    fd = ::open(host_path.c_str(), open_flags(mode) | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  fd_ = fd;
+  host_path_ = host_path;
+  return true;
+}
+
 void File::close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
@@ -310,6 +328,17 @@ bool is_same_file(const File& file, std::string_view dos_path) {
          open_status.st_ino == path_status.st_ino;
 }
 
+bool File::sync() {
+  if (fd_ < 0) return false;
+  int result;
+  do {
+    result = ::fsync(fd_);
+  } while (result != 0 && errno == EINTR);
+  // A file system that cannot sync (a pipe, some network mounts) has put the
+  // bytes wherever it puts them.
+  return result == 0 || errno == EINVAL || errno == EROFS;
+}
+
 bool remove_file(std::string_view dos_path) {
   auto host = resolve_path(dos_path);
   if (!host) return false;
@@ -321,6 +350,58 @@ bool file_exists(std::string_view dos_path) {
   if (!host) return false;
   struct stat st;
   return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
+  dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
+  if (dos_prefix.empty()) return std::string(".");
+  return resolve_path(dos_prefix);
+}
+
+std::optional<std::vector<std::string>> list_directory(const std::string& host_dir) {
+  DIR* handle = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
+  if (handle == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(handle)) {
+    const std::string_view name(entry->d_name);
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(handle);
+  return names;
+}
+
+namespace {
+
+RenameResult link_and_unlink(const std::string& from_host, const std::string& to_host) {
+  if (::link(from_host.c_str(), to_host.c_str()) != 0)
+    return errno == EEXIST ? RenameResult::target_exists : RenameResult::failed;
+  ::unlink(from_host.c_str());
+  return RenameResult::renamed;
+}
+
+}  // namespace
+
+RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
+  if (::renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0)
+    return RenameResult::renamed;
+  if (errno == EEXIST) return RenameResult::target_exists;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
+    return link_and_unlink(from_host, to_host);
+  return RenameResult::failed;
+}
+
+bool remove_host_file(const std::string& host_path) {
+  return ::unlink(host_path.c_str()) == 0;
+}
+
+int process_id() {
+  return static_cast<int>(::getpid());
+}
+
+bool process_exists(int pid) {
+  if (pid <= 0) return false;
+  // EPERM: the process is there, it belongs to someone else.
+  return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 void set_write_hook(WriteHook hook) {

@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -44,6 +45,8 @@ class File {
   File& operator=(File&& other) noexcept;
 
   bool open(std::string_view dos_path, OpenMode mode);
+  // Opens a host path as it stands, without matching its components.
+  bool open_host(const std::string& host_path, OpenMode mode);
   bool is_open() const { return fd_ >= 0; }
   explicit operator bool() const { return is_open(); }
   void close();
@@ -59,6 +62,8 @@ class File {
   long tell();
   long length();
   bool truncate(long length);
+  // Puts what was written on the disk; false when that fails.
+  bool sync();
   const std::string& host_path() const { return host_path_; }
 
  private:
@@ -74,6 +79,26 @@ bool is_same_file(const File& file, std::string_view dos_path);
 
 // True when an entry that is not a directory exists at the path (hidden files count).
 bool file_exists(std::string_view dos_path);
+
+// The host directory of a DOS directory prefix, with or without a trailing
+// separator; "." for the empty prefix (the working directory).
+std::optional<std::string> resolve_directory(std::string_view dos_prefix);
+
+// The names in a host directory, "." and ".." left out; nothing when it
+// cannot be read.
+std::optional<std::vector<std::string>> list_directory(const std::string& host_dir);
+
+enum class RenameResult { renamed, target_exists, failed };
+// Gives a host file a new name where no entry stands, in one step that never
+// replaces an entry: a rename that refuses an existing target, or a link
+// and an unlink where the file system has no such rename.
+RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host);
+
+bool remove_host_file(const std::string& host_path);
+
+// This process's id, and whether a process of the given id is running.
+int process_id();
+bool process_exists(int pid);
 
 // Fault injection for tests: called before every write with the host path and
 // the byte count; returns how many bytes the write may put down (fewer makes

@@ -2,11 +2,24 @@
 
 #include <cstring>
 
+namespace {
+
+bool needs_separator(std::string_view prefix) {
+  if (prefix.empty()) return false;
+  const char last = prefix.back();
+  return last != '\\' && last != '/' && last != ':';
+}
+
+}  // namespace
+
 std::optional<std::string> bbs_path(std::string_view prefix, std::string_view name) {
-  if (prefix.size() + name.size() > MAX_BBS_PATH) return std::nullopt;
+  const std::size_t separator = needs_separator(prefix) ? 1 : 0;
+  if (prefix.size() + separator + name.size() > MAX_BBS_PATH) return std::nullopt;
   std::string path;
-  path.reserve(prefix.size() + name.size());
-  path.append(prefix).append(name);
+  path.reserve(prefix.size() + separator + name.size());
+  path.append(prefix);
+  if (separator) path.push_back('\\');
+  path.append(name);
   return path;
 }
 

@@ -14,9 +14,26 @@ constexpr int NODE_RECORD_SIZE = 68;
 constexpr uint8_t NET_TYPE_WWIV = 0;
 constexpr uint8_t NET_TYPE_FIDONET = 1;
 
+// Role bits of NodeRecord.flags as the classic network software writes them.
 constexpr uint16_t NODE_AC = 0x0010;
 constexpr uint16_t NODE_GC = 0x0100;
 constexpr uint16_t NODE_NC = 0x0200;
+
+// Role bits as WWIV 5's node-list compiler writes them (BBSLIST.NET's '&',
+// '%', '^' and '~'); there 0x0200 marks a network server, 0x0100 a dead-end
+// system and 0x0010 an FTS/BLT system.
+constexpr uint16_t WWIV5_NODE_NC = 0x0800;
+constexpr uint16_t WWIV5_NODE_GC = 0x1000;
+constexpr uint16_t WWIV5_NODE_AC = 0x2000;
+constexpr uint16_t WWIV5_NODE_SUB_COORDINATOR = 0x4000;
+
+// NodeRecord.forward_to of a node that no route reaches.
+constexpr uint16_t NODE_UNREACHABLE = 0xFFFF;
+
+// The form of the packets kel hands the network software: the classic
+// software's appended P2.NET, P4.NET and P7.NET, or WWIV 5's network
+// information packets in pending files of their own.
+enum class PacketForm : uint8_t { net3x, wwiv5 };
 
 #pragma pack(push, 1)
 struct NetworkRecord {
@@ -36,12 +53,14 @@ struct NodeRecord {
   char system_name[40];
   uint8_t group;
   uint8_t unused_56[2];
-  uint16_t flags;  // NODE_AC, NODE_GC, NODE_NC
-  uint8_t unused_60[8];
+  uint16_t flags;       // NODE_AC, NODE_GC, NODE_NC (WWIV5_NODE_* on WWIV 5)
+  uint16_t forward_to;  // the node a packet for this one goes through; NODE_UNREACHABLE
+  uint8_t unused_62[6];
 };
 static_assert(sizeof(NodeRecord) == NODE_RECORD_SIZE);
 static_assert(offsetof(NodeRecord, phone) == 2 && offsetof(NodeRecord, system_name) == 15 &&
-              offsetof(NodeRecord, group) == 55 && offsetof(NodeRecord, flags) == 58);
+              offsetof(NodeRecord, group) == 55 && offsetof(NodeRecord, flags) == 58 &&
+              offsetof(NodeRecord, forward_to) == 60);
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<NetworkRecord> &&
               std::is_trivially_copyable_v<NodeRecord>);
@@ -60,6 +79,7 @@ struct CurrentNetwork {
   char area_code[4] = {};
   uint8_t group = 0;
   NodeRecord own_record{};
+  PacketForm packet_form = PacketForm::net3x;
 
   // NetworkRecord.name and .directory of the record, read within their width.
   std::string name() const;

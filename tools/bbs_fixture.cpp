@@ -17,6 +17,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "records/bbs_records.h"
 #include "records/network_records.h"
@@ -119,6 +120,7 @@ std::vector<uint8_t> to_bytes(const std::string& text) {
 
 std::vector<uint8_t> config_dat_bytes(const BbsSetup& setup) {
   BbsConfig config{};
+  if (setup.wwiv5_signature) std::memcpy(config.reserved_0, "WWIV\0", 5);
   put_field(config.gfiles_dir, sizeof config.gfiles_dir, setup.gfiles_dir);
   put_field(config.data_dir, sizeof config.data_dir, setup.data_dir);
   config.user_record_length = setup.user_record_length;
@@ -170,6 +172,7 @@ std::vector<uint8_t> node_list_bytes(const std::vector<NodeSetup>& nodes) {
     put_field(record.system_name, sizeof record.system_name, node.system_name);
     record.group = node.group;
     record.flags = node.flags;
+    record.forward_to = node.forward_to;
     const auto one = record_bytes(record);
     bytes.insert(bytes.end(), one.begin(), one.end());
   }
@@ -179,8 +182,9 @@ std::vector<uint8_t> node_list_bytes(const std::vector<NodeSetup>& nodes) {
 std::vector<uint8_t> node_index_bytes(const std::vector<NodeSetup>& nodes) {
   std::vector<uint8_t> bytes;
   for (const NodeSetup& node : nodes) {
-    bytes.push_back(static_cast<uint8_t>(node.node & 0xFF));
-    bytes.push_back(static_cast<uint8_t>(node.node >> 8));
+    const uint16_t entry = node.forward_to == NODE_UNREACHABLE ? 0 : node.node;
+    bytes.push_back(static_cast<uint8_t>(entry & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(entry >> 8));
   }
   return bytes;
 }
@@ -208,11 +212,44 @@ NetworkSetup numbered_network(const std::string& name, const std::string& direct
   return network;
 }
 
+std::string config_json_text(const ConfigJsonSetup& config) {
+  // Keys around the ones kel reads, in WWIV 5's order.
+  nlohmann::ordered_json settings = {{"header",
+                                      {{"config_revision_number", 1},
+                                       {"last_written_date", "2026-01-01 00:00:00"},
+                                       {"written_by_wwiv_num_version", 560},
+                                       {"written_by_wwiv_version", "5.6.0"}}},
+                                     {"systempw", "SYSOP"},
+                                     {"msgsdir", "msgs"}};
+  if (config.gfilesdir) settings["gfilesdir"] = *config.gfilesdir;
+  if (config.datadir) settings["datadir"] = *config.datadir;
+  settings["dloadsdir"] = "dloads";
+  settings["systemname"] = "Test BBS";
+  if (config.userreclen) settings["userreclen"] = *config.userreclen;
+  settings["max_subs"] = 64;
+  const nlohmann::ordered_json document = {{"config", settings}, {"version", 1}};
+  return document.dump(4);
+}
+
+BbsSetup wwiv5_layout() {
+  BbsSetup setup;
+  setup.write_config = false;
+  setup.data_dir = "data";
+  setup.gfiles_dir = "gfiles";
+  setup.config_json = ConfigJsonSetup{"data", "gfiles", 1024};
+  setup.bbs_version = 0;
+  setup.net_version = 0;
+  setup.lower_case_names = true;
+  return setup;
+}
+
 bool build_bbs(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
   const std::string data = host_dir(root, setup, setup.data_dir);
   if (setup.write_config)
     ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(setup));
+  if (setup.config_json)
+    ok &= write_in(root, "config.json", to_bytes(config_json_text(*setup.config_json)));
   ok &= make_dirs(data) && make_dirs(host_dir(root, setup, setup.gfiles_dir));
   if (setup.write_status)
     ok &= write_in(data, file_name(setup, "STATUS.DAT"), status_dat_bytes(setup));

@@ -23,7 +23,8 @@ struct NodeSetup {
   std::string phone = "555-555-5555";
   std::string system_name;
   uint8_t group = 1;
-  uint16_t flags = 0;  // NODE_AC, NODE_GC, NODE_NC
+  uint16_t flags = 0;       // NODE_AC, NODE_GC, NODE_NC (WWIV5_NODE_* on WWIV 5)
+  uint16_t forward_to = 0;  // NODE_UNREACHABLE: no route; BBSDATA.IND then holds 0
 };
 
 struct NetworkSetup {
@@ -37,8 +38,18 @@ struct NetworkSetup {
   std::map<std::string, std::string> files;
 };
 
+// config.json as WWIV 5 writes it in the main directory; a key left empty
+// is missing from the file.
+struct ConfigJsonSetup {
+  std::optional<std::string> datadir;
+  std::optional<std::string> gfilesdir;
+  std::optional<int> userreclen;
+};
+
 struct BbsSetup {
-  bool write_config = true;  // CONFIG.DAT in the main directory
+  bool write_config = true;      // CONFIG.DAT in the main directory
+  bool wwiv5_signature = false;  // CONFIG.DAT begins with "WWIV" and a NUL, as WWIV 5 writes it
+  std::optional<ConfigJsonSetup> config_json;
   std::string gfiles_dir = "GFILES\\";
   std::string data_dir = "DATA\\";
   int16_t user_record_length = 1024;
@@ -75,6 +86,13 @@ struct BbsSetup {
 // Writes the tree under `root` (which must exist). False when a file could
 // not be written or a resource file could not be copied.
 bool build_bbs(const std::string& root, const BbsSetup& setup);
+
+// A BBS laid out as WWIV 5's setup program lays it out: lower-case names,
+// "data" and "gfiles" without a separator, config.json and no CONFIG.DAT,
+// STATUS.DAT with zeros (neither the BBS nor the node-list compiler has run).
+BbsSetup wwiv5_layout();
+// config.json's text for the setup.
+std::string config_json_text(const ConfigJsonSetup& config);
 
 // The demo: a WWIV-type network in which this BBS (node 1) is the network
 // coordinator of about a dozen nodes, with its information files, and a

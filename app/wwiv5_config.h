@@ -1,0 +1,51 @@
+#pragma once
+// WWIV 5: how kel tells a WWIV 5 BBS from a WWIV 4 one, the system settings
+// WWIV 5 keeps in config.json in the main directory (CONFIG.DAT there is only
+// a legacy copy, written when the sysop leaves its configuration program's
+// main menu, and may be stale or missing), and the choice of packet form.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/bbs_records.h"
+#include "records/network_records.h"
+
+// The network software's versions are two-digit numbers, WWIV 5's from
+// NET51 on; a larger number in STATUS.DAT is damage, not a version.
+constexpr uint16_t WWIV5_FIRST_NET_VERSION = 51;
+constexpr uint16_t LAST_NET_VERSION = 99;
+bool is_wwiv5_net_version(uint16_t net_version);
+
+// True once load_configuration has found a WWIV 5 BBS.
+extern bool wwiv5_bbs;
+
+// What kel reads of config.json: config.datadir, config.gfilesdir and
+// config.userreclen, each when present with a usable value.
+struct Wwiv5Settings {
+  std::optional<std::string> data_dir;
+  std::optional<std::string> gfiles_dir;
+  std::optional<int16_t> user_record_length;
+
+  bool complete() const { return data_dir && gfiles_dir && user_record_length; }
+};
+
+// The settings in the text of a config.json; nothing when it is not JSON
+// holding an object "config".
+std::optional<Wwiv5Settings> parse_config_json(std::string_view text);
+// config.json in the current directory, matched without regard to case.
+bool config_json_exists();
+std::optional<Wwiv5Settings> read_config_json();
+
+// CONFIG.DAT as WWIV 5 writes it begins with "WWIV" and a NUL.
+bool has_wwiv5_signature(const BbsConfig& config);
+
+// The value of KEL_NET_FORMAT: unset (or empty) leaves the form to the BBS.
+enum class NetFormatChoice { from_bbs, net3x, wwiv5, invalid };
+NetFormatChoice net_format_choice(const char* value);
+// Checks KEL_NET_FORMAT before anything is read: on a value other than the
+// two, one line on standard error and false.
+bool net_format_variable_valid();
+// The packet form for a BBS of this kind, unless KEL_NET_FORMAT chooses.
+PacketForm chosen_packet_form(bool wwiv5);

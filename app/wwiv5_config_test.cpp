@@ -1,0 +1,138 @@
+// config.json as kel reads it, the choice of packet form, and the roles of a
+// WWIV 5 node list.
+
+#include "app/wwiv5_config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "app/settings.h"
+#include "netupdate/network_fixture.h"
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+TEST(ParseConfigJson, TakesEachKeyWithAUsableValue) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool parsed;
+    std::optional<std::string> data_dir, gfiles_dir;
+    std::optional<int16_t> length;
+  };
+  const Case cases[] = {
+      {"as WWIV 5 writes it", fixture::config_json_text({"data", "gfiles", 1024}), true, "data",
+       "gfiles", 1024},
+      {"absolute and DOS paths", R"({"config":{"datadir":"C:\\wwiv\\data","gfilesdir":"/srv/g"}})",
+       true, "C:\\wwiv\\data", "/srv/g", std::nullopt},
+      {"keys missing", fixture::config_json_text({std::nullopt, "gfiles", std::nullopt}), true,
+       std::nullopt, "gfiles", std::nullopt},
+      {"wrong types", R"({"config":{"datadir":5,"gfilesdir":["g"],"userreclen":"1024"}})", true,
+       std::nullopt, std::nullopt, std::nullopt},
+      {"record length out of range", R"({"config":{"userreclen":70000}})", true, std::nullopt,
+       std::nullopt, std::nullopt},
+      {"record length not positive", R"({"config":{"userreclen":0}})", true, std::nullopt,
+       std::nullopt, std::nullopt},
+      {"no config object", R"({"config":[1,2]})", false, {}, {}, {}},
+      {"an array", "[1]", false, {}, {}, {}},
+      {"not JSON", "{\"config\": {\"datadir\": \"da", false, {}, {}, {}},
+      {"empty", "", false, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto settings = parse_config_json(c.text);
+    ASSERT_EQ(settings.has_value(), c.parsed);
+    if (!settings) continue;
+    EXPECT_EQ(settings->data_dir, c.data_dir);
+    EXPECT_EQ(settings->gfiles_dir, c.gfiles_dir);
+    EXPECT_EQ(settings->user_record_length, c.length);
+  }
+}
+
+TEST(NetFormatChoice, OnlyTheTwoValuesChoose) {
+  EXPECT_EQ(net_format_choice(nullptr), NetFormatChoice::from_bbs);
+  EXPECT_EQ(net_format_choice(""), NetFormatChoice::from_bbs);
+  EXPECT_EQ(net_format_choice("net3x"), NetFormatChoice::net3x);
+  EXPECT_EQ(net_format_choice("wwiv5"), NetFormatChoice::wwiv5);
+  for (const char* bad : {"WWIV5", "net38", " wwiv5", "wwiv5 ", "5"})
+    EXPECT_EQ(net_format_choice(bad), NetFormatChoice::invalid) << bad;
+}
+
+TEST(ChosenPacketForm, TheVariableStandsBeforeTheKindOfBbs) {
+  unsetenv("KEL_NET_FORMAT");
+  EXPECT_EQ(chosen_packet_form(false), PacketForm::net3x);
+  EXPECT_EQ(chosen_packet_form(true), PacketForm::wwiv5);
+  setenv("KEL_NET_FORMAT", "net3x", 1);
+  EXPECT_EQ(chosen_packet_form(true), PacketForm::net3x);
+  setenv("KEL_NET_FORMAT", "wwiv5", 1);
+  EXPECT_EQ(chosen_packet_form(false), PacketForm::wwiv5);
+  unsetenv("KEL_NET_FORMAT");
+}
+
+TEST(Wwiv5Signature, IsWwivAndANulAtTheStartOfConfigDat) {
+  BbsConfig config{};
+  EXPECT_FALSE(has_wwiv5_signature(config));
+  std::memcpy(config.reserved_0, "WWIV\0", 5);
+  EXPECT_TRUE(has_wwiv5_signature(config));
+  std::memcpy(config.reserved_0, "WWIVX", 5);
+  EXPECT_FALSE(has_wwiv5_signature(config));
+}
+
+TEST(Wwiv5NetVersion, FromNet51OnAndOnlyVersions) {
+  for (int v : {0, 31, 38, 50, 100, 0xFFFF})
+    EXPECT_FALSE(is_wwiv5_net_version(static_cast<uint16_t>(v))) << v;
+  for (int v : {51, 53, 99}) EXPECT_TRUE(is_wwiv5_net_version(static_cast<uint16_t>(v))) << v;
+}
+
+class Wwiv5RolesTest : public nettest::NetworkFixture {
+ protected:
+  Wwiv5RolesTest() : NetworkFixture(::current_network, ::settings) {}
+  void SetUp() override {
+    NetworkFixture::SetUp();
+    bbs_config = BbsConfig{};
+    wwiv5_bbs = true;
+  }
+  void TearDown() override {
+    wwiv5_bbs = false;
+    NetworkFixture::TearDown();
+  }
+  void select_first_network(const fixture::BbsSetup& setup) override {
+    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
+    select_network(0);
+  }
+};
+
+TEST_F(Wwiv5RolesTest, RolesAreReadWithWwiv5sBits) {
+  struct Case {
+    const char* name;
+    uint16_t own;
+    uint16_t flags;
+    uint8_t nc, gc, ac;
+  };
+  const Case cases[] = {
+      {"NC by its & bit", 5, WWIV5_NODE_NC, 1, 0, 0},
+      {"a + network server is no NC", 5, 0x0200, 0, 0, 0},
+      {"_ and > are no GC or AC", 5, 0x0100 | 0x0010, 0, 0, 0},
+      {"GC", 5, WWIV5_NODE_GC, 0, 1, 0},
+      {"AC", 5, WWIV5_NODE_AC, 0, 0, 1},
+      {"sub coordinator", 5, WWIV5_NODE_SUB_COORDINATOR, 0, 0, 0},
+      {"node 1", 1, 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto net = nettest::test_network({3, c.own, 8}, c.own);
+    net.nodes[1].flags = c.flags;
+    install_network(net);
+    EXPECT_EQ(current_network.is_nc, c.nc);
+    EXPECT_EQ(current_network.is_gc, c.gc);
+    EXPECT_EQ(current_network.is_ac, c.ac);
+  }
+}
+
+}  // namespace

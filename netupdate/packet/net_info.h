@@ -1,0 +1,26 @@
+#pragma once
+// WWIV 5's network-information packets, which its network software files
+// itself on every receiving node: main type 1, the minor type naming the file.
+// The text of a packet is the whole file; for a named file (minor type 9) it
+// is a 16-bit flags word, a name of 1 to 8 characters and a NUL, then the
+// file's bytes, stored there as the lower-case name plus ".net".
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
+
+constexpr uint16_t NET_INFO_BBSLIST = 1;  // BBSLIST.NET
+constexpr uint16_t NET_INFO_CONNECT = 2;  // CONNECT.NET
+constexpr uint16_t NET_INFO_SUBS = 3;     // SUBS.LST
+constexpr uint16_t NET_INFO_FILE = 9;     // a named file
+
+// Flags word of a named file: an existing file of that name is replaced.
+constexpr uint16_t NET_INFO_FILE_REPLACE = 0x0001;
+constexpr std::size_t NET_INFO_FILE_NAME_MAX = 8;
+
+// The name under which FBACKHDR.NET travels as a named file.
+constexpr char NET_INFO_FBACKHDR_NAME[] = "fbackhdr";
+
+// The largest file kel sends in one packet.
+constexpr std::size_t MAX_NET_INFO_TEXT = 16u * 1024 * 1024;

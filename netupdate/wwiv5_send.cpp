@@ -1,0 +1,115 @@
+#include "netupdate/wwiv5_send.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netupdate/net_info_packet.h"
+#include "netupdate/node_list.h"
+#include "netupdate/packet/net_info.h"
+#include "netupdate/packet/pending_file.h"
+#include "platform/dos_file.h"
+#include "records/bbs_path.h"
+#include "records/settings_record.h"
+#include "resources/string_file.h"
+#include "resources/text_format.h"
+#include "resources/text_numbers.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+constexpr std::size_t NOTICE_TEXT_MAX = 99;
+
+// The whole file; nothing when it cannot be read, or when it is larger than
+// one packet carries (then the screen says so).
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory,
+                                                    const char* file_name) {
+  dos::File file;
+  const auto path = bbs_path(directory, file_name);
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return std::nullopt;
+  const long length = file.length();
+  if (length < 0) return std::nullopt;
+  if (static_cast<unsigned long>(length) > MAX_NET_INFO_TEXT) {
+    terminal.write_text((std::string(file_name) + " is over 16 MB and was not sent").c_str());
+    terminal.new_lines(1);
+    return std::nullopt;
+  }
+  std::vector<uint8_t> content(static_cast<std::size_t>(length));
+  const long got = file.read_fully(content.data(), content.size());
+  if (got < 0) return std::nullopt;
+  // A file cut shorter meanwhile travels as far as it reaches.
+  content.resize(static_cast<std::size_t>(got));
+  return content;
+}
+
+std::optional<std::vector<uint16_t>> reachable_nodes_of(const std::string& directory,
+                                                        uint16_t own_node) {
+  NodeListFile node_file;
+  if (!node_file.open(directory, "BBSDATA.NET") || node_file.count() < 0) return std::nullopt;
+  return reachable_nodes(node_file.read_all(MAX_LISTED_NODES), own_node);
+}
+
+std::optional<std::vector<uint16_t>> reachable_index_entries_of(const std::string& directory,
+                                                                uint16_t own_node) {
+  RecordFile<uint16_t> index;
+  if (!index.open(directory, "BBSDATA.IND") || index.count() < 0) return std::nullopt;
+  return reachable_index_entries(index.read_all(MAX_LISTED_NODES), own_node);
+}
+
+std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<uint8_t>& content) {
+  if (kind.file_name == nullptr) return content;
+  return named_file_text(kind.file_name, NET_INFO_FILE_REPLACE, content);
+}
+
+std::vector<uint8_t> notice_packet(const CurrentNetwork& net, const std::vector<uint16_t>& nodes,
+                                   const char* file_name) {
+  const std::string net_name = net.name();
+  const std::string format = string_file.text(TEXT_NOTICE);
+  const std::string text =
+      format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
+  return build_listed_packet(net.own_node, NOTICE_MAIN_TYPE, 0, nodes,
+                             std::vector<uint8_t>(text.begin(), text.end()), packet_date());
+}
+
+void append_bytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
+  to.insert(to.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+void send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                        uint16_t minor_type) {
+  const uint32_t date = packet_date();
+  const std::string directory = net.directory();
+  const std::optional<NetInfoKind> kind = net_info_kind(minor_type);
+  if (!kind) return;
+  const std::optional<std::vector<uint8_t>> content = read_whole_file(directory, file_name);
+  if (!content) return;
+  const std::optional<std::vector<uint16_t>> nodes = reachable_nodes_of(directory, net.own_node);
+  if (!nodes || nodes->empty()) return;
+
+  draw_node_dots(nodes->size());
+  std::vector<uint8_t> pending =
+      build_listed_packet(net.own_node, NET_INFO_MAIN_TYPE, kind->minor_type, *nodes,
+                          net_info_text(*kind, *content), date);
+  if (flags & SET_SEND_SSM) append_bytes(pending, notice_packet(net, *nodes, file_name));
+  terminal.write_text("\nReading File\n");
+  write_pending_file(directory, pending);
+}
+
+bool send_ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast) {
+  const uint32_t date = packet_date();
+  // The fast ping copies the index; without one it lists the records.
+  std::optional<std::vector<uint16_t>> nodes;
+  if (fast) nodes = reachable_index_entries_of(directory, net.own_node);
+  if (!nodes) nodes = reachable_nodes_of(directory, net.own_node);
+  if (!nodes || nodes->empty()) return false;
+
+  if (fast)
+    terminal.write_text("Quick Pinging net");
+  else
+    draw_node_dots(nodes->size());
+  write_pending_file(directory,
+                     build_listed_packet(net.own_node, PING_MAIN_TYPE, 0, *nodes, {}, date));
+  return true;
+}

@@ -1,0 +1,479 @@
+// kel on a BBS laid out as WWIV 5's setup program lays it out: lower-case
+// names, "data" and "gfiles" without a separator, config.json in place of
+// CONFIG.DAT, STATUS.DAT with zeros, WWIV 5's role bits and an unreachable
+// node. The batch switches must run as on a WWIV 4 BBS, and what they leave
+// is checked byte for byte: pending files of network-information packets
+// that carry whole files to every reachable node but the own, nothing
+// appended, nothing left behind; and a node running WWIV 5's network
+// software, played here as its receiver files those packets, must find the
+// sender's files whole.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/bbs_records.h"
+#include "records/network_records.h"
+#include "records/settings_record.h"
+#include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using fixture::le16;
+using fixture::le32;
+using fixture::lower;
+using fixture::split_packets;
+using fixture::u16_at;
+using fixture::u32_at;
+
+constexpr uint16_t OWN = 5;
+// What WWIV 5's router delivers: not the own node 5, not the unreachable 7,
+// not the 0 entry.
+const std::vector<uint16_t> REACHABLE = {1, 3, 300};
+const std::vector<uint16_t> ALL_RECORDS = {1, 3, 5, 7, 0, 300};
+
+std::string pattern(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
+  return text;
+}
+
+const std::string BBSLIST = pattern(45000);  // beyond the classic form's 30,000 bytes
+const std::string CONNECT = "@1 3=10\r\n@3 1=10\r\n";
+const std::string SUBS = "WWIVNEWS 1 news\r\n";
+const std::string FBACKHDR = "Feedback header\r\n";
+
+std::string header(uint16_t from, uint16_t main_type, uint16_t minor_type, uint16_t list_length,
+                   uint32_t date, uint32_t length, uint16_t method) {
+  return le16(0) + le16(1) + le16(from) + le16(1) + le16(main_type) + le16(minor_type) +
+         le16(list_length) + le32(date) + le32(length) + le16(method);
+}
+
+std::string node_list(const std::vector<uint16_t>& nodes) {
+  std::string list;
+  for (uint16_t n : nodes) list += le16(n);
+  return list;
+}
+
+// A packet of WWIV 5's form from the own node to the reachable nodes.
+std::string listed_packet(uint16_t main_type, uint16_t minor_type, uint32_t date,
+                          const std::string& text) {
+  return header(OWN, main_type, minor_type, static_cast<uint16_t>(REACHABLE.size()), date,
+                static_cast<uint32_t>(text.size()), 0) +
+         node_list(REACHABLE) + text;
+}
+
+std::string named_file(const std::string& name, const std::string& content) {
+  return le16(1) + name + std::string(1, '\0') + content;
+}
+
+// Byte for byte, reporting the first difference rather than the bytes.
+void expect_same(const std::string& got, const std::string& expected) {
+  const auto differ = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  EXPECT_TRUE(differ.first == got.end() && differ.second == expected.end())
+      << got.size() << " bytes where " << expected.size() << " were expected; they differ at "
+      << (differ.first - got.begin());
+}
+
+fixture::NetworkSetup wwiv5_network(uint16_t own) {
+  fixture::NetworkSetup net;
+  net.name = "TESTNET";
+  net.directory = "nets/testnet";  // as WWIV 5 may store it: no separator
+  net.own_node = own;
+  net.nodes = {{1, "555-555-0001", "Plain", 1, 0},
+               {3, "555-555-0003", "Network server", 1, 0x0200},
+               {5, "555-555-0005", "The NC", 1, WWIV5_NODE_NC},
+               {7, "555-555-0007", "Unreachable", 1, 0, NODE_UNREACHABLE},
+               {0, "", "", 0, 0},
+               {300, "555-555-0300", "Far", 2, 0}};
+  net.files = {{"BBSLIST.NET", BBSLIST},
+               {"CONNECT.NET", CONNECT},
+               {"SUBS.LST", SUBS},
+               {"FBACKHDR.NET", FBACKHDR}};
+  return net;
+}
+
+// Node 5 of TESTNET is the NC by its '&' bit; node 3 carries the bit that
+// the classic software reads as NC, and is a network server.
+fixture::BbsSetup wwiv5_setup(uint16_t flags, uint16_t own = OWN) {
+  fixture::BbsSetup setup = fixture::wwiv5_layout();
+  setup.networks = {wwiv5_network(own)};
+  const std::string settings = fixture::settings_bytes(flags);
+  setup.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  return setup;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(dir, error))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct Received {
+  std::map<std::string, std::string> files;  // name -> content, as stored
+  std::string dead;                          // what went to dead.net
+};
+
+// WWIV 5's receiving side as far as our packets go: a network-information
+// packet of minor type 1, 2 or 3 is written under that file's name; minor
+// type 9 is a named file (flags word, name of 1 to 8 characters, NUL, the
+// bytes) stored as the lower-case name plus ".net", or in dead.net when
+// its text is under 4 bytes or its name is bad; any other minor type goes
+// to dead.net. Notices and pings are handled elsewhere.
+void receive_packet(const std::string& packet, Received& received) {
+  const std::size_t list_length = u16_at(packet, 12);
+  const std::string text = packet.substr(24 + 2 * list_length);
+  if (u16_at(packet, 8) != 1) return;
+  switch (u16_at(packet, 10)) {
+    case 1:
+      received.files["bbslist.net"] = text;
+      return;
+    case 2:
+      received.files["connect.net"] = text;
+      return;
+    case 3:
+      received.files["subs.lst"] = text;
+      return;
+    case 9: {
+      if (text.size() < 4) break;
+      const std::string name = text.substr(2, text.find('\0', 2) - 2);
+      const std::size_t content_at = 2 + name.size() + 1;
+      if (name.empty() || name.size() > 8 || content_at > text.size()) break;
+      const bool zip = (u16_at(text, 0) & 0x02) != 0;
+      received.files[lower(name) + (zip ? ".zip" : ".net")] = text.substr(content_at);
+      return;
+    }
+    default:
+      break;
+  }
+  received.dead += packet;
+}
+
+class Wwiv5Test : public testing::Test {
+ protected:
+  void build(const fixture::BbsSetup& setup) {
+    root_ = std::make_unique<fixture::TempDir>();
+    setup_ = setup;
+    ASSERT_TRUE(fixture::build_bbs(root_->path(), setup_));
+  }
+
+  fixture::RunResult kel(const std::vector<std::string>& args, const std::string& keys = "",
+                         const std::map<std::string, std::string>& env = {}) {
+    before_ = static_cast<uint32_t>(std::time(nullptr));
+    auto result = fixture::run_program(fixture::bin_dir() + "/kel", args, root_->path(), keys, env);
+    after_ = static_cast<uint32_t>(std::time(nullptr));
+    return result;
+  }
+
+  std::string net_dir() const { return root_->path() + "/nets/testnet"; }
+
+  std::string pending(const std::string& name) const {
+    return fixture::read_file(net_dir() + "/" + name).value_or("");
+  }
+
+  std::vector<std::string> packets_in(const std::string& name) const {
+    auto packets = split_packets(pending(name));
+    EXPECT_TRUE(packets.has_value()) << name << " ends inside a packet";
+    return packets.value_or(std::vector<std::string>{});
+  }
+
+  uint32_t date_of(const std::string& packet) const {
+    const uint32_t date = u32_at(packet, 14);
+    EXPECT_GE(date, before_);
+    EXPECT_LE(date, after_);
+    return date;
+  }
+
+  // The update and, when notices are on, its notice, in one pending file.
+  void expect_pending_update(const std::string& name, uint16_t minor_type, const std::string& text,
+                             const char* notice_names) const {
+    SCOPED_TRACE(name);
+    const auto packets = packets_in(name);
+    ASSERT_EQ(packets.size(), notice_names ? 2u : 1u);
+    expect_same(packets[0], listed_packet(1, minor_type, date_of(packets[0]), text));
+    if (!notice_names) return;
+    const std::string notice_text = packets[1].substr(24 + 2 * REACHABLE.size());
+    EXPECT_EQ(packets[1], listed_packet(15, 0, date_of(packets[1]), notice_text));
+    EXPECT_NE(notice_text.find(notice_names), std::string::npos) << notice_text;
+    EXPECT_NE(notice_text.find("TESTNET"), std::string::npos) << notice_text;
+  }
+
+  void expect_no_packet_file_but(const std::vector<std::string>& pending_names) const {
+    std::vector<std::string> packet_files;
+    for (const std::string& name : names_in(net_dir())) {
+      const std::string l = lower(name);
+      if ((l.size() > 4 && l[0] == 'p' && l.substr(l.size() - 4) == ".net") ||
+          l.find(".tmp") != std::string::npos)
+        packet_files.push_back(name);
+    }
+    EXPECT_EQ(packet_files, pending_names);
+  }
+
+  std::unique_ptr<fixture::TempDir> root_;
+  fixture::BbsSetup setup_;
+  uint32_t before_ = 0;
+  uint32_t after_ = 0;
+};
+
+TEST_F(Wwiv5Test, FullUpdateSendsWholeFilesToTheReachableNodesInPendingFiles) {
+  build(wwiv5_setup(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
+  const auto run = kel({"/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  EXPECT_EQ(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
+
+  expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net", "p1-k-2.net"});
+  expect_pending_update("p1-k-0.net", 1, BBSLIST, "bbslist.net");
+  expect_pending_update("p1-k-1.net", 2, CONNECT, "connect.net");
+  expect_pending_update("p1-k-2.net", 9, named_file("fbackhdr", FBACKHDR), "FBACKHDR.NET");
+  EXPECT_NE(run.out.find("...\nReading File\n...\nReading File\n...\nReading File\n"),
+            std::string::npos)
+      << run.out;
+
+  // The settings went to the data directory; no glued name anywhere.
+  EXPECT_TRUE(fs::exists(root_->path() + "/data/config.kel"));
+  EXPECT_EQ(names_in(root_->path()),
+            (std::vector<std::string>{"config.json", "data", "gfiles", "nets"}));
+}
+
+TEST_F(Wwiv5Test, SubsListAndPingNormalAndFast) {
+  for (const uint16_t flags : {uint16_t{0}, SET_SUPER_FAST}) {
+    SCOPED_TRACE(flags ? "fast" : "normal");
+    build(wwiv5_setup(flags | SET_FBACK_WITH_SUBS));
+    const auto run = kel({"/P", "/S"});
+    EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+    expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net", "p1-k-2.net"});
+    expect_pending_update("p1-k-0.net", 3, SUBS, nullptr);
+    expect_pending_update("p1-k-1.net", 9, named_file("fbackhdr", FBACKHDR), nullptr);
+    const auto ping = packets_in("p1-k-2.net");
+    ASSERT_EQ(ping.size(), 1u);
+    EXPECT_EQ(ping[0], listed_packet(20, 0, date_of(ping[0]), ""));
+    EXPECT_EQ(fixture::read_file(net_dir() + "/subs.inf"), "");
+    EXPECT_NE(run.out.find(flags ? "Quick Pinging net\n" : "\n...\n"), std::string::npos)
+        << run.out;
+  }
+}
+
+TEST_F(Wwiv5Test, ANetworkServerIsNoNc) {
+  build(wwiv5_setup(SET_EXPERT, 3));
+  const auto run = kel({"/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
+  expect_no_packet_file_but({});
+}
+
+TEST_F(Wwiv5Test, Wwiv5IsRecognisedAndPassesTheVersionTest) {
+  struct Case {
+    const char* name;
+    bool config_json;
+    bool signature;
+    uint16_t net_version;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"config.json, zeros in STATUS.DAT", true, false, 0, true},
+      {"config.json, NET53", true, false, 53, true},
+      {"CONFIG.DAT with WWIV 5's signature, zeros", false, true, 0, true},
+      {"CONFIG.DAT, NET53", false, false, 53, true},
+      {"CONFIG.DAT, zeros: a BBS too old", false, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::BbsSetup setup = wwiv5_setup(0);
+    if (!c.config_json) {
+      setup.config_json.reset();
+      setup.write_config = true;
+    }
+    setup.wwiv5_signature = c.signature;
+    setup.net_version = c.net_version;
+    build(setup);
+    const auto run = kel({"/F"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find("KEL Needs WWIV 4.22+ and NET31+ to run") == std::string::npos, c.runs)
+        << run.out;
+    expect_no_packet_file_but(c.runs ? std::vector<std::string>{"p1-k-0.net", "p1-k-1.net"}
+                                     : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Wwiv5Test, ConfigJsonStandsBeforeCONFIGDAT) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> json;  // nothing: as the layout has it
+    bool config_dat;                  // a CONFIG.DAT pointing at old/
+    std::string settings_in;          // where CONFIG.KEL is made; empty: kel ends
+  };
+  fixture::ConfigJsonSetup no_data_dir{std::nullopt, "gfiles", 1024};
+  const Case cases[] = {
+      {"config.json only", std::nullopt, false, "data"},
+      {"a stale CONFIG.DAT", std::nullopt, true, "data"},
+      {"a key missing: CONFIG.DAT's", fixture::config_json_text(no_data_dir), true, "old"},
+      {"a key missing, no CONFIG.DAT", fixture::config_json_text(no_data_dir), false, ""},
+      {"damaged config.json: CONFIG.DAT's", std::string("{\"config\": {"), true, "old"},
+      {"damaged config.json, no CONFIG.DAT", std::string("{\"config\": {"), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fixture::BbsSetup setup = wwiv5_setup(0);
+    if (c.json) setup.extra_files["config.json"] = *c.json;
+    if (c.config_dat) {
+      fixture::BbsSetup old;
+      old.data_dir = "old\\";
+      old.gfiles_dir = "gfiles\\";
+      const auto bytes = fixture::config_dat_bytes(old);
+      setup.extra_files["config.dat"] = std::string(bytes.begin(), bytes.end());
+      setup.extra_files["old/networks.dat"] = "";
+    }
+    build(setup);
+    // old/ names no network: updates go only where data/ is read.
+    const auto run = kel({"/F"});
+    if (c.settings_in.empty()) {
+      EXPECT_EQ(run.exit_code, 1);
+      EXPECT_NE(run.out.find("CONFIG.DAT NOT FOUND.\nKEL Must be run in the main bbs directory.\n"),
+                std::string::npos)
+          << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(fs::exists(root_->path() + "/" + c.settings_in + "/config.kel"));
+    expect_no_packet_file_but(c.settings_in == "data"
+                                  ? std::vector<std::string>{"p1-k-0.net", "p1-k-1.net"}
+                                  : std::vector<std::string>{});
+  }
+}
+
+TEST_F(Wwiv5Test, KelNetFormatChoosesThePacketsNeverTheRoles) {
+  // net3x on WWIV 5: the classic packets, appended, to every record; the NC
+  // still found by WWIV 5's bit.
+  build(wwiv5_setup(0));
+  auto run = kel({"/S", "/F"}, "", {{"KEL_NET_FORMAT", "net3x"}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  expect_no_packet_file_but({"p2.net"});
+  auto updates = split_packets(pending("p2.net"));
+  ASSERT_TRUE(updates.has_value());
+  ASSERT_EQ(updates->size(), 3u);
+  const uint16_t minors[] = {1, 2, 3};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const std::string& update = (*updates)[i];
+    EXPECT_EQ(update.substr(0, 24 + 2 * ALL_RECORDS.size()),
+              header(OWN, 22, minors[i], static_cast<uint16_t>(ALL_RECORDS.size()), date_of(update),
+                     u32_at(update, 18), 42) +
+                  node_list(ALL_RECORDS));
+  }
+  EXPECT_EQ(u32_at((*updates)[0], 18), 30098u);
+
+  // wwiv5 on a WWIV 4 BBS: the pending files; node 2 the NC by the classic bit.
+  fixture::BbsSetup classic;
+  fixture::NetworkSetup net = fixture::numbered_network("TESTNET", "NETS\\TESTNET\\", 3);
+  net.own_node = 2;
+  net.nodes[0].flags = 0;
+  net.nodes[1].flags = NODE_NC;
+  net.files = {{"BBSLIST.NET", BBSLIST}, {"CONNECT.NET", CONNECT}};
+  classic.networks = {net};
+  classic.config_kel = wwiv5_setup(0).config_kel;
+  build(classic);
+  run = kel({"/F"}, "", {{"KEL_NET_FORMAT", "wwiv5"}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(names_in(root_->path() + "/NETS/TESTNET"),
+            (std::vector<std::string>{"BBSDATA.IND", "BBSDATA.NET", "BBSLIST.NET", "CONNECT.NET",
+                                      "p1-k-0.net", "p1-k-1.net"}));
+  const auto sent = fixture::read_file(root_->path() + "/NETS/TESTNET/p1-k-0.net");
+  ASSERT_TRUE(sent.has_value());
+  EXPECT_EQ(sent->substr(0, 24),
+            header(2, 1, 1, 2, u32_at(*sent, 14), static_cast<uint32_t>(BBSLIST.size()), 0));
+  expect_same(sent->substr(24), le16(1) + le16(3) + BBSLIST);
+}
+
+TEST_F(Wwiv5Test, ABadKelNetFormatEndsKelBeforeAnyFile) {
+  build(wwiv5_setup(0));
+  fs::remove(root_->path() + "/data/config.kel");
+  for (const char* value : {"WWIV5", "net38", "x"}) {
+    SCOPED_TRACE(value);
+    const auto run = kel({"/F", "/P"}, "", {{"KEL_NET_FORMAT", value}});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_NE(run.err.find("net3x"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wwiv5"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(fs::exists(root_->path() + "/data/config.kel"));
+    expect_no_packet_file_but({});
+    EXPECT_FALSE(fs::exists(net_dir() + "/subs.inf"));
+  }
+}
+
+// The same BBS with CONFIG.DAT only and NET31: today's packets, byte for byte.
+TEST_F(Wwiv5Test, WithConfigDatOnlyAndNet31TheClassicPacketsStay) {
+  fixture::BbsSetup setup = wwiv5_setup(SET_SEND_SSM);
+  setup.config_json.reset();
+  setup.write_config = true;
+  setup.bbs_version = 422;
+  setup.net_version = 31;
+  build(setup);
+  const auto run = kel({"/S", "/P"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  expect_no_packet_file_but({"p2.net", "p4.net", "p7.net"});
+
+  const std::string update = pending("p2.net");
+  const std::string net_header =
+      header(OWN, 22, 3, 6, date_of(update), static_cast<uint32_t>(98 + SUBS.size()), 42);
+  const std::string lead = net_header + node_list(ALL_RECORDS) +
+                           std::string("\xFF\x00\xFF\xFF", 4) + "KELP" + net_header +
+                           std::string(1, '\0') + "SC" + std::string(1, '\0');
+  ASSERT_EQ(update.size(), 24 + 2 * ALL_RECORDS.size() + 98 + SUBS.size());
+  EXPECT_EQ(update.substr(0, lead.size()), lead);
+  EXPECT_EQ(update.substr(update.size() - SUBS.size() - 2), std::string("\0\xFF", 2) + SUBS);
+
+  const std::string notice = pending("p7.net");
+  EXPECT_EQ(notice.substr(0, 24 + 2 * ALL_RECORDS.size()),
+            header(OWN, 15, 0, 6, date_of(notice), static_cast<uint32_t>(notice.size() - 36), 0) +
+                node_list(ALL_RECORDS));
+  const std::string ping = pending("p4.net");
+  EXPECT_EQ(ping, header(OWN, 20, 0, 6, date_of(ping), 0, 0) + node_list(ALL_RECORDS));
+}
+
+TEST_F(Wwiv5Test, LeftoversAreRemovedAndOlderPendingFilesKept) {
+  fixture::BbsSetup setup = wwiv5_setup(0);
+  setup.networks[0].files["p1-k-0.net"] = "the router's";
+  setup.networks[0].files["kel-pending-2147483646.tmp"] = "half a packet";
+  build(setup);
+  const auto run = kel({"/S"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net"});
+  EXPECT_EQ(pending("p1-k-0.net"), "the router's");
+  expect_pending_update("p1-k-1.net", 3, SUBS, nullptr);
+}
+
+TEST_F(Wwiv5Test, AWwiv5ReceiverFindsTheSendersFilesWhole) {
+  build(wwiv5_setup(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_FBACK_WITH_SUBS));
+  const auto run = kel({"/F", "/S"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+
+  Received received;
+  std::size_t pending_files = 0;
+  for (const std::string& name : names_in(net_dir())) {
+    if (name.rfind("p1-k-", 0) != 0) continue;
+    ++pending_files;
+    for (const std::string& packet : packets_in(name)) receive_packet(packet, received);
+  }
+  EXPECT_EQ(pending_files, 5u);
+  EXPECT_EQ(received.dead, "");
+  ASSERT_EQ(received.files.size(), 4u);
+  expect_same(received.files["bbslist.net"], BBSLIST);
+  EXPECT_EQ(received.files["connect.net"], CONNECT);
+  EXPECT_EQ(received.files["subs.lst"], SUBS);
+  EXPECT_EQ(received.files["fbackhdr.net"], FBACKHDR);
+}
+
+}  // namespace
