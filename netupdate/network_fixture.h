@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "records/bbs_path.h"
 #include "records/network_records.h"
 #include "records/record_file.h"
 #include "records/settings_record.h"
@@ -185,7 +186,7 @@ class NetworkFixture : public ::testing::Test {
 
   // A file of the selected network's directory; nothing when it is missing.
   std::optional<std::vector<uint8_t>> net_file(const std::string& name) const {
-    auto host = dos::resolve_path(current_network.directory() + name);
+    auto host = dos::resolve_path(bbs_path(current_network.directory(), name).value_or(""));
     if (!host) return std::nullopt;
     auto content = fixture::read_file(*host);
     if (!content) return std::nullopt;
@@ -210,7 +211,7 @@ class NetworkFixture : public ::testing::Test {
   }
 
   void remove_net_file(const std::string& name) const {
-    dos::remove_file(current_network.directory() + name);
+    dos::remove_file(bbs_path(current_network.directory(), name).value_or(""));
   }
 
   static std::string screen_output() { return display::take_transcript(); }

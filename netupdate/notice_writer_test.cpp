@@ -102,7 +102,7 @@ TEST_F(NoticeWriterTest, PacketNumberNamesTheFile) {
 
 TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
   remove_net_file("P7.NET");
-  auto host = dos::resolve_path(current_network.directory() + "BBSDATA.NET");
+  auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
   ASSERT_EQ(mkdir((host->substr(0, host->rfind('/')) + "/P7.NET").c_str(), 0755), 0);
   NoticeWriter notice;

@@ -185,7 +185,7 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   EXPECT_EQ(screen_output(), "");
 
   install_with({{"SUBS.LST", "s"}});
-  auto host = dos::resolve_path(current_network.directory() + "BBSDATA.NET");
+  auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
   ASSERT_EQ(mkdir(p2.c_str(), 0755), 0);  // a directory cannot be opened as a packet file
@@ -285,7 +285,7 @@ TEST_F(NoticeWithUpdateTest, NoNoticeWithoutTheSetting) {
 
 TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened) {
   install_with({{"BBSLIST.NET", "b"}});
-  auto host = dos::resolve_path(current_network.directory() + "BBSDATA.NET");
+  auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
   ASSERT_EQ(mkdir((host->substr(0, host->rfind('/')) + "/P7.NET").c_str(), 0755), 0);
   settings.flags = SET_SEND_SSM;
