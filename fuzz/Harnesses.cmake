@@ -15,6 +15,7 @@ endif()
 
 # What each harness reads through: kelrecv stands alone, the rest is kel.
 set(receiver_fuzzer_links kel_receiver)
+set(subs_list_fuzzer_links kel_subs_compile)
 set(default_fuzzer_links kel_kel)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)

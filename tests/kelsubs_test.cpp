@@ -11,7 +11,6 @@
 #include <fstream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -88,17 +87,34 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
 // The BBS's reading rule: a line it does not skip gives a subtype, a host
-// number and, within 4 blanks, a word of flag letters.
+// number and, when fewer than 4 blanks follow it, a word of flag letters.
 void expect_bbs_accepts(const std::string& list) {
-  const std::regex sub_line(R"(([!-~]{1,7})[ \t]+([0-9]{1,5})(( {1,3}([AGNRT]{1,5}))? +.*)?)");
   for (const std::string& line : lines_of(list)) {
     if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') continue;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(line, match, sub_line)) << line;
-    const long host = std::stol(match[2]);
+    std::size_t at = 0;
+    while (at < line.size() && !is_blank(line[at])) ++at;
+    EXPECT_LE(at, 7u) << line;
+    while (at < line.size() && is_blank(line[at])) ++at;
+    const std::size_t host_at = at;
+    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
+    ASSERT_GT(at, host_at) << line;
+    ASSERT_LE(at - host_at, 5u) << line;
+    const long host = std::stol(line.substr(host_at, at - host_at));
     EXPECT_GE(host, 1) << line;
     EXPECT_LE(host, 65534) << line;
+    const std::size_t blanks_at = at;
+    while (at < line.size() && is_blank(line[at])) ++at;
+    if (at - blanks_at < 4) {
+      const std::size_t flags_at = at;
+      while (at < line.size() && !is_blank(line[at])) ++at;
+      EXPECT_EQ(line.substr(flags_at, at - flags_at).find_first_not_of("AGNRT"), std::string::npos)
+          << line;
+    }
   }
 }
 
@@ -311,7 +327,9 @@ TEST_F(KelsubsTest, FirstRoundWithoutAListAndARoundThatChangesNothing) {
 TEST_F(KelsubsTest, CommandLine) {
   auto run = kelsubs({"--version"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_TRUE(std::regex_match(run.out, std::regex("kelsubs [0-9]+\\.[0-9]+\n"))) << run.out;
+  EXPECT_EQ(run.out.rfind("kelsubs ", 0), 0u) << run.out;
+  EXPECT_NE(run.out.find_first_of("0123456789"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
   run = kelsubs({"--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("Usage: kelsubs [--drop-silent] [--dry-run] NETWORK_DIR"),

@@ -54,9 +54,14 @@ struct Line {
   std::size_t number = 0;
 };
 
-std::string_view without_end_of_file(std::string_view text) {
-  while (!text.empty() && text.back() == DOS_END_OF_FILE) text.remove_suffix(1);
-  return text;
+// DOS editors end a text file with Ctrl-Z, and DOS programs that append to
+// one may leave it between the parts. It is no part of any line: kept, it
+// could come to stand among the lines at the top of the new list and end the
+// file there for every DOS program that reads it.
+std::string without_end_of_file_marks(std::string_view text) {
+  std::string out(text);
+  out.erase(std::remove(out.begin(), out.end(), DOS_END_OF_FILE), out.end());
+  return out;
 }
 
 std::vector<Line> split_lines(std::string_view text) {
@@ -66,7 +71,8 @@ std::vector<Line> split_lines(std::string_view text) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    // Stray carriage returns before the line end are no part of the line.
+    while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines.push_back({line, lines.size() + 1});
     start = end + 1;
   }
@@ -246,9 +252,11 @@ bool is_listed_sub_line(std::string_view line) {
   return !line.empty() && is_subtype_char(line.front());
 }
 
+// LF alone only when no line ends in CR LF: a list from DOS that an editor
+// on Linux has touched keeps its CR LF.
 std::string line_end_of(std::string_view text) {
   const std::size_t newline = text.find('\n');
-  if (newline != std::string_view::npos && (newline == 0 || text[newline - 1] != '\r')) return "\n";
+  if (newline != std::string_view::npos && text.find("\r\n") == std::string_view::npos) return "\n";
   return "\r\n";
 }
 
@@ -308,7 +316,8 @@ std::string format_sub_line(const Sub& sub) {
 
 AnswerFile read_answers(std::string_view text) {
   AnswerFile file;
-  for (const Line& line : split_lines(without_end_of_file(text))) {
+  const std::string clean = without_end_of_file_marks(text);
+  for (const Line& line : split_lines(clean)) {
     if (trim_end(line.text).empty()) continue;
     for (const Segment& segment : split_glued(line.text)) {
       Parsed parsed = parse_answer_line(segment.text);
@@ -327,10 +336,13 @@ AnswerFile read_answers(std::string_view text) {
 
 CurrentList read_current_list(std::string_view text) {
   CurrentList list;
-  text = without_end_of_file(text);
-  list.line_end = line_end_of(text);
+  const std::string clean = without_end_of_file_marks(text);
+  list.line_end = line_end_of(clean);
+  std::vector<Line> lines = split_lines(clean);
+  // Blank lines behind the last line separate nothing; at the top they would only push it down.
+  while (!lines.empty() && trim_end(lines.back().text).empty()) lines.pop_back();
   std::set<Key> seen;
-  for (const Line& line : split_lines(text)) {
+  for (const Line& line : lines) {
     if (!is_listed_sub_line(line.text)) {
       list.kept_lines.emplace_back(line.text);
       continue;
@@ -397,7 +409,11 @@ Compiled compile(const AnswerFile& answers, const CurrentList& current, bool dro
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
     return sorted_before(a.subtype, a.host, b.subtype, b.host);
   });
-  for (const std::string& line : current.kept_lines) out.text += line + current.line_end;
+  std::vector<std::string> kept_lines = current.kept_lines;
+  // Nor does the new list end in blank lines when no sub line follows them.
+  while (entries.empty() && !kept_lines.empty() && trim_end(kept_lines.back()).empty())
+    kept_lines.pop_back();
+  for (const std::string& line : kept_lines) out.text += line + current.line_end;
   for (const Entry& entry : entries) out.text += entry.text + current.line_end;
   out.subs = entries.size();
   for (auto* refs : {&out.added, &out.changed, &out.dropped, &out.kept_silent, &out.dropped_silent})

@@ -58,11 +58,11 @@ struct AnswerFile {
   std::size_t skipped = 0;  // answer lines that did not parse
 };
 
-// Reads the text of SUBS.INF. Lines end in CR LF or LF alone; a Ctrl-Z at
-// the end (DOS's end of file) is no line. An answer's text carries no line
-// end after its last line, so the next answer appended to the file may start
-// right after the category number: such a line is taken as two. Where one
-// answer ends is found by what the lines say:
+// Reads the text of SUBS.INF. Lines end in CR LF or LF alone; Ctrl-Z (DOS's
+// end-of-file mark) is dropped wherever it stands, here as in SUBS.LST. An answer's text carries no
+// line end after its last line, so the next answer appended to the file may start right after the
+// category number: such a line is taken as two. Where one answer ends is found by what the lines
+// say:
 //   - a line from another host than the line before starts a new answer;
 //   - so does a line that starts right behind the category of the line before;
 //   - and so does a subtype that the host's current answer already listed.
@@ -80,11 +80,12 @@ struct ListedSub {
 
 struct CurrentList {
   // The lines the BBS skips (header, comments, blank lines) and the lines
-  // whose host number cannot be read, in their order: kept at the top.
+  // whose host number cannot be read, in their order: kept at the top. Blank
+  // lines at the end of the file are left out.
   std::vector<std::string> kept_lines;
   std::vector<ListedSub> subs;
   std::vector<Problem> problems;
-  std::string line_end = "\r\n";  // the line end the file uses, CR LF when it has none
+  std::string line_end = "\r\n";  // LF when the file's lines end in LF alone, else CR LF
 };
 
 CurrentList read_current_list(std::string_view text);

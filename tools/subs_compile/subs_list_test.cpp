@@ -109,7 +109,10 @@ std::vector<Case> cases() {
            answer("ZERO", 0, "", "Host zero", 1) + "\r\n" + answer("BIG", 65535, "", "Too big", 1) +
            "\r\nNOHOST abc R x~0\r\n\r\n" + crlf(ansi3) + "BELL\a       7 R   x~0\r\n",
        "", crlf(ansi3)},
-      {"DosEndOfFile", crlf(ansi3) + "\x1a", "", crlf(ansi3)},
+      {"DosEndOfFile", crlf(ansi3) + "\x1a" + crlf(chat7) + "\x1a", "", crlf(ansi3) + crlf(chat7)},
+      // A Ctrl-Z behind the list's last line must not come to stand at the top.
+      {"DosEndOfFileInTheList", crlf(ansi3), " Header\r\r\n" + crlf(ansi3) + "\x1a\r\n",
+       " Header\r\n" + crlf(ansi3)},
       {"LongDescriptionCut", crlf(answer("LONG", 4, "", std::string(70, 'd').c_str(), 1)), "",
        crlf(answer("LONG", 4, "", std::string(60, 'd').c_str(), 1))},
   };
@@ -121,6 +124,7 @@ TEST(CompileSubsList, GivesTheListByteForByte) {
         compile(read_answers(c.subs_inf), read_current_list(c.current), false);
     EXPECT_EQ(compiled.text, c.expected) << c.name;
     for (const std::string& line : lines_of(compiled.text)) {
+      if (static_cast<unsigned char>(line[0]) <= ' ') continue;  // kept from the list's top
       const auto view = bbs_reads(line);
       ASSERT_TRUE(view.has_value()) << c.name << ": " << line;
       EXPECT_GE(view->host, 1) << c.name << ": " << line;
