@@ -166,9 +166,9 @@ int write_new_list(const subs::RoundFiles& files, const std::optional<std::strin
   }
   std::printf("%s written: %zu bytes\n", files.list.c_str(), new_list.size());
   if (old_list) std::printf("The old list is in %s\n", files.backup.c_str());
+  static_assert(MAX_UPDATE_BODY == 30000, "the note below names the limit");
   if (new_list.size() > MAX_UPDATE_BODY)
-    std::printf("Note: an update carries only the first %u bytes of SUBS.LST\n",
-                static_cast<unsigned>(MAX_UPDATE_BODY));
+    std::puts("Note: an update carries only the first 30,000 bytes of SUBS.LST");
   return EXIT_OK;
 }
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <set>
-#include <tuple>
 #include <utility>
 
 namespace subs {
@@ -16,8 +15,10 @@ constexpr std::size_t MAX_FLAGS_LENGTH = 5;
 // The BBS takes the word after the host number as flags only when fewer than
 // this many blanks stand between them.
 constexpr std::size_t FLAGS_BLANK_LIMIT = 4;
-// "%-7s %5u ": where the flags begin in an answer line as the network software writes it.
-constexpr std::size_t LINE_HEAD_LENGTH = 14;
+// An answer line as the network software writes it begins "%-7s %5u ".
+constexpr std::size_t HOST_AT = MAX_SUBTYPE_LENGTH + 1;
+constexpr std::size_t HOST_WIDTH = 5;
+constexpr std::size_t LINE_HEAD_LENGTH = HOST_AT + HOST_WIDTH + 1;
 
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
@@ -111,21 +112,29 @@ bool all_digits(std::string_view word) {
   return !word.empty() && std::all_of(word.begin(), word.end(), is_digit);
 }
 
-// True when an answer line as the network software writes it ("%-7s %5u ")
-// begins at `at`: a subtype filled out with blanks to 7 characters, a blank,
-// the host number right-aligned in 5 columns and a blank.
+// A subtype filled out with blanks to its field's width.
+bool is_left_aligned_subtype(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && is_subtype_char(field[i])) ++i;
+  if (i == 0) return false;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return i == field.size();
+}
+
+// A number right-aligned in its field.
+bool is_right_aligned_number(std::string_view field) {
+  std::size_t i = 0;
+  while (i < field.size() && field[i] == ' ') ++i;
+  return i < field.size() && all_digits(field.substr(i));
+}
+
+// True when an answer line as the network software writes it begins at `at`.
 bool line_head_at(std::string_view text, std::size_t at) {
   if (at + LINE_HEAD_LENGTH > text.size()) return false;
   const std::string_view head = text.substr(at, LINE_HEAD_LENGTH);
-  std::size_t i = 0;
-  while (i < MAX_SUBTYPE_LENGTH && is_subtype_char(head[i])) ++i;
-  if (i == 0) return false;
-  while (i < MAX_SUBTYPE_LENGTH && head[i] == ' ') ++i;
-  if (i != MAX_SUBTYPE_LENGTH || head[7] != ' ') return false;
-  i = 8;
-  while (i < 12 && head[i] == ' ') ++i;
-  while (i < 13 && is_digit(head[i])) ++i;
-  return i == 13 && is_digit(head[12]) && head[13] == ' ';
+  return is_left_aligned_subtype(head.substr(0, MAX_SUBTYPE_LENGTH)) &&
+         head[MAX_SUBTYPE_LENGTH] == ' ' &&
+         is_right_aligned_number(head.substr(HOST_AT, HOST_WIDTH)) && head.back() == ' ';
 }
 
 // Where, behind the category number that starts at `digits`, a next answer
@@ -193,7 +202,8 @@ struct Parsed {
 
 Parsed parse_answer_line(std::string_view text) {
   text = trim_end(text);
-  if (!is_subtype_char(text.front())) return {std::nullopt, "does not begin with a subtype"};
+  if (text.empty() || !is_subtype_char(text.front()))
+    return {std::nullopt, "does not begin with a subtype"};
   if (std::any_of(text.begin(), text.end(), [](char c) { return c != '\t' && is_control(c); }))
     return {std::nullopt, "holds a control character"};
   Sub sub;
@@ -230,16 +240,11 @@ Parsed parse_answer_line(std::string_view text) {
   return {std::move(sub), mended};
 }
 
-bool lists_subtype(const Answer& answer, const std::string& subtype) {
-  const std::string key = lower(subtype);
-  return std::any_of(answer.subs.begin(), answer.subs.end(),
-                     [&](const Sub& s) { return lower(s.subtype) == key; });
-}
-
-bool starts_new_answer(const AnswerFile& file, const Sub& sub, bool glued) {
+// `listed`: the lower-case subtypes of the answer being read.
+bool starts_new_answer(const AnswerFile& file, const std::set<std::string>& listed, const Sub& sub,
+                       bool glued) {
   if (file.answers.empty() || glued) return true;
-  const Answer& current = file.answers.back();
-  return current.host != sub.host || lists_subtype(current, sub.subtype);
+  return file.answers.back().host != sub.host || listed.count(lower(sub.subtype)) != 0;
 }
 
 using Key = std::pair<std::string, uint16_t>;  // lower-case subtype, host
@@ -266,10 +271,23 @@ struct Entry {
   std::string text;
 };
 
+int compare_ignoring_case(std::string_view a, std::string_view b) {
+  const std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    const auto x = static_cast<unsigned char>(lower_ascii(a[i]));
+    const auto y = static_cast<unsigned char>(lower_ascii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// By subtype without regard to case, then by host; subtypes that differ only
+// in case in the order of their bytes, so the order never depends on the input's.
 bool sorted_before(const std::string& a_subtype, uint16_t a_host, const std::string& b_subtype,
                    uint16_t b_host) {
-  return std::tuple(lower(a_subtype), a_host, a_subtype) <
-         std::tuple(lower(b_subtype), b_host, b_subtype);
+  if (const int order = compare_ignoring_case(a_subtype, b_subtype)) return order < 0;
+  if (a_host != b_host) return a_host < b_host;
+  return a_subtype < b_subtype;
 }
 
 void sort_refs(std::vector<SubRef>& refs) {
@@ -316,6 +334,7 @@ std::string format_sub_line(const Sub& sub) {
 
 AnswerFile read_answers(std::string_view text) {
   AnswerFile file;
+  std::set<std::string> listed;
   const std::string clean = without_end_of_file_marks(text);
   for (const Line& line : split_lines(clean)) {
     if (trim_end(line.text).empty()) continue;
@@ -326,8 +345,11 @@ AnswerFile read_answers(std::string_view text) {
         ++file.skipped;
         continue;
       }
-      if (starts_new_answer(file, *parsed.sub, segment.glued))
+      if (starts_new_answer(file, listed, *parsed.sub, segment.glued)) {
         file.answers.push_back({parsed.sub->host, {}});
+        listed.clear();
+      }
+      listed.insert(lower(parsed.sub->subtype));
       file.answers.back().subs.push_back(std::move(*parsed.sub));
     }
   }
