@@ -3,13 +3,13 @@
 # BBS's gfiles directory), the manual pages in share/man/man1/.
 include(GNUInstallDirs)
 
-install(TARGETS kel kelrecv kelpkt kelstr RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kel kelrecv kelpkt kelstr kelsubs RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Made by kelstr into the build tree's resources/ (resources/Resources.cmake).
 install(FILES ${CMAKE_BINARY_DIR}/resources/KEL.STR ${CMAKE_BINARY_DIR}/resources/MENUS.KEL
               ${CMAKE_BINARY_DIR}/resources/HELP.KEL DESTINATION ${CMAKE_INSTALL_DATADIR}/kel)
 
 # Manual pages go compressed, as Debian keeps them.
-set(KEL_MAN_PAGES kel kelrecv kelpkt kelstr)
+set(KEL_MAN_PAGES kel kelrecv kelpkt kelstr kelsubs)
 set(man_outputs)
 foreach(page ${KEL_MAN_PAGES})
   set(source ${CMAKE_SOURCE_DIR}/docs/man/${page}.1)
@@ -34,8 +34,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "kel sends a WWIV-type network's information files (BBSLIST.NET, CONNECT.NET,
 SUBS.LST, FBACKHDR.NET) to every node as network packets, pings the network and
 keeps its own options and colours. kelrecv turns a received update back into
-its file on a receiving node, kelpkt lists and checks packet files, and kelstr
-builds and decompiles kel's text resources.")
+its file on a receiving node, kelpkt lists and checks packet files, kelsubs
+compiles SUBS.LST from the answers to a ping, and kelstr builds and
+decompiles kel's text resources.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

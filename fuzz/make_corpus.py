@@ -41,6 +41,22 @@ def receiver() -> None:
     write("receiver", "header-only", update_message(5, b""))
 
 
+def subs_list() -> None:
+    def line(subtype: bytes, host: int, flags: bytes, description: bytes, category: int) -> bytes:
+        return b"%-7s %5d %-5s %s~%d" % (subtype, host, flags, description, category)
+
+    answers = (line(b"GENCHAT", 2, b"R", b"General Chat", 0) + b"\r\n"
+               + line(b"SYSOPS", 2, b"RN", b"Sysops only", 4)
+               + line(b"1001", 7, b"", b"Numbered sub", 0))
+    current = (b" Subs of the network\r\n\r\n" + line(b"GENCHAT", 2, b"R", b"Old text", 0)
+               + b"\r\nQUIET 9 R Silent host\r\n")
+    write("subs_list", "round", b"\x00" + part(answers) + current)
+    write("subs_list", "drop-silent", b"\x01" + part(answers) + current)
+    write("subs_list", "junk", b"\x00" + part(b"junk\nTOOLONGSUB 3 R x~1\n   lead\x1a") + b"; header\n")
+    write("subs_list", "twice", b"\x00" + part(answers + b"\r\n" + line(b"GENCHAT", 2, b"", b"Again", 1)
+                                                + b"\r\nNOTILDE   65534 AGNRT no category\n"))
+
+
 def string_file() -> None:
     texts = [b"Welcome to \x031KEL\x030", b"%s has %d nodes", b"", b"Yes", b"No"]
     record = 24
@@ -188,6 +204,7 @@ def config_json() -> None:
 
 if __name__ == "__main__":
     receiver()
+    subs_list()
     string_file()
     text_format()
     terminal()

@@ -13,6 +13,7 @@ usr/bin/kel
 usr/bin/kelpkt
 usr/bin/kelrecv
 usr/bin/kelstr
+usr/bin/kelsubs
 usr/share/kel/HELP.KEL
 usr/share/kel/KEL.STR
 usr/share/kel/MENUS.KEL
@@ -20,6 +21,7 @@ usr/share/man/man1/kel.1.gz
 usr/share/man/man1/kelpkt.1.gz
 usr/share/man/man1/kelrecv.1.gz
 usr/share/man/man1/kelstr.1.gz
+usr/share/man/man1/kelsubs.1.gz
 LIST
 }
 

@@ -1,0 +1,66 @@
+// kelsubs' reading of SUBS.INF, which other systems' answers fill, and of the
+// current SUBS.LST. The input is a flag byte (bit 0: drop the subs of silent
+// hosts), the answers as one part and the current list as the rest. Whatever
+// they hold, every sub line made from an answer is one the BBS reads with
+// its subtype, host and flags, and compiling again from the new list gives
+// the same list.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "tools/subs_compile/subs_list.h"
+
+namespace {
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The BBS's reading of the line, against the sub it was made from.
+void check_bbs_reads(const std::string& line, const subs::Sub& sub) {
+  fuzz::check(line.size() < 160, "a sub line fits the BBS's line buffer");
+  fuzz::check(!line.empty() && static_cast<signed char>(line[0]) > ' ',
+              "the BBS does not skip a sub line");
+  std::size_t at = line.find_first_of(" \t");
+  fuzz::check(at != std::string::npos && line.substr(0, at) == sub.subtype,
+              "the BBS reads the subtype");
+  at = line.find_first_not_of(" \t", at);
+  const std::size_t end = line.find_first_of(" \t", at);
+  fuzz::check(line.substr(at, end - at) == std::to_string(sub.host), "the BBS reads the host");
+  at = end;
+  std::size_t blanks = 0;
+  while (at < line.size() && is_blank(line[at])) ++at, ++blanks;
+  std::string flags;
+  if (blanks < 4) {
+    while (at < line.size() && !is_blank(line[at])) flags += line[at++];
+  }
+  fuzz::check(flags == sub.flags, "the BBS reads the flags");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  fuzz::InputParts parts(data, size);
+  const bool drop_silent = (parts.byte() & 1) != 0;
+  const std::string_view answer_text = parts.next();
+  const std::string_view current_text = parts.rest();
+
+  const subs::AnswerFile answers = subs::read_answers(answer_text);
+  for (const subs::Answer& answer : answers.answers) {
+    for (const subs::Sub& sub : answer.subs) {
+      fuzz::check(sub.host == answer.host, "an answer holds the subs of one host");
+      check_bbs_reads(subs::format_sub_line(sub), sub);
+    }
+  }
+  const subs::Compiled first =
+      subs::compile(answers, subs::read_current_list(current_text), drop_silent);
+  const subs::Compiled again =
+      subs::compile(answers, subs::read_current_list(first.text), drop_silent);
+  fuzz::check(again.text == first.text, "compiling again from the new list changes nothing");
+  fuzz::check(again.added.empty() && again.changed.empty() && again.dropped.empty(),
+              "the new list holds every answered sub as it was answered");
+  subs::format_summary(first);
+  return 0;
+}
