@@ -1,25 +1,41 @@
-// `kel /F` with SSM notices on a network of 32,767 nodes, each run a fresh
-// process on the same BBS, against plain_send, which reads the same files and
-// writes the same bytes with nothing else. Counters: the peak memory of one
-// run (maximum resident set size, measured through peak_memory) and the bytes
-// that the run left in P2.NET, which both programs must agree on.
+// `kel /F` with SSM notices on a network of 32,767 nodes (three updates and
+// three notices), each run a fresh process on the same BBS, side by side with
+// minimal_send, the least a program must do to leave the same bytes: the two
+// are started in turn from this process, and each benchmark reports the
+// ratio of their median wall times in the same run.
 //
-// Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench.
+//  - BM_FullUpdate/0: P2.NET empty before each run;
+//  - BM_FullUpdate/1000: 1,000 packets already in P2.NET before each run;
+//  - BM_FullUpdateOnTerminal: kel on a pseudo-terminal (script -qfec, TERM
+//    xterm-256color) against kel in transcript mode, each less the cost of
+//    starting an empty program the same way, and the bytes kel wrote to the
+//    terminal.
+//
+// Counters: kel_ms and minimal_ms (medians), ratio; the sizes of P2.NET and
+// P7.NET after a run of each program (sizes_agree is 1 when they match); the
+// peak memory of one run of each (maximum resident set size, through
+// peak_memory).
+//
+// Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench. With
+// KEL_BENCH_BBS=DIR the BBS is built in DIR and kept there (for profiling).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/settings.h"
+#include "netupdate/packet/packet.h"
 #include "tools/bbs_fixture.h"
 
 extern char** environ;
@@ -28,6 +44,7 @@ namespace {
 
 constexpr int NODE_COUNT = 32767;
 const std::string NET_DIR = "NETS\\BIGNET\\";
+const std::string PROGRAMS = KEL_PROGRAM_DIR;
 
 std::string text_of_size(std::size_t size) {
   std::string text;
@@ -43,21 +60,59 @@ std::string text_of_size(std::size_t size) {
 fixture::BbsSetup big_bbs() {
   fixture::BbsSetup setup;
   fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, NODE_COUNT);
-  net.files = {{"BBSLIST.NET", text_of_size(45000)}, {"CONNECT.NET", text_of_size(20000)}};
+  net.files = {{"BBSLIST.NET", text_of_size(45000)},
+               {"CONNECT.NET", text_of_size(20000)},
+               {"FBACKHDR.NET", text_of_size(4000)}};
   setup.networks = {net};
   Settings settings{};
-  settings.flags = SET_SEND_SSM;
+  settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   settings.stamp = SETTINGS_STAMP;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
   setup.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
   return setup;
 }
 
+// Updates of the size that a small network's coordinator sends: 100 nodes
+// and a body of 1,000 bytes each.
+std::string earlier_packets(int count) {
+  std::string packets;
+  for (int i = 0; i < count; ++i) {
+    NetHeader header{};
+    header.to_user = 1;
+    header.from_system = 1;
+    header.from_user = 1;
+    header.main_type = UPDATE_MAIN_TYPE;
+    header.minor_type = MINOR_BBSLIST;
+    header.list_length = 100;
+    header.length = UPDATE_HEADER_SIZE + 1000;
+    header.method = UPDATE_METHOD;
+    packets.append(reinterpret_cast<const char*>(&header), sizeof header);
+    for (uint16_t node = 1; node <= 100; ++node) {
+      packets.append(reinterpret_cast<const char*>(&node), sizeof node);
+    }
+    packets.append(UPDATE_HEADER_SIZE + 1000, 'x');
+  }
+  return packets;
+}
+
+// KEL_BENCH_BBS, when set, names a directory to build the BBS in and keep.
+std::string kept_root() {
+  const char* kept = std::getenv("KEL_BENCH_BBS");
+  return kept != nullptr ? kept : "";
+}
+
+bool make_root(const std::string& root) {
+  std::error_code error;
+  std::filesystem::create_directories(root, error);
+  return !error && fixture::build_bbs(root, big_bbs());
+}
+
 struct Bbs {
-  fixture::TempDir root;
-  fixture::BbsSetup setup = big_bbs();
-  bool built = fixture::build_bbs(root.path(), setup);
-  std::string net_dir() const { return root.path() + "/NETS/BIGNET"; }
+  fixture::TempDir temp;
+  std::string root = kept_root().empty() ? temp.path() : kept_root();
+  bool built = make_root(root);
+  std::string net_dir() const { return root + "/NETS/BIGNET"; }
+  std::string packet_path(const char* name) const { return net_dir() + "/" + name; }
 };
 
 Bbs& bbs() {
@@ -65,78 +120,167 @@ Bbs& bbs() {
   return instance;
 }
 
-void remove_packet_files() {
+// P2.NET as it was before a run: `earlier` packets (lower case, the name both
+// programs append to); no P7.NET.
+void reset_packet_files(const std::string& earlier) {
   for (const char* name : {"p2.net", "p7.net", "P2.NET", "P7.NET"}) {
-    std::filesystem::remove(bbs().net_dir() + "/" + name);
+    std::filesystem::remove(bbs().packet_path(name));
   }
+  if (!earlier.empty()) fixture::write_file(bbs().packet_path("p2.net"), earlier);
 }
 
-// Runs a program in `cwd` with standard input and output on /dev/null (so kel
-// runs in transcript mode); false when it fails.
-bool run(const std::vector<std::string>& args, const std::string& cwd) {
+long file_size(const std::string& path) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<long>(size);
+}
+
+struct Run {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string out = "/dev/null";
+};
+
+// Runs a program in the BBS's main directory with standard input on
+// /dev/null and standard output on `run.out` (kel runs in transcript mode
+// there); the wall time in ms, or -1 when it fails.
+double timed_run(const Run& run) {
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  for (const auto& [name, value] : run.env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, bbs().root.c_str());
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+  if (spawned != 0) return -1;
   int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const auto end = std::chrono::steady_clock::now();
+  return ok ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // The peak resident set of one run in kB, or -1.
-long peak_memory_kb(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<std::string> measured = {std::string(KEL_PROGRAM_DIR) + "/peak_memory", cwd};
+long peak_memory_kb(const std::vector<std::string>& args) {
+  std::vector<std::string> measured = {bbs().root};
   measured.insert(measured.end(), args.begin(), args.end());
   fixture::RunResult result =
-      fixture::run_program(measured[0], {measured.begin() + 1, measured.end()}, cwd, "", {}, 60);
+      fixture::run_program(PROGRAMS + "/peak_memory", measured, bbs().root, "", {}, 60);
   if (result.exit_code != 0) return -1;
   return std::stol(result.out);
 }
 
-long p2_bytes() {
-  for (const char* name : {"p2.net", "P2.NET"}) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(bbs().net_dir() + "/" + name, error);
-    if (!error) return static_cast<long>(size);
-  }
-  return -1;
+const Run KEL = {{PROGRAMS + "/kel", "/F"}, {}};
+const Run MINIMAL = {{PROGRAMS + "/minimal_send"}, {}};
+
+struct Sizes {
+  long p2 = -1, p7 = -1;
+};
+
+Sizes packet_sizes() {
+  return {file_size(bbs().packet_path("p2.net")), file_size(bbs().packet_path("p7.net"))};
 }
 
-void run_benchmark(benchmark::State& state, const std::vector<std::string>& args) {
+void BM_FullUpdate(benchmark::State& state) {
   if (!bbs().built) {
     state.SkipWithError("the BBS could not be built");
     return;
   }
+  const std::string earlier = earlier_packets(static_cast<int>(state.range(0)));
+  std::vector<double> kel_ms, minimal_ms;
+  Sizes kel_sizes, minimal_sizes;
+  bool kel_first = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    remove_packet_files();
-    state.ResumeTiming();
-    if (!run(args, bbs().root.path())) {
-      state.SkipWithError("the program failed");
-      return;
+    double times[2] = {0, 0};
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_kel = (turn == 0) == kel_first;
+      reset_packet_files(earlier);
+      const double ms = timed_run(is_kel ? KEL : MINIMAL);
+      if (ms < 0) {
+        state.SkipWithError(is_kel ? "kel failed" : "minimal_send failed");
+        return;
+      }
+      times[is_kel ? 0 : 1] = ms;
+      (is_kel ? kel_sizes : minimal_sizes) = packet_sizes();
     }
+    kel_first = !kel_first;
+    kel_ms.push_back(times[0]);
+    minimal_ms.push_back(times[1]);
+    state.SetIterationTime(times[0] / 1000);
   }
-  state.counters["p2_bytes"] = static_cast<double>(p2_bytes());
-  remove_packet_files();
-  state.counters["peak_rss_kb"] = static_cast<double>(peak_memory_kb(args, bbs().root.path()));
+  state.counters["kel_ms"] = median(kel_ms);
+  state.counters["minimal_ms"] = median(minimal_ms);
+  state.counters["ratio"] = median(kel_ms) / median(minimal_ms);
+  state.counters["p2_bytes"] = static_cast<double>(kel_sizes.p2);
+  state.counters["p7_bytes"] = static_cast<double>(kel_sizes.p7);
+  state.counters["sizes_agree"] =
+      kel_sizes.p2 == minimal_sizes.p2 && kel_sizes.p7 == minimal_sizes.p7 ? 1 : 0;
+  reset_packet_files(earlier);
+  state.counters["peak_rss_kb"] = static_cast<double>(peak_memory_kb(KEL.args));
+  reset_packet_files(earlier);
+  state.counters["minimal_peak_rss_kb"] = static_cast<double>(peak_memory_kb(MINIMAL.args));
+  reset_packet_files("");
+}
+BENCHMARK(BM_FullUpdate)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A program started on a pseudo-terminal of 80 by 25 as a user's terminal
+// would be; what it writes to the terminal goes to `out`.
+Run on_terminal(const std::string& command, const std::string& out) {
+  return {{"/usr/bin/script", "-qfec", command, "/dev/null"},
+          {{"TERM", "xterm-256color"}, {"LINES", "25"}, {"COLUMNS", "80"}},
+          out};
 }
 
-void BM_KelFullUpdateWithNotices(benchmark::State& state) {
-  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/kel", "/F"});
+void BM_FullUpdateOnTerminal(benchmark::State& state) {
+  if (!bbs().built || access("/usr/bin/script", X_OK) != 0) {
+    state.SkipWithError("no BBS, or no script(1)");
+    return;
+  }
+  const std::string screen = bbs().root + "/terminal_output";
+  const Run runs[4] = {on_terminal(PROGRAMS + "/kel /F", screen),
+                       on_terminal(PROGRAMS + "/empty_program", "/dev/null"),
+                       KEL,
+                       {{PROGRAMS + "/empty_program"}, {}}};
+  std::vector<double> ms[4];
+  long terminal_bytes = -1;
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) {
+      reset_packet_files("");
+      const double t = timed_run(runs[i]);
+      if (t < 0) {
+        state.SkipWithError("a run failed");
+        return;
+      }
+      ms[i].push_back(t);
+      if (i == 0) terminal_bytes = file_size(screen);
+    }
+    state.SetIterationTime(ms[0].back() / 1000);
+  }
+  state.counters["terminal_own_ms"] = median(ms[0]) - median(ms[1]);
+  state.counters["transcript_own_ms"] = median(ms[2]) - median(ms[3]);
+  state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
+  reset_packet_files("");
 }
-BENCHMARK(BM_KelFullUpdateWithNotices)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_PlainSameFilesSameBytes(benchmark::State& state) {
-  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/plain_send", bbs().net_dir()});
-}
-BENCHMARK(BM_PlainSameFilesSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullUpdateOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
