@@ -33,6 +33,8 @@ std::string kept_console;
 std::string kept_transcript;
 std::string pending_output;
 long last_show_ms = 0;
+// Characters still to go before the clock is read again.
+std::size_t chars_until_check = CHARS_PER_CHECK;
 
 long now_ms() {
   timespec ts{};
@@ -78,6 +80,23 @@ void append_transcript_byte(std::string& out, uint8_t c) {
     return;
   }
   out += cp437::glyph_utf8(c);
+}
+
+bool is_plain_ascii(uint8_t c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+// Runs of plain ASCII go in with one append each.
+void append_transcript_bytes(std::string& out, const uint8_t* bytes, std::size_t count) {
+  const uint8_t* end = bytes + count;
+  while (bytes < end) {
+    const uint8_t* plain_end = bytes;
+    while (plain_end < end && is_plain_ascii(*plain_end)) ++plain_end;
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(plain_end - bytes));
+    if (plain_end == end) return;
+    append_transcript_byte(out, *plain_end);
+    bytes = plain_end + 1;
+  }
 }
 
 bool writes_transcript() {
@@ -137,6 +156,7 @@ void teletype(uint8_t c) {
 }
 
 void show_if_due() {
+  chars_until_check = CHARS_PER_CHECK;
   const long now = now_ms();
   if (current_mode == Mode::curses && state == State::running) {
     if (now - last_show_ms >= REFRESH_INTERVAL_MS) {
@@ -213,7 +233,23 @@ void note_char(uint8_t c) {
   }
 }
 
-void note_screen_changed() {
+void note_text(const uint8_t* bytes, std::size_t count) {
+  if (current_mode == Mode::memory && state == State::running) {
+    append_transcript_bytes(kept_transcript, bytes, count);
+  } else if (writes_transcript()) {
+    append_transcript_bytes(pending_output, bytes, count);
+  }
+}
+
+void note_screen_changed(std::size_t count) {
+  if (count < chars_until_check) {
+    chars_until_check -= count;
+    return;
+  }
+  output_paused();
+}
+
+void output_paused() {
   show_if_due();
   dos::check_signal_exit();
 }
@@ -225,6 +261,7 @@ void before_key_wait() {
     flush_transcript();
   }
   last_show_ms = now_ms();
+  chars_until_check = CHARS_PER_CHECK;
 }
 
 void console_write(std::string_view text) {

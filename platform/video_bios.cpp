@@ -72,6 +72,20 @@ void write_char_and_attr(const VideoRegs& regs) {
   }
 }
 
+void write_string(const VideoRegs& regs) {
+  if (regs.al != 0 || regs.es_bp == nullptr) return;
+  const int count = (regs.ch << 8) | regs.cl;
+  int row = clamp_row(regs.dh);
+  int col = clamp_col(regs.dl);
+  for (int i = 0; i < count && row < the_screen.rows; ++i) {
+    the_screen.cells[row][col] = Cell{regs.es_bp[i], regs.bl};
+    if (++col == SCREEN_COLUMNS) {
+      col = 0;
+      ++row;
+    }
+  }
+}
+
 }  // namespace
 
 void video_interrupt(VideoRegs& regs) {
@@ -90,6 +104,9 @@ void video_interrupt(VideoRegs& regs) {
       break;
     case 0x09:
       write_char_and_attr(regs);
+      break;
+    case 0x13:
+      write_string(regs);
       break;
     default:
       return;

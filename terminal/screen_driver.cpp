@@ -1,7 +1,10 @@
-// The screen driver: one character at a time onto the text screen of display
-// page 0 through the video BIOS. The hardware cursor is the only record of the
-// position, so it is read back before every relative move; whatever else moved
-// it (the console's backspaces) is taken into account.
+// The screen driver: characters onto the text screen of display page 0
+// through the video BIOS, one at a time or, for a run of glyphs, a row's part
+// at a time. The hardware cursor is the only record of the position, so it is
+// read back before every relative move; whatever else moved it (the console's
+// backspaces) is taken into account.
+
+#include <algorithm>
 
 #include "platform/display.h"
 #include "terminal/control_chars.h"
@@ -13,6 +16,7 @@ constexpr uint8_t BIOS_SET_CURSOR = 0x02;
 constexpr uint8_t BIOS_READ_CURSOR = 0x03;
 constexpr uint8_t BIOS_SCROLL_UP = 0x06;
 constexpr uint8_t BIOS_WRITE_CHAR = 0x09;
+constexpr uint8_t BIOS_WRITE_STRING = 0x13;
 constexpr uint8_t DISPLAY_PAGE = 0;
 constexpr uint8_t LAST_COLUMN = 79;
 constexpr uint8_t COLUMNS = 80;
@@ -63,6 +67,21 @@ void write_char_at_cursor(uint8_t c, uint8_t attribute) {
   screen_bios_call(regs);
 }
 
+// The characters at the cell given, the cursor not moving.
+void write_string(const uint8_t* text, uint8_t count, CursorPosition at, uint8_t attribute) {
+  bios::VideoRegs regs;
+  regs.ah = BIOS_WRITE_STRING;
+  regs.al = 0;
+  regs.bh = DISPLAY_PAGE;
+  regs.bl = attribute;
+  regs.ch = 0;
+  regs.cl = count;
+  regs.dh = at.row;
+  regs.dl = at.column;
+  regs.es_bp = text;
+  screen_bios_call(regs);
+}
+
 }  // namespace
 
 void screen_bios_call(bios::VideoRegs& regs) {
@@ -91,17 +110,25 @@ void Terminal::screen_char(uint8_t c) {
   display::note_screen_changed();
 }
 
+bool Terminal::is_glyph(uint8_t c) {
+  return c != CARRIAGE_RETURN && c != LINE_FEED && c != FORM_FEED && c != BACKSPACE;
+}
+
 void Terminal::carriage_return() {
   set_cursor(read_cursor().row, 0);
 }
 
 void Terminal::line_feed() {
-  const CursorPosition at = read_cursor();
-  if (at.row >= last_row) {
+  next_row(read_cursor().row);
+}
+
+// Column 0 of the row below, scrolling when `row` is the last.
+void Terminal::next_row(uint8_t row) {
+  if (row >= last_row) {
     scroll_up();
     set_cursor(static_cast<uint8_t>(last_row), 0);
   } else {
-    set_cursor(static_cast<uint8_t>(at.row + 1), 0);
+    set_cursor(static_cast<uint8_t>(row + 1), 0);
   }
 }
 
@@ -132,10 +159,28 @@ void Terminal::draw_glyph(uint8_t c) {
   const int column = at.column + 1;
   if (column < COLUMNS) {
     set_cursor(at.row, static_cast<uint8_t>(column));
-  } else if (at.row >= last_row) {
-    scroll_up();
-    set_cursor(static_cast<uint8_t>(last_row), 0);
   } else {
-    set_cursor(static_cast<uint8_t>(at.row + 1), 0);
+    next_row(at.row);
+  }
+}
+
+// What draw_glyph does for each glyph, done for the part of the run that
+// fits on the cursor's row at once. A wrap in the last row scrolls, and the
+// rest of the run is in slot 0's colour, as glyph by glyph.
+void Terminal::draw_glyphs(const uint8_t* glyphs, std::size_t count) {
+  while (count > 0) {
+    const CursorPosition at = read_cursor();
+    const auto part = static_cast<uint8_t>(std::min<std::size_t>(count, COLUMNS - at.column));
+    display::note_text(glyphs, part);
+    write_string(glyphs, part, at, current_attribute);
+    const int column = at.column + part;
+    if (column < COLUMNS) {
+      set_cursor(at.row, static_cast<uint8_t>(column));
+    } else {
+      next_row(at.row);
+    }
+    glyphs += part;
+    count -= part;
+    display::note_screen_changed(part);
   }
 }

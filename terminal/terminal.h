@@ -4,6 +4,7 @@
 // draws through the video BIOS.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/video_bios.h"
@@ -38,6 +39,9 @@ class Terminal : public ColorSet {
 
   // Screen driver.
   void screen_char(uint8_t c);
+  // True for the bytes that screen_char draws as glyphs, false for the
+  // control characters it acts on.
+  static bool is_glyph(uint8_t c);
 
   int16_t page_height = 25;
   int16_t last_row = 24;
@@ -53,7 +57,11 @@ class Terminal : public ColorSet {
   void clear_screen();
   void back_space();
   void draw_glyph(uint8_t c);
+  // A run of glyphs (is_glyph) in the current colour: drawn a row at a time.
+  void draw_glyphs(const uint8_t* glyphs, std::size_t count);
+  void next_row(uint8_t row);
   void scroll_up();
+  void write_blanks(long count);
 };
 
 // The one gate through which the screen driver and move_cursor reach the video BIOS.
