@@ -263,6 +263,20 @@ long File::read_fully(void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
+long File::read_at(long offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
   if (write_hook) {
@@ -299,6 +313,19 @@ long File::length() {
 bool File::truncate(long new_length) {
   if (fd_ < 0 || new_length < 0) return false;
   return ::ftruncate(fd_, new_length) == 0;
+}
+
+std::optional<FileIdentity> File::identity() {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  constexpr int64_t NS = 1000000000;
+  FileIdentity id;
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
+  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  return id;
 }
 
 bool remove_file(std::string_view dos_path) {

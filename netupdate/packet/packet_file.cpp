@@ -1,11 +1,16 @@
 #include "netupdate/packet/packet_file.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <string>
 
 #include "netupdate/packet/packet.h"
 #include "platform/error_line.h"
 
 namespace {
+
+constexpr long WALK_BLOCK_SIZE = 4096;
 
 // Header, node list and content; in 64 bits, as a damaged header may claim
 // up to 4 GB of content.
@@ -39,8 +44,7 @@ constexpr long MAX_OWN_PACKET_SIZE =
 bool is_own_cut_short_packet(dos::File& file, long whole, long end) {
   if (end - whole < NET_HEADER_SIZE) return true;
   NetHeader header{};
-  if (file.seek(whole) != whole || file.read_fully(&header, sizeof header) != NET_HEADER_SIZE)
-    return false;
+  if (file.read_at(whole, &header, sizeof header) != NET_HEADER_SIZE) return false;
   const bool own_type = header.main_type == UPDATE_MAIN_TYPE ||
                         header.main_type == PING_MAIN_TYPE || header.main_type == NOTICE_MAIN_TYPE;
   return own_type && packet_size(header) <= MAX_OWN_PACKET_SIZE;
@@ -78,13 +82,23 @@ bool cut_incomplete_packet(dos::File& file, std::string_view dos_path) {
 long whole_packets_length(dos::File& file) {
   const long end = file.length();
   if (end < 0) return -1;
+  // The headers are read a block at a time: one positioned read takes every
+  // header that lies in the block, and never more than one read per header.
+  std::array<uint8_t, WALK_BLOCK_SIZE> block;
+  long block_start = 0;
+  long block_length = 0;
   long start = 0;
   while (start < end) {
-    if (file.seek(start) != start) return -1;
+    if (start + NET_HEADER_SIZE > block_start + block_length) {
+      const long wanted = std::min<long>(WALK_BLOCK_SIZE, end - start);
+      const long got = file.read_at(start, block.data(), static_cast<std::size_t>(wanted));
+      if (got < 0) return -1;
+      block_start = start;
+      block_length = got;
+      if (got < NET_HEADER_SIZE) break;
+    }
     NetHeader header{};
-    const long got = file.read_fully(&header, sizeof header);
-    if (got < 0) return -1;
-    if (got < NET_HEADER_SIZE) break;
+    std::memcpy(&header, block.data() + (start - block_start), sizeof header);
     const long next = start + packet_size(header);
     if (next > end) break;
     start = next;

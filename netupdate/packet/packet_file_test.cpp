@@ -108,6 +108,32 @@ TEST_F(PacketFileTest, WholePacketsLengthWalksTheHeaders) {
   EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
 }
 
+// Headers are read in blocks: packets larger than a block, and headers that
+// straddle a block's end, are walked as well as small ones.
+TEST_F(PacketFileTest, WholePacketsLengthWalksHeadersOfEverySizeAndPlace) {
+  constexpr uint32_t BLOCK = 4096;
+  // The second header begins 10 bytes before the first block ends; the
+  // second packet is longer than a block; many small ones follow.
+  Bytes whole = make_packet(0, BLOCK - 10 - NET_HEADER_SIZE, 0x11) + make_packet(3000, 5, 0x22);
+  for (uint32_t i = 0; i < 300; ++i) {
+    whole =
+        whole + make_packet(static_cast<uint16_t>(i % 5), (i * 37) % 211, static_cast<uint8_t>(i));
+  }
+  const struct {
+    const char* what;
+    Bytes tail;
+  } cases[] = {{"whole packets only", {}},
+               {"a header cut short", first_bytes(first_, 11)},
+               {"a header without its node list", first_bytes(third_, NET_HEADER_SIZE + 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, whole + c.tail));
+    dos::File file;
+    ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+    EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+  }
+}
+
 // A run killed inside its write can leave the last packet cut short; it goes
 // before anything is appended, with one line on standard error.
 TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
