@@ -10,3 +10,4 @@ UserRecord user_record{};
 Settings settings{};
 RecordFile<Settings> settings_file;
 CurrentNetwork current_network;
+NodeListCache node_lists;

@@ -1,0 +1,67 @@
+#include "netupdate/node_list_cache.h"
+
+#include <chrono>
+
+namespace {
+
+// File times are as coarse as the file system keeps them (two seconds on
+// FAT): a file changed this shortly before it is read may change again
+// without a visible difference in its identity, so its records are not kept.
+constexpr int64_t SETTLED_NS = 2'000'000'000;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
+  return identity.modified_ns < read_at_ns - SETTLED_NS &&
+         identity.changed_ns < read_at_ns - SETTLED_NS;
+}
+
+// The whole records in one read; nothing when the read fails.
+std::optional<std::vector<NodeRecord>> read_records(NodeListFile& node_file) {
+  if (node_file.count() < 0) return std::nullopt;
+  std::vector<NodeRecord> records(listed_records(node_file));
+  const long got = node_file.file().read_at(0, records.data(), records.size() * sizeof(NodeRecord));
+  if (got < 0) return std::nullopt;
+  // The file got shorter while it was read: list the records that are there.
+  records.resize(static_cast<std::size_t>(got) / sizeof(NodeRecord));
+  return records;
+}
+
+}  // namespace
+
+const std::vector<NodeRecord>* NodeListCache::records(const std::string& directory,
+                                                      NodeListFile& node_file) {
+  // Taken before the read: a change while it reads shows at the next call.
+  const std::optional<dos::FileIdentity> identity = node_file.file().identity();
+  if (identity && identity_ && *identity == *identity_ && directory == directory_) {
+    return &records_;
+  }
+  identity_.reset();
+  std::optional<std::vector<NodeRecord>> read = read_records(node_file);
+  if (!read) {
+    records_.clear();
+    return nullptr;
+  }
+  records_ = std::move(*read);
+  directory_ = directory;
+  if (identity && settled(*identity, now_ns())) identity_ = identity;
+  return &records_;
+}
+
+std::optional<std::vector<uint16_t>> NodeListCache::node_numbers(const std::string& directory,
+                                                                 NodeListFile& node_file) {
+  const std::vector<NodeRecord>* list = records(directory, node_file);
+  if (list == nullptr) return std::nullopt;
+  return node_numbers_of(*list);
+}
+
+std::vector<uint16_t> node_numbers_of(const std::vector<NodeRecord>& records) {
+  std::vector<uint16_t> numbers;
+  numbers.reserve(records.size());
+  for (const NodeRecord& record : records) numbers.push_back(record.node);
+  return numbers;
+}
