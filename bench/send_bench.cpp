@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
@@ -101,10 +102,14 @@ std::string kept_root() {
   return kept != nullptr ? kept : "";
 }
 
+// kel reads a node list that changed in the last two seconds again for every
+// send; a BBS's node list is older than that when the sysop sends.
 bool make_root(const std::string& root) {
   std::error_code error;
   std::filesystem::create_directories(root, error);
-  return !error && fixture::build_bbs(root, big_bbs());
+  if (error || !fixture::build_bbs(root, big_bbs())) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  return true;
 }
 
 struct Bbs {

@@ -40,23 +40,22 @@ const std::vector<NodeRecord>* NodeListCache::records(const std::string& directo
   if (identity && identity_ && *identity == *identity_ && directory == directory_) {
     return &records_;
   }
+  // The old list goes first, so that no more than one list is ever held.
   identity_.reset();
+  records_ = {};
+  numbers_.clear();
   std::optional<std::vector<NodeRecord>> read = read_records(node_file);
-  if (!read) {
-    records_.clear();
-    return nullptr;
-  }
+  if (!read) return nullptr;
   records_ = std::move(*read);
+  numbers_ = node_numbers_of(records_);
   directory_ = directory;
   if (identity && settled(*identity, now_ns())) identity_ = identity;
   return &records_;
 }
 
-std::optional<std::vector<uint16_t>> NodeListCache::node_numbers(const std::string& directory,
-                                                                 NodeListFile& node_file) {
-  const std::vector<NodeRecord>* list = records(directory, node_file);
-  if (list == nullptr) return std::nullopt;
-  return node_numbers_of(*list);
+const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& directory,
+                                                         NodeListFile& node_file) {
+  return records(directory, node_file) == nullptr ? nullptr : &numbers_;
 }
 
 std::vector<uint16_t> node_numbers_of(const std::vector<NodeRecord>& records) {

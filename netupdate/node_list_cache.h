@@ -21,15 +21,15 @@ class NodeListCache {
   // Valid until the next call.
   const std::vector<NodeRecord>* records(const std::string& directory, NodeListFile& node_file);
 
-  // The node numbers of those records.
-  std::optional<std::vector<uint16_t>> node_numbers(const std::string& directory,
-                                                    NodeListFile& node_file);
+  // The node numbers of those records, in the same order; valid as long.
+  const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
 
  private:
   // One network's list, the last one asked for.
   std::string directory_;
   std::optional<dos::FileIdentity> identity_;
   std::vector<NodeRecord> records_;
+  std::vector<uint16_t> numbers_;  // of records_, made once for each list read
 };
 
 std::vector<uint16_t> node_numbers_of(const std::vector<NodeRecord>& records);

@@ -56,7 +56,7 @@ bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directo
       return true;
     }
   }
-  std::optional<std::vector<uint16_t>> nodes = node_lists.node_numbers(directory, node_file);
+  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes || nodes->size() != list_length) return false;
   if (!fast) draw_node_dots(nodes->size());
   put_node_list(packet, *nodes, nodes->size());

@@ -67,7 +67,7 @@ std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
 
 void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
                   const std::vector<uint16_t>& nodes, const char* file_name) {
-  for (uint16_t node : nodes) notice.add_node(node);
+  notice.add_nodes(nodes);
   std::string net_name = net.name();
   std::string format = string_file.text(TEXT_NOTICE);
   std::string text = format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
@@ -144,7 +144,7 @@ void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* fil
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P2.NET");
   if (!packet_path || !open_packet_file(packets, *packet_path)) return;
-  std::optional<std::vector<uint16_t>> nodes = node_lists.node_numbers(directory, node_file);
+  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes) return;
 
   uint16_t list_length = static_cast<uint16_t>(nodes->size());

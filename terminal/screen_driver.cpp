@@ -110,10 +110,6 @@ void Terminal::screen_char(uint8_t c) {
   display::note_screen_changed();
 }
 
-bool Terminal::is_glyph(uint8_t c) {
-  return c != CARRIAGE_RETURN && c != LINE_FEED && c != FORM_FEED && c != BACKSPACE;
-}
-
 void Terminal::carriage_return() {
   set_cursor(read_cursor().row, 0);
 }

@@ -3,6 +3,7 @@
 
 #include "terminal/terminal.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/display.h"
@@ -37,6 +38,17 @@ int16_t clamp(int16_t value, int16_t low, int16_t high) {
   if (value > high) return high;
   return value;
 }
+
+// The bytes that a run of glyphs stops at: the end of the text, a colour
+// code and the control characters that the screen driver acts on.
+constexpr std::array<bool, 256> ENDS_A_RUN = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<uint8_t>(c);
+    ends[byte] = byte == 0 || byte == COLOR_CODE || !Terminal::is_glyph(byte);
+  }
+  return ends;
+}();
 
 // Any key continues the pause; an extended key is taken with both of its bytes,
 // and input that has ended counts as a key.
@@ -78,12 +90,12 @@ void Terminal::put_char(uint8_t c) {
 void Terminal::write_text(const char* text) {
   const auto* p = reinterpret_cast<const uint8_t*>(text);
   while (*p != 0) {
-    if (color_code_pending || *p == COLOR_CODE || !is_glyph(*p)) {
+    if (color_code_pending || ENDS_A_RUN[*p]) {
       put_char(*p++);
       continue;
     }
     const uint8_t* end = p + 1;
-    while (*end != 0 && *end != COLOR_CODE && is_glyph(*end)) ++end;
+    while (!ENDS_A_RUN[*end]) ++end;
     draw_glyphs(p, static_cast<std::size_t>(end - p));
     p = end;
   }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "platform/video_bios.h"
+#include "terminal/control_chars.h"
 
 constexpr int COLOR_SLOTS = 10;
 constexpr char PAUSE_TEXT[] = "[PAUSE]";
@@ -41,7 +42,9 @@ class Terminal : public ColorSet {
   void screen_char(uint8_t c);
   // True for the bytes that screen_char draws as glyphs, false for the
   // control characters it acts on.
-  static bool is_glyph(uint8_t c);
+  static constexpr bool is_glyph(uint8_t c) {
+    return c != CARRIAGE_RETURN && c != LINE_FEED && c != FORM_FEED && c != BACKSPACE;
+  }
 
   int16_t page_height = 25;
   int16_t last_row = 24;
