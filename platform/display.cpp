@@ -187,11 +187,14 @@ void start() {
     exit_handler_installed = true;
   }
   if (state == State::running && current_mode != Mode::memory) return;
-  std::setlocale(LC_ALL, "");
   dos::install_signal_exit();
   state = State::running;
   last_show_ms = now_ms();
-  if (::isatty(STDOUT_FILENO) && curses_view::start()) {
+  // Only curses draws through the locale; the transcript makes its own
+  // UTF-8, and loading the locale would cost a batch run two dozen files.
+  const bool on_terminal = ::isatty(STDOUT_FILENO) != 0;
+  if (on_terminal) std::setlocale(LC_ALL, "");
+  if (on_terminal && curses_view::start()) {
     current_mode = Mode::curses;
     dos::hold_error_lines(true);
     bios::reset_screen(curses_view::terminal_rows());

@@ -176,6 +176,36 @@ Bytes header_bytes(uint16_t main_type, uint32_t length) {
   return bytes + Bytes(64, 0x5A);
 }
 
+// A file this run has walked and appended to is walked again when anything
+// else has changed it since, even to the same size.
+TEST_F(PacketFileTest, OpenAgainAfterAnAppendRepairsAFileChangedSince) {
+  const struct {
+    const char* what;
+    Bytes changed_to;  // after first_ was appended
+  } cases[] = {
+      {"grown by a cut-short packet", first_ + first_bytes(third_, 30)},
+      {"rewritten to the same size",
+       second_ + first_bytes(first_, first_.size() - NET_HEADER_SIZE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path_.c_str());
+    dos::File file;
+    ASSERT_TRUE(open_packet_file(file, path_));
+    ASSERT_TRUE(append_packet(file, first_));
+    file.close();
+    ASSERT_TRUE(fixture::write_file(path_, c.changed_to));
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(open_packet_file(file, path_));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const long whole = whole_packets_length(file);
+    EXPECT_EQ(file.length(), whole);
+    EXPECT_LT(whole, static_cast<long>(c.changed_to.size()));
+    EXPECT_NE(err.find("ended inside a packet"), std::string::npos) << err;
+  }
+}
+
 // What follows the whole packets may be somebody else's bytes: only what kel
 // itself could have left is cut; anything else stays, and nothing is appended.
 TEST_F(PacketFileTest, OpenRefusesATailKelCannotHaveLeft) {
