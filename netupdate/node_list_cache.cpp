@@ -20,45 +20,40 @@ bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
          identity.changed_ns < read_at_ns - SETTLED_NS;
 }
 
-// The whole records in one read; nothing when the read fails.
-std::optional<std::vector<NodeRecord>> read_records(NodeListFile& node_file) {
-  if (node_file.count() < 0) return std::nullopt;
-  std::vector<NodeRecord> records(listed_records(node_file));
-  const long got = node_file.file().read_at(0, records.data(), records.size() * sizeof(NodeRecord));
-  if (got < 0) return std::nullopt;
-  // The file got shorter while it was read: list the records that are there.
-  records.resize(static_cast<std::size_t>(got) / sizeof(NodeRecord));
-  return records;
-}
-
 }  // namespace
 
-const std::vector<NodeRecord>* NodeListCache::records(const std::string& directory,
-                                                      NodeListFile& node_file) {
+std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::string& directory,
+                                                                  NodeListFile& node_file) {
   // Taken before the read: a change while it reads shows at the next call.
   const std::optional<dos::FileIdentity> identity = node_file.file().identity();
   if (identity && identity_ && *identity == *identity_ && directory == directory_) {
-    return &records_;
+    return std::span<const NodeRecord>(records_.get(), count_);
   }
   // The old list goes first, so that no more than one list is ever held.
   identity_.reset();
-  records_ = {};
+  records_.reset();
+  count_ = 0;
   numbers_.clear();
-  std::optional<std::vector<NodeRecord>> read = read_records(node_file);
-  if (!read) return nullptr;
-  records_ = std::move(*read);
-  numbers_ = node_numbers_of(records_);
+  if (node_file.count() < 0) return std::nullopt;
+  const std::size_t wanted = listed_records(node_file);
+  records_ = std::make_unique_for_overwrite<NodeRecord[]>(wanted);
+  const long got = node_file.file().read_at(0, records_.get(), wanted * sizeof(NodeRecord));
+  if (got < 0) return std::nullopt;
+  // The file got shorter while it was read: list the records that are there.
+  count_ = static_cast<std::size_t>(got) / sizeof(NodeRecord);
+  const std::span<const NodeRecord> list(records_.get(), count_);
+  numbers_ = node_numbers_of(list);
   directory_ = directory;
   if (identity && settled(*identity, now_ns())) identity_ = identity;
-  return &records_;
+  return list;
 }
 
 const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& directory,
                                                          NodeListFile& node_file) {
-  return records(directory, node_file) == nullptr ? nullptr : &numbers_;
+  return records(directory, node_file) ? &numbers_ : nullptr;
 }
 
-std::vector<uint16_t> node_numbers_of(const std::vector<NodeRecord>& records) {
+std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
   std::vector<uint16_t> numbers;
   numbers.reserve(records.size());
   for (const NodeRecord& record : records) numbers.push_back(record.node);

@@ -4,7 +4,9 @@
 // the file is no longer the one that was read.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,8 @@ class NodeListCache {
   // From memory when the file has the size, modification and change times,
   // inode and device it had when it was read; nothing when it cannot be read.
   // Valid until the next call.
-  const std::vector<NodeRecord>* records(const std::string& directory, NodeListFile& node_file);
+  std::optional<std::span<const NodeRecord>> records(const std::string& directory,
+                                                     NodeListFile& node_file);
 
   // The node numbers of those records, in the same order; valid as long.
   const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
@@ -28,8 +31,10 @@ class NodeListCache {
   // One network's list, the last one asked for.
   std::string directory_;
   std::optional<dos::FileIdentity> identity_;
-  std::vector<NodeRecord> records_;
-  std::vector<uint16_t> numbers_;  // of records_, made once for each list read
+  // Read into without being cleared first: 68 bytes a node, up to 4.4 MB.
+  std::unique_ptr<NodeRecord[]> records_;
+  std::size_t count_ = 0;
+  std::vector<uint16_t> numbers_;  // of the records, made once for each list read
 };
 
-std::vector<uint16_t> node_numbers_of(const std::vector<NodeRecord>& records);
+std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records);

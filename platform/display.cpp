@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <utility>
 
@@ -86,12 +87,34 @@ bool is_plain_ascii(uint8_t c) {
   return c >= 0x20 && c < 0x7F;
 }
 
+// True when one of the eight bytes may be outside 0x20-0x7E (a borrow or
+// carry between bytes can flag a plain one, never miss another).
+bool may_hold_other_than_plain(uint64_t eight) {
+  constexpr uint64_t ONES = 0x0101010101010101;
+  constexpr uint64_t HIGH = 0x8080808080808080;
+  const uint64_t below_space = (eight - 0x20 * ONES) & ~eight & HIGH;
+  const uint64_t from_delete = ((eight + ONES) | eight) & HIGH;
+  return (below_space | from_delete) != 0;
+}
+
+// The plain ASCII bytes from `bytes` on, up to `end`, eight at a time where
+// it can.
+const uint8_t* end_of_plain(const uint8_t* bytes, const uint8_t* end) {
+  while (end - bytes >= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes, sizeof eight);
+    if (may_hold_other_than_plain(eight)) break;
+    bytes += 8;
+  }
+  while (bytes < end && is_plain_ascii(*bytes)) ++bytes;
+  return bytes;
+}
+
 // Runs of plain ASCII go in with one append each.
 void append_transcript_bytes(std::string& out, const uint8_t* bytes, std::size_t count) {
   const uint8_t* end = bytes + count;
   while (bytes < end) {
-    const uint8_t* plain_end = bytes;
-    while (plain_end < end && is_plain_ascii(*plain_end)) ++plain_end;
+    const uint8_t* plain_end = end_of_plain(bytes, end);
     out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(plain_end - bytes));
     if (plain_end == end) return;
     append_transcript_byte(out, *plain_end);

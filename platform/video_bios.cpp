@@ -83,15 +83,19 @@ void write_char_and_attr(const VideoRegs& regs) {
 
 void write_string(const VideoRegs& regs) {
   if (regs.al != 0 || regs.es_bp == nullptr) return;
-  const int count = (regs.ch << 8) | regs.cl;
+  const uint8_t* text = regs.es_bp;
+  std::size_t left = static_cast<std::size_t>((regs.ch << 8) | regs.cl);
   int row = clamp_row(regs.dh);
   int col = clamp_col(regs.dl);
-  for (int i = 0; i < count && row < the_screen.rows; ++i) {
-    the_screen.cells[row][col] = Cell{regs.es_bp[i], regs.bl};
-    if (++col == SCREEN_COLUMNS) {
-      col = 0;
-      ++row;
-    }
+  while (left > 0 && row < the_screen.rows) {
+    const std::size_t n =
+        std::min<std::size_t>(left, static_cast<std::size_t>(SCREEN_COLUMNS - col));
+    Cell* cells = &the_screen.cells[row][col];
+    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{text[i], regs.bl};
+    text += n;
+    left -= n;
+    col = 0;
+    ++row;
   }
 }
 

@@ -68,14 +68,14 @@ void write_char_at_cursor(uint8_t c, uint8_t attribute) {
 }
 
 // The characters at the cell given, the cursor not moving.
-void write_string(const uint8_t* text, uint8_t count, CursorPosition at, uint8_t attribute) {
+void write_string(const uint8_t* text, uint16_t count, CursorPosition at, uint8_t attribute) {
   bios::VideoRegs regs;
   regs.ah = BIOS_WRITE_STRING;
   regs.al = 0;
   regs.bh = DISPLAY_PAGE;
   regs.bl = attribute;
-  regs.ch = 0;
-  regs.cl = count;
+  regs.ch = static_cast<uint8_t>(count >> 8);
+  regs.cl = static_cast<uint8_t>(count & 0xFF);
   regs.dh = at.row;
   regs.dl = at.column;
   regs.es_bp = text;
@@ -166,6 +166,13 @@ void Terminal::draw_glyph(uint8_t c) {
 void Terminal::draw_glyphs(const uint8_t* glyphs, std::size_t count) {
   while (count > 0) {
     const CursorPosition at = read_cursor();
+    if (at.row >= last_row && at.column == 0 && count >= COLUMNS && in_slot_0()) {
+      const std::size_t rows = count / COLUMNS;
+      draw_scrolled_rows(glyphs, rows);
+      glyphs += rows * COLUMNS;
+      count -= rows * COLUMNS;
+      continue;
+    }
     const auto part = static_cast<uint8_t>(std::min<std::size_t>(count, COLUMNS - at.column));
     display::note_text(glyphs, part);
     write_string(glyphs, part, at, current_attribute);
@@ -179,4 +186,28 @@ void Terminal::draw_glyphs(const uint8_t* glyphs, std::size_t count) {
     count -= part;
     display::note_screen_changed(part);
   }
+}
+
+bool Terminal::in_slot_0() const {
+  const auto& table = use_mono != 0 ? mono_table : color_table;
+  return current_attribute == table[0];
+}
+
+// `rows` whole rows of glyphs from column 0 of the last row on, in slot 0:
+// one row after the other, each followed by a scroll, leaves the screen
+// moved up by `rows`, the rows that stay in sight above a blank last row,
+// and the cursor at column 0 of the last row. Made with one scroll and one
+// write; what scrolled out of sight at once is never drawn.
+void Terminal::draw_scrolled_rows(const uint8_t* glyphs, std::size_t rows) {
+  display::note_text(glyphs, rows * COLUMNS);
+  const std::size_t height = static_cast<std::size_t>(last_row) + 1;
+  scroll_window(static_cast<uint8_t>(std::min(rows, height)), current_attribute, last_row);
+  const std::size_t shown = std::min(rows, height - 1);
+  const uint8_t* first_shown = glyphs + (rows - shown) * COLUMNS;
+  if (shown > 0) {
+    const CursorPosition top{static_cast<uint8_t>(height - 1 - shown), 0};
+    write_string(first_shown, static_cast<uint16_t>(shown * COLUMNS), top, current_attribute);
+  }
+  set_cursor(static_cast<uint8_t>(last_row), 0);
+  display::note_screen_changed(rows * COLUMNS);
 }

@@ -197,6 +197,7 @@ struct RunCase {
   const char* what;
   int16_t column, row;  // where the writes start
   std::vector<std::string> writes;
+  int rows = 25;  // of the screen
 };
 
 // A write of runs leaves what the same bytes leave one character at a time.
@@ -205,6 +206,9 @@ TEST_F(ControlCharacters, WriteTextLeavesWhatCharacterByCharacterLeaves) {
   for (int i = 0; i < 30; ++i) lines += "line " + std::to_string(i) + "\n";
   const RunCase cases[] = {
       {"dots over many rows", 10, 20, {std::string(2000, '.')}},
+      {"more rows than the screen holds", 3, 24, {std::string(10000, '.') + "\0032" + "ab"}},
+      {"a screenful and one row on 50 rows", 0, 49, {std::string(50 * 80 + 17, ':')}, 50},
+      {"rows in a colour at the bottom", 0, 42, {"\0034" + std::string(400, '#')}, 43},
       {"wrap in the last cell, mid-colour", 75, 24, {"\0031" + std::string(200, 'x') + "\0032yz"}},
       {"line feeds and the pause between runs", 3, 0, {lines + "after the pause"}},
       {"colour code split across writes", 0, 5, {"ab\003", "2xyz\003", "1", "rest"}},
@@ -214,7 +218,12 @@ TEST_F(ControlCharacters, WriteTextLeavesWhatCharacterByCharacterLeaves) {
   for (const RunCase& c : cases) {
     Seen by_run, by_char;
     for (Seen* result : {&by_run, &by_char}) {
-      start_screen(25);
+      start_screen(c.rows);
+      for (int16_t row = 0; row <= terminal.last_row; ++row) {
+        terminal.move_cursor(0, row);
+        terminal.write_text(("row " + std::to_string(row)).c_str());
+      }
+      display::take_transcript();
       keyboard::script("kk");
       terminal.move_cursor(c.column, c.row);
       for (const std::string& text : c.writes) {

@@ -62,6 +62,8 @@ class Terminal : public ColorSet {
   void draw_glyph(uint8_t c);
   // A run of glyphs (is_glyph) in the current colour: drawn a row at a time.
   void draw_glyphs(const uint8_t* glyphs, std::size_t count);
+  void draw_scrolled_rows(const uint8_t* glyphs, std::size_t rows);
+  bool in_slot_0() const;
   void next_row(uint8_t row);
   void scroll_up();
   void write_blanks(long count);
