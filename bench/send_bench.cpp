@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -146,10 +147,15 @@ struct Run {
   std::string out = "/dev/null";
 };
 
+struct Times {
+  double wall_ms = -1;
+  double cpu_ms = -1;  // user and system time of the process and all it waited for
+};
+
 // Runs a program in the BBS's main directory with standard input on
 // /dev/null and standard output on `run.out` (kel runs in transcript mode
-// there); the wall time in ms, or -1 when it fails.
-double timed_run(const Run& run) {
+// there); wall_ms is -1 when it fails.
+Times timed_run(const Run& run) {
   std::vector<char*> argv;
   for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -170,11 +176,18 @@ double timed_run(const Run& run) {
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
+  if (spawned != 0) return {};
   int status = 0;
-  const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  const bool ok =
+      wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const auto end = std::chrono::steady_clock::now();
-  return ok ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
+  if (!ok) return {};
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+  };
+  return {std::chrono::duration<double, std::milli>(end - start).count(),
+          ms(usage.ru_utime) + ms(usage.ru_stime)};
 }
 
 double median(std::vector<double> values) {
@@ -219,7 +232,7 @@ void BM_FullUpdate(benchmark::State& state) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool is_kel = (turn == 0) == kel_first;
       reset_packet_files(earlier);
-      const double ms = timed_run(is_kel ? KEL : MINIMAL);
+      const double ms = timed_run(is_kel ? KEL : MINIMAL).wall_ms;
       if (ms < 0) {
         state.SkipWithError(is_kel ? "kel failed" : "minimal_send failed");
         return;
@@ -255,33 +268,62 @@ Run on_terminal(const std::string& command, const std::string& out) {
           out};
 }
 
+// script(1) ends some 20 ms after its child whatever the child does, which
+// hides a few ms of wall time: kel's own time is therefore the processor time
+// (user and system) of the kel process, through child_usage, less that of an
+// empty program started the same way; on the terminal and in transcript mode.
+Run own_time_of(const std::string& program, const std::string& usage, bool on_pty,
+                const std::string& out) {
+  const std::string command = PROGRAMS + "/child_usage " + usage + " " + program;
+  if (on_pty) return on_terminal(command, out);
+  Run run{{PROGRAMS + "/child_usage", usage}, {}, out};
+  for (std::size_t at = 0, next; at != std::string::npos; at = next) {
+    next = program.find(' ', at);
+    run.args.push_back(program.substr(at, next == std::string::npos ? next : next - at));
+    if (next != std::string::npos) ++next;
+  }
+  return run;
+}
+
+double usage_ms(const std::string& path) {
+  const auto text = fixture::read_file(path);
+  return text ? std::atof(text->c_str()) : -1;
+}
+
 void BM_FullUpdateOnTerminal(benchmark::State& state) {
   if (!bbs().built || access("/usr/bin/script", X_OK) != 0) {
     state.SkipWithError("no BBS, or no script(1)");
     return;
   }
   const std::string screen = bbs().root + "/terminal_output";
-  const Run runs[4] = {on_terminal(PROGRAMS + "/kel /F", screen),
-                       on_terminal(PROGRAMS + "/empty_program", "/dev/null"),
-                       KEL,
-                       {{PROGRAMS + "/empty_program"}, {}}};
-  std::vector<double> ms[4];
+  const std::string usage = bbs().root + "/usage";
+  const std::string kel = PROGRAMS + "/kel /F";
+  const std::string empty = PROGRAMS + "/empty_program";
+  const Run runs[4] = {
+      own_time_of(kel, usage, true, screen), own_time_of(empty, usage, true, "/dev/null"),
+      own_time_of(kel, usage, false, "/dev/null"), own_time_of(empty, usage, false, "/dev/null")};
+  std::vector<double> cpu[4];
   long terminal_bytes = -1;
   for (auto _ : state) {
+    double wall = 0;
     for (int i = 0; i < 4; ++i) {
       reset_packet_files("");
-      const double t = timed_run(runs[i]);
-      if (t < 0) {
+      std::filesystem::remove(usage);
+      const Times t = timed_run(runs[i]);
+      if (t.wall_ms < 0 || usage_ms(usage) < 0) {
         state.SkipWithError("a run failed");
         return;
       }
-      ms[i].push_back(t);
-      if (i == 0) terminal_bytes = file_size(screen);
+      cpu[i].push_back(usage_ms(usage));
+      if (i == 0) {
+        terminal_bytes = file_size(screen);
+        wall = t.wall_ms;
+      }
     }
-    state.SetIterationTime(ms[0].back() / 1000);
+    state.SetIterationTime(wall / 1000);
   }
-  state.counters["terminal_own_ms"] = median(ms[0]) - median(ms[1]);
-  state.counters["transcript_own_ms"] = median(ms[2]) - median(ms[3]);
+  state.counters["terminal_own_ms"] = median(cpu[0]) - median(cpu[1]);
+  state.counters["transcript_own_ms"] = median(cpu[2]) - median(cpu[3]);
   state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
   reset_packet_files("");
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,7 @@ constexpr long REFRESH_INTERVAL_MS = 50;
 constexpr long FLUSH_INTERVAL_MS = 1000;
 // A transcript this long is written out without waiting for the interval.
 constexpr std::size_t TRANSCRIPT_FLUSH_SIZE = 64 * 1024;
+constexpr std::size_t STDOUT_BUFFER_SIZE = 16 * 1024;
 
 enum class State { unstarted, running, stopped };
 
@@ -213,10 +215,16 @@ void start() {
   dos::install_signal_exit();
   state = State::running;
   last_show_ms = now_ms();
-  // Only curses draws through the locale; the transcript makes its own
-  // UTF-8, and loading the locale would cost a batch run two dozen files.
+  // Only curses draws through the locale, and only through its character
+  // set; the transcript makes its own UTF-8. Each further category of the
+  // locale would cost files read at every start.
   const bool on_terminal = ::isatty(STDOUT_FILENO) != 0;
-  if (on_terminal) std::setlocale(LC_ALL, "");
+  if (on_terminal) {
+    std::setlocale(LC_CTYPE, "");
+    // curses writes through the standard output stream and flushes it after
+    // each refresh; line by line, a refresh would cost a write per row.
+    std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
+  }
   if (on_terminal && curses_view::start()) {
     current_mode = Mode::curses;
     dos::hold_error_lines(true);
