@@ -221,8 +221,8 @@ void start() {
   const bool on_terminal = ::isatty(STDOUT_FILENO) != 0;
   if (on_terminal) {
     std::setlocale(LC_CTYPE, "");
-    // curses writes through the standard output stream and flushes it after
-    // each refresh; line by line, a refresh would cost a write per row.
+    // The last screen is printed again through the standard output stream
+    // when curses ends; line-buffered on a terminal, that took a write per row.
     std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
   }
   if (on_terminal && curses_view::start()) {
