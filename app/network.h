@@ -10,7 +10,7 @@
 
 extern CurrentNetwork current_network;
 // The node lists that the sends and pings of the run share.
-extern NodeListCache node_lists;
+extern NodeListCache& node_lists;
 
 constexpr int ACTION_PING = 1;
 constexpr int ACTION_SEND_FULL = 2;
