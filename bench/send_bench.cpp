@@ -302,10 +302,9 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
   const Run runs[4] = {
       own_time_of(kel, usage, true, screen), own_time_of(empty, usage, true, "/dev/null"),
       own_time_of(kel, usage, false, "/dev/null"), own_time_of(empty, usage, false, "/dev/null")};
-  std::vector<double> cpu[4];
+  std::vector<double> cpu[4], wall[4];
   long terminal_bytes = -1;
   for (auto _ : state) {
-    double wall = 0;
     for (int i = 0; i < 4; ++i) {
       reset_packet_files("");
       std::filesystem::remove(usage);
@@ -315,15 +314,16 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
         return;
       }
       cpu[i].push_back(usage_ms(usage));
-      if (i == 0) {
-        terminal_bytes = file_size(screen);
-        wall = t.wall_ms;
-      }
+      wall[i].push_back(t.wall_ms);
+      if (i == 0) terminal_bytes = file_size(screen);
     }
-    state.SetIterationTime(wall / 1000);
+    state.SetIterationTime(wall[0].back() / 1000);
   }
   state.counters["terminal_own_ms"] = median(cpu[0]) - median(cpu[1]);
   state.counters["transcript_own_ms"] = median(cpu[2]) - median(cpu[3]);
+  // The same by wall time, which script's wait after its child hides.
+  state.counters["terminal_wall_ms"] = median(wall[0]) - median(wall[1]);
+  state.counters["transcript_wall_ms"] = median(wall[2]) - median(wall[3]);
   state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
   reset_packet_files("");
 }
