@@ -187,6 +187,12 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   if (!prefix) return std::nullopt;
   const auto parts = split_components(prefix->rest);
   if (parts.empty()) return prefix->base.empty() ? std::string(".") : prefix->base;
+  // Where the path exists as it is written, every component matches exactly,
+  // which is what the search component by component would choose: one look
+  // instead of one per component.
+  std::string exact = prefix->base;
+  for (const std::string_view part : parts) exact = join(exact, part);
+  if (entry_exists(exact)) return exact;
   std::string path = prefix->base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     path = resolve_component(path, parts[i], i + 1 == parts.size(), creating);
