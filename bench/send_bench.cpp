@@ -6,10 +6,10 @@
 //
 //  - BM_FullUpdate/0: P2.NET empty before each run;
 //  - BM_FullUpdate/1000: 1,000 packets already in P2.NET before each run;
-//  - BM_FullUpdateOnTerminal: kel on a pseudo-terminal (script -qfec, TERM
-//    xterm-256color) against kel in transcript mode, each less the cost of
-//    starting an empty program the same way, and the bytes kel wrote to the
-//    terminal.
+//  - BM_FullUpdateOnTerminal: kel's own processor time on a pseudo-terminal
+//    (script -qfec, TERM xterm-256color) and in transcript mode, each less
+//    that of an empty program started the same way, and the bytes kel wrote
+//    to the terminal.
 //
 // Counters: kel_ms and minimal_ms (medians), ratio; the sizes of P2.NET and
 // P7.NET after a run of each program (sizes_agree is 1 when they match); the
