@@ -5,6 +5,8 @@
  *
  * Usage: child_usage OUTPUT_FILE PROGRAM [ARGUMENT...] */
 
+#define _DEFAULT_SOURCE /* wait4 */
+
 #include <stdio.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
