@@ -10,3 +10,6 @@ UserRecord user_record{};
 Settings settings{};
 RecordFile<Settings> settings_file;
 CurrentNetwork current_network;
+// Never destroyed: freeing a node list of megabytes at exit costs more than
+// the end of the process, which takes the memory back anyway.
+NodeListCache& node_lists = *new NodeListCache;

@@ -115,13 +115,13 @@ int require_role(int kind) {
 void run_action(int code) {
   switch (code) {
     case ACTION_PING:
-      ping_network(current_network, settings.flags);
+      ping_network(current_network, settings.flags, node_lists);
       break;
     case ACTION_SEND_FULL:
-      if (require_role(ROLE_NC)) send_full_update(current_network, settings.flags);
+      if (require_role(ROLE_NC)) send_full_update(current_network, settings.flags, node_lists);
       break;
     case ACTION_SEND_SUBS:
-      send_subs_list(current_network, settings.flags);
+      send_subs_list(current_network, settings.flags, node_lists);
       break;
     case ACTION_NEXT_NET:
       next_network();
@@ -130,7 +130,7 @@ void run_action(int code) {
       previous_network();
       break;
     case ACTION_SEND_FBACK:
-      if (require_role(ROLE_NC)) send_fbackhdr(current_network, settings.flags);
+      if (require_role(ROLE_NC)) send_fbackhdr(current_network, settings.flags, node_lists);
       break;
     default:
       break;

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 
+#include "netupdate/node_list_cache.h"
 #include "netupdate/roles.h"
 #include "records/network_records.h"
 
 extern CurrentNetwork current_network;
+// The node lists that the sends and pings of the run share.
+extern NodeListCache& node_lists;
 
 constexpr int ACTION_PING = 1;
 constexpr int ACTION_SEND_FULL = 2;

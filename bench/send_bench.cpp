@@ -1,10 +1,23 @@
-// `kel /F` with SSM notices on a network of 32,767 nodes, each run a fresh
-// process on the same BBS, against plain_send, which reads the same files and
-// writes the same bytes with nothing else. Counters: the peak memory of one
-// run (maximum resident set size, measured through peak_memory) and the bytes
-// that the run left in P2.NET, which both programs must agree on.
+// `kel /F` with SSM notices on a network of 32,767 nodes (three updates and
+// three notices), each run a fresh process on the same BBS, side by side with
+// minimal_send, the least a program must do to leave the same bytes: the two
+// are started in turn from this process, and each benchmark reports the
+// ratio of their median wall times in the same run.
 //
-// Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench.
+//  - BM_FullUpdate/0: P2.NET empty before each run;
+//  - BM_FullUpdate/1000: 1,000 packets already in P2.NET before each run;
+//  - BM_FullUpdateOnTerminal: kel's own processor time on a pseudo-terminal
+//    (script -qfec, TERM xterm-256color) and in transcript mode, each less
+//    that of an empty program started the same way, and the bytes kel wrote
+//    to the terminal.
+//
+// Counters: kel_ms and minimal_ms (medians), ratio; the sizes of P2.NET and
+// P7.NET after a run of each program (sizes_agree is 1 when they match); the
+// peak memory of one run of each (maximum resident set size, through
+// peak_memory).
+//
+// Run: build with -DKEL_BENCH=ON, then BUILD/bin/send_bench. With
+// KEL_BENCH_BBS=DIR the BBS is built in DIR and kept there (for profiling).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -13,13 +26,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/settings.h"
+#include "netupdate/packet/packet.h"
 #include "tools/bbs_fixture.h"
 
 extern char** environ;
@@ -28,6 +46,7 @@ namespace {
 
 constexpr int NODE_COUNT = 32767;
 const std::string NET_DIR = "NETS\\BIGNET\\";
+const std::string PROGRAMS = KEL_PROGRAM_DIR;
 
 std::string text_of_size(std::size_t size) {
   std::string text;
@@ -43,21 +62,63 @@ std::string text_of_size(std::size_t size) {
 fixture::BbsSetup big_bbs() {
   fixture::BbsSetup setup;
   fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, NODE_COUNT);
-  net.files = {{"BBSLIST.NET", text_of_size(45000)}, {"CONNECT.NET", text_of_size(20000)}};
+  net.files = {{"BBSLIST.NET", text_of_size(45000)},
+               {"CONNECT.NET", text_of_size(20000)},
+               {"FBACKHDR.NET", text_of_size(4000)}};
   setup.networks = {net};
   Settings settings{};
-  settings.flags = SET_SEND_SSM;
+  settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   settings.stamp = SETTINGS_STAMP;
   const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
   setup.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
   return setup;
 }
 
+// Updates of the size that a small network's coordinator sends: 100 nodes
+// and a body of 1,000 bytes each.
+std::string earlier_packets(int count) {
+  std::string packets;
+  for (int i = 0; i < count; ++i) {
+    NetHeader header{};
+    header.to_user = 1;
+    header.from_system = 1;
+    header.from_user = 1;
+    header.main_type = UPDATE_MAIN_TYPE;
+    header.minor_type = MINOR_BBSLIST;
+    header.list_length = 100;
+    header.length = UPDATE_HEADER_SIZE + 1000;
+    header.method = UPDATE_METHOD;
+    packets.append(reinterpret_cast<const char*>(&header), sizeof header);
+    for (uint16_t node = 1; node <= 100; ++node) {
+      packets.append(reinterpret_cast<const char*>(&node), sizeof node);
+    }
+    packets.append(UPDATE_HEADER_SIZE + 1000, 'x');
+  }
+  return packets;
+}
+
+// KEL_BENCH_BBS, when set, names a directory to build the BBS in and keep.
+std::string kept_root() {
+  const char* kept = std::getenv("KEL_BENCH_BBS");
+  return kept != nullptr ? kept : "";
+}
+
+// kel reads a node list that changed in the last two seconds again for every
+// send; a BBS's node list is older than that when the sysop sends.
+bool make_root(const std::string& root) {
+  std::error_code error;
+  std::filesystem::create_directories(root, error);
+  if (error || !fixture::build_bbs(root, big_bbs())) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  return true;
+}
+
 struct Bbs {
-  fixture::TempDir root;
-  fixture::BbsSetup setup = big_bbs();
-  bool built = fixture::build_bbs(root.path(), setup);
-  std::string net_dir() const { return root.path() + "/NETS/BIGNET"; }
+  fixture::TempDir temp;
+  std::string root = kept_root().empty() ? temp.path() : kept_root();
+  bool built = make_root(root);
+  std::string net_dir() const { return root + "/NETS/BIGNET"; }
+  std::string packet_path(const char* name) const { return net_dir() + "/" + name; }
 };
 
 Bbs& bbs() {
@@ -65,78 +126,208 @@ Bbs& bbs() {
   return instance;
 }
 
-void remove_packet_files() {
+// P2.NET as it was before a run: `earlier` packets (lower case, the name both
+// programs append to); no P7.NET.
+void reset_packet_files(const std::string& earlier) {
   for (const char* name : {"p2.net", "p7.net", "P2.NET", "P7.NET"}) {
-    std::filesystem::remove(bbs().net_dir() + "/" + name);
+    std::filesystem::remove(bbs().packet_path(name));
   }
+  if (!earlier.empty()) fixture::write_file(bbs().packet_path("p2.net"), earlier);
 }
 
-// Runs a program in `cwd` with standard input and output on /dev/null (so kel
-// runs in transcript mode); false when it fails.
-bool run(const std::vector<std::string>& args, const std::string& cwd) {
+long file_size(const std::string& path) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(path, error);
+  return error ? -1 : static_cast<long>(size);
+}
+
+struct Run {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  std::string out = "/dev/null";
+};
+
+struct Times {
+  double wall_ms = -1;
+  double cpu_ms = -1;  // user and system time of the process and all it waited for
+};
+
+// Runs a program in the BBS's main directory with standard input on
+// /dev/null and standard output on `run.out` (kel runs in transcript mode
+// there); wall_ms is -1 when it fails.
+Times timed_run(const Run& run) {
   std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
+  for (const auto& [name, value] : run.env) env_strings.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.out.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addchdir_np(&actions, bbs().root.c_str());
+  const auto start = std::chrono::steady_clock::now();
   pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return false;
+  if (spawned != 0) return {};
   int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  rusage usage{};
+  const bool ok =
+      wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const auto end = std::chrono::steady_clock::now();
+  if (!ok) return {};
+  const auto ms = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
+  };
+  return {std::chrono::duration<double, std::milli>(end - start).count(),
+          ms(usage.ru_utime) + ms(usage.ru_stime)};
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // The peak resident set of one run in kB, or -1.
-long peak_memory_kb(const std::vector<std::string>& args, const std::string& cwd) {
-  std::vector<std::string> measured = {std::string(KEL_PROGRAM_DIR) + "/peak_memory", cwd};
+long peak_memory_kb(const std::vector<std::string>& args) {
+  std::vector<std::string> measured = {bbs().root};
   measured.insert(measured.end(), args.begin(), args.end());
   fixture::RunResult result =
-      fixture::run_program(measured[0], {measured.begin() + 1, measured.end()}, cwd, "", {}, 60);
+      fixture::run_program(PROGRAMS + "/peak_memory", measured, bbs().root, "", {}, 60);
   if (result.exit_code != 0) return -1;
   return std::stol(result.out);
 }
 
-long p2_bytes() {
-  for (const char* name : {"p2.net", "P2.NET"}) {
-    std::error_code error;
-    auto size = std::filesystem::file_size(bbs().net_dir() + "/" + name, error);
-    if (!error) return static_cast<long>(size);
-  }
-  return -1;
+const Run KEL = {{PROGRAMS + "/kel", "/F"}, {}};
+const Run MINIMAL = {{PROGRAMS + "/minimal_send"}, {}};
+
+struct Sizes {
+  long p2 = -1, p7 = -1;
+};
+
+Sizes packet_sizes() {
+  return {file_size(bbs().packet_path("p2.net")), file_size(bbs().packet_path("p7.net"))};
 }
 
-void run_benchmark(benchmark::State& state, const std::vector<std::string>& args) {
+void BM_FullUpdate(benchmark::State& state) {
   if (!bbs().built) {
     state.SkipWithError("the BBS could not be built");
     return;
   }
+  const std::string earlier = earlier_packets(static_cast<int>(state.range(0)));
+  std::vector<double> kel_ms, minimal_ms;
+  Sizes kel_sizes, minimal_sizes;
+  bool kel_first = true;
   for (auto _ : state) {
-    state.PauseTiming();
-    remove_packet_files();
-    state.ResumeTiming();
-    if (!run(args, bbs().root.path())) {
-      state.SkipWithError("the program failed");
-      return;
+    double times[2] = {0, 0};
+    for (int turn = 0; turn < 2; ++turn) {
+      const bool is_kel = (turn == 0) == kel_first;
+      reset_packet_files(earlier);
+      const double ms = timed_run(is_kel ? KEL : MINIMAL).wall_ms;
+      if (ms < 0) {
+        state.SkipWithError(is_kel ? "kel failed" : "minimal_send failed");
+        return;
+      }
+      times[is_kel ? 0 : 1] = ms;
+      (is_kel ? kel_sizes : minimal_sizes) = packet_sizes();
     }
+    kel_first = !kel_first;
+    kel_ms.push_back(times[0]);
+    minimal_ms.push_back(times[1]);
+    state.SetIterationTime(times[0] / 1000);
   }
-  state.counters["p2_bytes"] = static_cast<double>(p2_bytes());
-  remove_packet_files();
-  state.counters["peak_rss_kb"] = static_cast<double>(peak_memory_kb(args, bbs().root.path()));
+  state.counters["kel_ms"] = median(kel_ms);
+  state.counters["minimal_ms"] = median(minimal_ms);
+  state.counters["ratio"] = median(kel_ms) / median(minimal_ms);
+  state.counters["p2_bytes"] = static_cast<double>(kel_sizes.p2);
+  state.counters["p7_bytes"] = static_cast<double>(kel_sizes.p7);
+  state.counters["sizes_agree"] =
+      kel_sizes.p2 == minimal_sizes.p2 && kel_sizes.p7 == minimal_sizes.p7 ? 1 : 0;
+  reset_packet_files(earlier);
+  state.counters["peak_rss_kb"] = static_cast<double>(peak_memory_kb(KEL.args));
+  reset_packet_files(earlier);
+  state.counters["minimal_peak_rss_kb"] = static_cast<double>(peak_memory_kb(MINIMAL.args));
+  reset_packet_files("");
+}
+BENCHMARK(BM_FullUpdate)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A program started on a pseudo-terminal of 80 by 25 as a user's terminal
+// would be; what it writes to the terminal goes to `out`.
+Run on_terminal(const std::string& command, const std::string& out) {
+  return {{"/usr/bin/script", "-qfec", command, "/dev/null"},
+          {{"TERM", "xterm-256color"}, {"LINES", "25"}, {"COLUMNS", "80"}},
+          out};
 }
 
-void BM_KelFullUpdateWithNotices(benchmark::State& state) {
-  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/kel", "/F"});
+// script(1) ends some 20 ms after its child whatever the child does, which
+// hides a few ms of wall time: kel's own time is therefore the processor time
+// (user and system) of the kel process, through child_usage, less that of an
+// empty program started the same way; on the terminal and in transcript mode.
+Run own_time_of(const std::string& program, const std::string& usage, bool on_pty,
+                const std::string& out) {
+  const std::string command = PROGRAMS + "/child_usage " + usage + " " + program;
+  if (on_pty) return on_terminal(command, out);
+  Run run{{PROGRAMS + "/child_usage", usage}, {}, out};
+  for (std::size_t at = 0, next; at != std::string::npos; at = next) {
+    next = program.find(' ', at);
+    run.args.push_back(program.substr(at, next == std::string::npos ? next : next - at));
+    if (next != std::string::npos) ++next;
+  }
+  return run;
 }
-BENCHMARK(BM_KelFullUpdateWithNotices)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_PlainSameFilesSameBytes(benchmark::State& state) {
-  run_benchmark(state, {std::string(KEL_PROGRAM_DIR) + "/plain_send", bbs().net_dir()});
+double usage_ms(const std::string& path) {
+  const auto text = fixture::read_file(path);
+  return text ? std::atof(text->c_str()) : -1;
 }
-BENCHMARK(BM_PlainSameFilesSameBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FullUpdateOnTerminal(benchmark::State& state) {
+  if (!bbs().built || access("/usr/bin/script", X_OK) != 0) {
+    state.SkipWithError("no BBS, or no script(1)");
+    return;
+  }
+  const std::string screen = bbs().root + "/terminal_output";
+  const std::string usage = bbs().root + "/usage";
+  const std::string kel = PROGRAMS + "/kel /F";
+  const std::string empty = PROGRAMS + "/empty_program";
+  const Run runs[4] = {
+      own_time_of(kel, usage, true, screen), own_time_of(empty, usage, true, "/dev/null"),
+      own_time_of(kel, usage, false, "/dev/null"), own_time_of(empty, usage, false, "/dev/null")};
+  std::vector<double> cpu[4], wall[4];
+  long terminal_bytes = -1;
+  for (auto _ : state) {
+    for (int i = 0; i < 4; ++i) {
+      reset_packet_files("");
+      std::filesystem::remove(usage);
+      const Times t = timed_run(runs[i]);
+      if (t.wall_ms < 0 || usage_ms(usage) < 0) {
+        state.SkipWithError("a run failed");
+        return;
+      }
+      cpu[i].push_back(usage_ms(usage));
+      wall[i].push_back(t.wall_ms);
+      if (i == 0) terminal_bytes = file_size(screen);
+    }
+    state.SetIterationTime(wall[0].back() / 1000);
+  }
+  state.counters["terminal_own_ms"] = median(cpu[0]) - median(cpu[1]);
+  state.counters["transcript_own_ms"] = median(cpu[2]) - median(cpu[3]);
+  // The same by wall time, which script's wait after its child hides.
+  state.counters["terminal_wall_ms"] = median(wall[0]) - median(wall[1]);
+  state.counters["transcript_wall_ms"] = median(wall[2]) - median(wall[3]);
+  state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
+  reset_packet_files("");
+}
+BENCHMARK(BM_FullUpdateOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

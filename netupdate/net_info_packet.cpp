@@ -13,7 +13,7 @@ bool is_listed(uint16_t node, uint16_t own_node) {
 
 }  // namespace
 
-std::vector<uint16_t> reachable_nodes(const std::vector<NodeRecord>& records, uint16_t own_node) {
+std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint16_t own_node) {
   std::vector<uint16_t> nodes;
   nodes.reserve(records.size());
   for (const NodeRecord& record : records) {

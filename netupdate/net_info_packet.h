@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,7 +16,7 @@
 // The node numbers of the records in file order, without the own node, the
 // nodes marked unreachable (NODE_UNREACHABLE in NodeRecord.forward_to) and
 // 0 entries.
-std::vector<uint16_t> reachable_nodes(const std::vector<NodeRecord>& records, uint16_t own_node);
+std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint16_t own_node);
 // The same for the entries of BBSDATA.IND, which holds 0 for an unreachable node.
 std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index,
                                               uint16_t own_node);

@@ -6,34 +6,10 @@
 
 #include "terminal/terminal.h"
 
-namespace {
-constexpr std::size_t RECORDS_PER_BLOCK = 1024;
-}
-
 std::size_t listed_records(NodeListFile& node_file) {
   const long records = node_file.count();
   if (records < 0) return 0;
   return std::min(static_cast<std::size_t>(records), MAX_LISTED_NODES);
-}
-
-std::optional<std::vector<uint16_t>> read_node_numbers(NodeListFile& node_file) {
-  if (node_file.count() < 0) return std::nullopt;
-  const std::size_t records = listed_records(node_file);
-
-  std::vector<uint16_t> nodes;
-  nodes.reserve(records);
-  std::vector<NodeRecord> block(std::min(records, RECORDS_PER_BLOCK));
-  while (nodes.size() < records) {
-    std::size_t wanted = std::min(records - nodes.size(), block.size());
-    const long offset = static_cast<long>(nodes.size()) * NodeListFile::RECORD_SIZE;
-    long got = node_file.read_at(offset, block.data(), wanted * sizeof(NodeRecord));
-    if (got < 0) return std::nullopt;
-    std::size_t whole = static_cast<std::size_t>(got) / sizeof(NodeRecord);
-    for (std::size_t i = 0; i < whole; ++i) nodes.push_back(block[i].node);
-    // The file got shorter while it was read: list the records that are there.
-    if (whole < wanted) break;
-  }
-  return nodes;
 }
 
 uint32_t packet_date() {

@@ -21,11 +21,6 @@ using NodeListFile = RecordFile<NodeRecord>;
 // The whole records of an open BBSDATA.NET, at most MAX_LISTED_NODES.
 std::size_t listed_records(NodeListFile& node_file);
 
-// The node numbers of the whole records of an open BBSDATA.NET, in file order
-// and at most MAX_LISTED_NODES of them, read from its start in large blocks.
-// Nothing when a read fails.
-std::optional<std::vector<uint16_t>> read_node_numbers(NodeListFile& node_file);
-
 // The calendar time as the 32-bit date of a NetHeader.
 uint32_t packet_date();
 

@@ -21,6 +21,10 @@ void NoticeWriter::add_node(uint16_t node) {
   if (file_.is_open()) nodes_.push_back(node);
 }
 
+void NoticeWriter::add_nodes(const std::vector<uint16_t>& nodes) {
+  if (file_.is_open()) nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
+}
+
 void NoticeWriter::finish(uint16_t count, const char* text) {
   if (!file_.is_open()) return;
   // The header counts what follows it: never more nodes than were given.

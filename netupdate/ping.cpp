@@ -47,7 +47,8 @@ std::optional<std::vector<uint8_t>> read_matching_index(const std::string& direc
 // BBSDATA.NET otherwise, and whenever the index does not hold one entry per
 // record. False when BBSDATA.NET cannot be read.
 bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directory,
-                        NodeListFile& node_file, std::size_t list_length, bool fast) {
+                        NodeListFile& node_file, std::size_t list_length, bool fast,
+                        NodeListCache& node_lists) {
   if (fast) {
     terminal.write_text("Quick Pinging net");
     std::optional<std::vector<uint8_t>> index = read_matching_index(directory, list_length);
@@ -56,7 +57,7 @@ bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directo
       return true;
     }
   }
-  std::optional<std::vector<uint16_t>> nodes = read_node_numbers(node_file);
+  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes || nodes->size() != list_length) return false;
   if (!fast) draw_node_dots(nodes->size());
   put_node_list(packet, *nodes, nodes->size());
@@ -64,7 +65,8 @@ bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directo
 }
 
 // False when the ping ended before its packet was built.
-bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast) {
+bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast,
+                      NodeListCache& node_lists) {
   uint32_t date = packet_date();
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET")) return false;
@@ -78,7 +80,8 @@ bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, b
   std::vector<uint8_t> packet;
   packet.reserve(sizeof header + list_length * sizeof(uint16_t));
   put_bytes(packet, &header, sizeof header);
-  if (!put_ping_node_list(packet, directory, node_file, list_length, fast)) return false;
+  if (!put_ping_node_list(packet, directory, node_file, list_length, fast, node_lists))
+    return false;
   append_packet(packets, packet);
   return true;
 }
@@ -90,6 +93,11 @@ bool file_exists(std::string_view path) {
 }
 
 void ping_network(const CurrentNetwork& net, uint16_t flags) {
+  NodeListCache node_lists;
+  ping_network(net, flags, node_lists);
+}
+
+void ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   if (!require_role(ROLE_NONE, net, flags)) return;
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
@@ -97,8 +105,8 @@ void ping_network(const CurrentNetwork& net, uint16_t flags) {
   terminal.pause_enabled = 0;
   const bool fast = (flags & SET_SUPER_FAST) != 0;
   const bool ended_normally = net.packet_form == PacketForm::wwiv5
-                                  ? send_ping_in_pending_file(net, directory, fast)
-                                  : send_ping_packet(net, directory, fast);
+                                  ? send_ping_in_pending_file(net, directory, fast, node_lists)
+                                  : send_ping_packet(net, directory, fast, node_lists);
   terminal.pause_enabled = 1;
   if (ended_normally) terminal.new_lines(1);
 }

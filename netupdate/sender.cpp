@@ -68,7 +68,7 @@ std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
 
 void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
                   const std::vector<uint16_t>& nodes, const char* file_name) {
-  for (uint16_t node : nodes) notice.add_node(node);
+  notice.add_nodes(nodes);
   std::string net_name = net.name();
   std::string format = string_file.text(TEXT_NOTICE);
   std::string text = format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
@@ -83,35 +83,57 @@ struct UpdateFile {
 // Each file of an operation is sent whatever became of the one before; the
 // dots of a send never stop at a pause prompt.
 void send_without_pause(const CurrentNetwork& net, uint16_t flags,
-                        const std::vector<UpdateFile>& files, const char* sender_role) {
+                        const std::vector<UpdateFile>& files, const char* sender_role,
+                        NodeListCache& node_lists) {
   terminal.pause_enabled = 0;
   for (const UpdateFile& file : files)
-    send_update_file(net, flags, file.name, file.minor_type, sender_role);
+    send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists);
   terminal.pause_enabled = 1;
 }
 
 }  // namespace
 
-void send_subs_list(const CurrentNetwork& net, uint16_t flags) {
+void send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(net, flags, files, "SC");
+  send_without_pause(net, flags, files, "SC", node_lists);
+}
+
+void send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+  std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
+  if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
+  send_without_pause(net, flags, files, "NC", node_lists);
+}
+
+void send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+  send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
+}
+
+void send_subs_list(const CurrentNetwork& net, uint16_t flags) {
+  NodeListCache node_lists;
+  send_subs_list(net, flags, node_lists);
 }
 
 void send_full_update(const CurrentNetwork& net, uint16_t flags) {
-  std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
-  if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(net, flags, files, "NC");
+  NodeListCache node_lists;
+  send_full_update(net, flags, node_lists);
 }
 
 void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
-  send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC");
+  NodeListCache node_lists;
+  send_fbackhdr(net, flags, node_lists);
 }
 
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                       uint16_t minor_type, const char* sender_role) {
+  NodeListCache node_lists;
+  send_update_file(net, flags, file_name, minor_type, sender_role, node_lists);
+}
+
+void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                      uint16_t minor_type, const char* sender_role, NodeListCache& node_lists) {
   if (net.packet_form == PacketForm::wwiv5) {
-    send_net_info_file(net, flags, file_name, minor_type);
+    send_net_info_file(net, flags, file_name, minor_type, node_lists);
     return;
   }
   uint32_t date = packet_date();
@@ -127,7 +149,7 @@ void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* fil
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P2.NET");
   if (!packet_path || !open_packet_file(packets, *packet_path)) return;
-  std::optional<std::vector<uint16_t>> nodes = read_node_numbers(node_file);
+  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes) return;
 
   uint16_t list_length = static_cast<uint16_t>(nodes->size());

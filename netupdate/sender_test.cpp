@@ -148,7 +148,8 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
 
 TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
-  for (auto operation : {send_subs_list, send_full_update}) {
+  using Operation = void (*)(const CurrentNetwork&, uint16_t);
+  for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
     terminal.pause_enabled = 0;
     operation(current_network, settings.flags);
     EXPECT_EQ(terminal.pause_enabled, 1);

@@ -43,10 +43,13 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory
 }
 
 std::optional<std::vector<uint16_t>> reachable_nodes_of(const std::string& directory,
-                                                        uint16_t own_node) {
+                                                        uint16_t own_node,
+                                                        NodeListCache& node_lists) {
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET") || node_file.count() < 0) return std::nullopt;
-  return reachable_nodes(node_file.read_all(MAX_LISTED_NODES), own_node);
+  if (!node_file.open(directory, "BBSDATA.NET")) return std::nullopt;
+  const auto records = node_lists.records(directory, node_file);
+  if (!records) return std::nullopt;
+  return reachable_nodes(*records, own_node);
 }
 
 std::optional<std::vector<uint16_t>> reachable_index_entries_of(const std::string& directory,
@@ -78,14 +81,15 @@ void append_bytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 void send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                        uint16_t minor_type) {
+                        uint16_t minor_type, NodeListCache& node_lists) {
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
   const std::optional<NetInfoKind> kind = net_info_kind(minor_type);
   if (!kind) return;
   const std::optional<std::vector<uint8_t>> content = read_whole_file(directory, file_name);
   if (!content) return;
-  const std::optional<std::vector<uint16_t>> nodes = reachable_nodes_of(directory, net.own_node);
+  const std::optional<std::vector<uint16_t>> nodes =
+      reachable_nodes_of(directory, net.own_node, node_lists);
   if (!nodes || nodes->empty()) return;
 
   draw_node_dots(nodes->size());
@@ -97,12 +101,13 @@ void send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* f
   write_pending_file(directory, pending);
 }
 
-bool send_ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast) {
+bool send_ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast,
+                               NodeListCache& node_lists) {
   const uint32_t date = packet_date();
   // The fast ping copies the index; without one it lists the records.
   std::optional<std::vector<uint16_t>> nodes;
   if (fast) nodes = reachable_index_entries_of(directory, net.own_node);
-  if (!nodes) nodes = reachable_nodes_of(directory, net.own_node);
+  if (!nodes) nodes = reachable_nodes_of(directory, net.own_node, node_lists);
   if (!nodes || nodes->empty()) return false;
 
   if (fast)

@@ -11,6 +11,7 @@
 //    at least once a second while the program writes, and at exit.
 //  - memory: nothing is shown; console output is kept for tests to read.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,12 +32,24 @@ void stop();
 Mode mode();
 
 // The screen driver reports each byte it handles, before acting on it; only
-// the transcript uses them.
+// the transcript uses them. note_text reports a run of bytes at once.
 void note_char(uint8_t c);
-// Something on the screen changed: refresh or flush when the interval is due.
-void note_screen_changed();
+void note_text(const uint8_t* bytes, std::size_t count);
+// `count` cells of the screen changed. Costs a few memory operations: the
+// clock is read, and a refresh or flush made when its interval is due, only
+// once every CHARS_PER_CHECK characters (and at output_paused). A signal
+// that arrived meanwhile ends the program at the same checks.
+void note_screen_changed(std::size_t count = 1);
+// A write has ended, and output may pause here: read the clock and refresh
+// or flush when the interval is due.
+void output_paused();
 // The program is about to wait for a key: show everything now.
 void before_key_wait();
+
+// Characters written between two reads of the clock while output goes on.
+// Far fewer than the slowest output draws in 50 ms, so that no gap between
+// refreshes exceeds 100 ms.
+constexpr std::size_t CHARS_PER_CHECK = 256;
 
 // Standard output of the console, unbuffered: on a terminal it writes to the
 // text screen as teletype output (a backspace moves one column left, never

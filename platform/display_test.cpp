@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -133,6 +134,30 @@ TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
   std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, "Starting\r\n\f\u263A dots\u2665..\nFarewell\r\n");
+  std::remove(TRANSCRIPT_FILE.c_str());
+}
+
+// The clock is read only every so many characters; a transcript that has
+// grown past its flush size still goes out while the program writes on.
+void write_a_long_transcript() {
+  const int fd = ::open(TRANSCRIPT_FILE.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ::dup2(fd, STDOUT_FILENO);
+  display::start();
+  const std::string row(80, '.');
+  for (int i = 0; i < 1000; ++i) {
+    display::note_text(reinterpret_cast<const uint8_t*>(row.data()), row.size());
+    display::note_screen_changed(row.size());
+  }
+  struct stat info {};
+  const bool written = ::fstat(fd, &info) == 0 && info.st_size >= 64 * 1024;
+  std::exit(written ? 0 : 3);
+}
+
+TEST(TranscriptDeathTest, GoesOutWhileTheProgramWritesOn) {
+  EXPECT_EXIT(write_a_long_transcript(), testing::ExitedWithCode(0), "");
+  std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text, std::string(80000, '.'));
   std::remove(TRANSCRIPT_FILE.c_str());
 }
 

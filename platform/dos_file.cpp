@@ -188,6 +188,12 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   if (!prefix) return std::nullopt;
   const auto parts = split_components(prefix->rest);
   if (parts.empty()) return prefix->base.empty() ? std::string(".") : prefix->base;
+  // Where the path exists as it is written, every component matches exactly,
+  // which is what the search component by component would choose: one look
+  // instead of one per component.
+  std::string exact = prefix->base;
+  for (const std::string_view part : parts) exact = join(exact, part);
+  if (entry_exists(exact)) return exact;
   std::string path = prefix->base;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     path = resolve_component(path, parts[i], i + 1 == parts.size(), creating);
@@ -281,6 +287,20 @@ long File::read_fully(void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
+long File::read_at(long offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? static_cast<long>(done) : -1;
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<long>(done);
+}
+
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
   if (write_hook) {
@@ -337,6 +357,19 @@ bool File::sync() {
   // A file system that cannot sync (a pipe, some network mounts) has put the
   // bytes wherever it puts them.
   return result == 0 || errno == EINVAL || errno == EROFS;
+}
+
+std::optional<FileIdentity> File::identity() {
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
+  constexpr int64_t NS = 1000000000;
+  FileIdentity id;
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
+  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  return id;
 }
 
 bool remove_file(std::string_view dos_path) {

@@ -31,6 +31,17 @@ enum class OpenMode {
 
 enum class Origin { start, current, end };
 
+// What tells one state of a file's contents from another without reading
+// them: a file written, replaced or renamed over since has another identity.
+struct FileIdentity {
+  int64_t size = 0;
+  int64_t modified_ns = 0;  // modification time in nanoseconds
+  int64_t changed_ns = 0;   // status change time in nanoseconds
+  uint64_t inode = 0;
+  uint64_t device = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 // A host path for a DOS path, or nothing when it cannot be mapped. With
 // `creating`, a last component that matches no entry comes back lower-cased.
 std::optional<std::string> resolve_path(std::string_view dos_path, bool creating = false);
@@ -57,6 +68,9 @@ class File {
   // Reads until `count` bytes are in or the file ends: the bytes read, or -1
   // when an error came before the first byte.
   long read_fully(void* buffer, std::size_t count);
+  // Like read_fully from `offset` on, with positioned reads that leave the
+  // position where it was: one system call when the file holds the bytes.
+  long read_at(long offset, void* buffer, std::size_t count);
   // The new position from the start, or -1.
   long seek(long offset, Origin origin = Origin::start);
   long tell();
@@ -64,6 +78,8 @@ class File {
   bool truncate(long length);
   // Puts what was written on the disk; false when that fails.
   bool sync();
+  // The identity of the open file now; nothing when it cannot be had.
+  std::optional<FileIdentity> identity();
   const std::string& host_path() const { return host_path_; }
 
  private:

@@ -1,6 +1,7 @@
 // DOS paths on the host file system, the open modes and the write hook.
 #include "platform/dos_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -226,6 +227,45 @@ TEST_F(DosFiles, SeekTellLengthTruncate) {
   EXPECT_FALSE(file.is_open());
   EXPECT_EQ(file.read(buffer, 1), -1);
   EXPECT_EQ(file.write("x", 1), -1);
+}
+
+TEST_F(DosFiles, PositionedReadsLeaveThePosition) {
+  dos::File file;
+  ASSERT_TRUE(file.open("DATA\\REC.DAT", dos::OpenMode::create_truncate));
+  EXPECT_EQ(file.write("0123456789", 10), 10);
+  EXPECT_EQ(file.seek(1), 1);
+  char buffer[8] = {};
+  EXPECT_EQ(file.read_at(6, buffer, 8), 4) << "as far as the file reaches";
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_EQ(file.read_at(12, buffer, 2), 0);
+  EXPECT_EQ(file.read_at(-1, buffer, 2), -1);
+  EXPECT_EQ(file.tell(), 1);
+}
+
+TEST_F(DosFiles, IdentityChangesWithEveryChangeOfTheContents) {
+  const fs::path path = root_ / "Data" / "LIST.NET";
+  write_whole(path, "first");
+  const auto identity_now = [] {
+    dos::File file;
+    return file.open("DATA\\LIST.NET", dos::OpenMode::read_only) ? file.identity() : std::nullopt;
+  };
+  const auto before = identity_now();
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->size, 5);
+  EXPECT_EQ(identity_now(), before) << "nothing changed";
+
+  write_whole(path, "other");  // same size, same inode: the times tell
+  struct timespec times[2] = {{0, 0}, {before->modified_ns / 1000000000, 0}};
+  ::utimensat(AT_FDCWD, path.c_str(), times, 0);  // even with the old seconds of mtime
+  EXPECT_NE(identity_now(), before);
+
+  const auto rewritten = identity_now();
+  write_whole(root_ / "Data" / "NEW.NET", "other");
+  fs::rename(root_ / "Data" / "NEW.NET", path);  // replaced: another inode
+  EXPECT_NE(identity_now(), rewritten);
+
+  dos::File closed;
+  EXPECT_FALSE(closed.identity().has_value());
 }
 
 TEST_F(DosFiles, MovingAFileHandsOverTheDescriptor) {

@@ -2,6 +2,7 @@
 #include "platform/video_bios.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bios {
 namespace {
@@ -37,7 +38,8 @@ void read_cursor_position(VideoRegs& regs) {
 }
 
 void blank_row(int row, int left, int right, uint8_t attr) {
-  for (int col = left; col <= right; ++col) the_screen.cells[row][col] = Cell{0x20, attr};
+  std::fill(the_screen.cells[row].begin() + left, the_screen.cells[row].begin() + right + 1,
+            Cell{0x20, attr});
 }
 
 void scroll_window_up(const VideoRegs& regs) {
@@ -49,6 +51,13 @@ void scroll_window_up(const VideoRegs& regs) {
   const int height = bottom - top + 1;
   // A count of 0, or one that covers the whole window, blanks it.
   const int lines = (regs.al == 0 || regs.al >= height) ? height : regs.al;
+  if (left == 0 && right == SCREEN_COLUMNS - 1) {
+    // Whole rows lie one behind the other: one move for all of them.
+    std::memmove(&the_screen.cells[top], &the_screen.cells[top + lines],
+                 sizeof the_screen.cells[0] * static_cast<std::size_t>(height - lines));
+    for (int row = bottom - lines + 1; row <= bottom; ++row) blank_row(row, left, right, regs.bh);
+    return;
+  }
   for (int row = top; row + lines <= bottom; ++row) {
     std::copy(the_screen.cells[row + lines].begin() + left,
               the_screen.cells[row + lines].begin() + right + 1,
@@ -72,6 +81,24 @@ void write_char_and_attr(const VideoRegs& regs) {
   }
 }
 
+void write_string(const VideoRegs& regs) {
+  if (regs.al != 0 || regs.es_bp == nullptr) return;
+  const uint8_t* text = regs.es_bp;
+  std::size_t left = static_cast<std::size_t>((regs.ch << 8) | regs.cl);
+  int row = clamp_row(regs.dh);
+  int col = clamp_col(regs.dl);
+  while (left > 0 && row < the_screen.rows) {
+    const std::size_t n =
+        std::min<std::size_t>(left, static_cast<std::size_t>(SCREEN_COLUMNS - col));
+    Cell* cells = &the_screen.cells[row][col];
+    for (std::size_t i = 0; i < n; ++i) cells[i] = Cell{text[i], regs.bl};
+    text += n;
+    left -= n;
+    col = 0;
+    ++row;
+  }
+}
+
 }  // namespace
 
 void video_interrupt(VideoRegs& regs) {
@@ -90,6 +117,9 @@ void video_interrupt(VideoRegs& regs) {
       break;
     case 0x09:
       write_char_and_attr(regs);
+      break;
+    case 0x13:
+      write_string(regs);
       break;
     default:
       return;

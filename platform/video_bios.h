@@ -17,13 +17,20 @@ struct VideoRegs {
   uint8_t bh = 0, bl = 0;
   uint8_t ch = 0, cl = 0;
   uint8_t dh = 0, dl = 0;
+  // ES:BP, the characters of function 0x13.
+  const uint8_t* es_bp = nullptr;
 };
 
 // Functions: 0x01 set cursor shape (CH bit 5 set: hidden), 0x02 set cursor
 // position (DH row, DL column), 0x03 read cursor position (into DH, DL),
 // 0x06 scroll window up (AL lines, 0 clears; BH attribute of the new rows;
 // CH,CL top-left and DH,DL bottom-right), 0x09 write character AL with
-// attribute BL at the cursor, CX times, the cursor not moving. Others do nothing.
+// attribute BL at the cursor, CX times, the cursor not moving; 0x13 with AL 0
+// write string: the CX characters at ES:BP with attribute BL from row DH,
+// column DL on, the cursor not moving. Function 0x13 draws every byte as its
+// glyph (the screen driver never hands it a control character it acts on).
+// Repeats and strings run on along the row and onto the next ones and stop at
+// the end of the screen. Others do nothing.
 void video_interrupt(VideoRegs& regs);
 
 // Number of text rows the console reports for the current mode (the

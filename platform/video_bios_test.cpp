@@ -104,6 +104,34 @@ TEST(VideoBios, RepeatedWriteRunsOntoTheNextRowAndStopsAtTheScreenEnd) {
   EXPECT_EQ(bios::screen().at(24, 79).ch, 'y');
 }
 
+void write_string(const std::string& text, uint8_t attr, int row, int col) {
+  VideoRegs regs;
+  regs.ah = 0x13;
+  regs.al = 0;
+  regs.bl = attr;
+  regs.ch = static_cast<uint8_t>(text.size() >> 8);
+  regs.cl = static_cast<uint8_t>(text.size() & 0xFF);
+  regs.dh = static_cast<uint8_t>(row);
+  regs.dl = static_cast<uint8_t>(col);
+  regs.es_bp = reinterpret_cast<const uint8_t*>(text.data());
+  bios::video_interrupt(regs);
+}
+
+TEST(VideoBios, WriteStringDrawsEveryByteFromTheGivenCellAndLeavesTheCursor) {
+  bios::reset_screen(25);
+  set_cursor(1, 1);
+  const std::string text("a\r\n\b\x07\x00z", 7);
+  write_string(text, 0x1E, 4, 77);
+  const auto& screen = bios::screen();
+  EXPECT_EQ(row_text(4, 77), text.substr(0, 3)) << "control bytes are glyphs";
+  EXPECT_EQ(row_text(5, 0, 5), text.substr(3) + " ");
+  EXPECT_EQ(screen.at(5, 3).attr, 0x1E);
+  EXPECT_EQ(screen.cursor_row, 1);
+  EXPECT_EQ(screen.cursor_col, 1);
+  write_string(std::string(300, 'q'), 0x07, 24, 70);  // must not run past the last cell
+  EXPECT_EQ(row_text(24, 70), std::string(10, 'q'));
+}
+
 TEST(VideoBios, ScrollOneLineMovesRowsUpAndBlanksTheBottomInTheGivenAttribute) {
   bios::reset_screen(25);
   label_rows();

@@ -1,7 +1,10 @@
-// The screen driver: one character at a time onto the text screen of display
-// page 0 through the video BIOS. The hardware cursor is the only record of the
-// position, so it is read back before every relative move; whatever else moved
-// it (the console's backspaces) is taken into account.
+// The screen driver: characters onto the text screen of display page 0
+// through the video BIOS, one at a time or, for a run of glyphs, a row's part
+// at a time. The hardware cursor is the only record of the position, so it is
+// read back before every relative move; whatever else moved it (the console's
+// backspaces) is taken into account.
+
+#include <algorithm>
 
 #include "platform/display.h"
 #include "terminal/control_chars.h"
@@ -13,6 +16,7 @@ constexpr uint8_t BIOS_SET_CURSOR = 0x02;
 constexpr uint8_t BIOS_READ_CURSOR = 0x03;
 constexpr uint8_t BIOS_SCROLL_UP = 0x06;
 constexpr uint8_t BIOS_WRITE_CHAR = 0x09;
+constexpr uint8_t BIOS_WRITE_STRING = 0x13;
 constexpr uint8_t DISPLAY_PAGE = 0;
 constexpr uint8_t LAST_COLUMN = 79;
 constexpr uint8_t COLUMNS = 80;
@@ -63,6 +67,21 @@ void write_char_at_cursor(uint8_t c, uint8_t attribute) {
   screen_bios_call(regs);
 }
 
+// The characters at the cell given, the cursor not moving.
+void write_string(const uint8_t* text, uint16_t count, CursorPosition at, uint8_t attribute) {
+  bios::VideoRegs regs;
+  regs.ah = BIOS_WRITE_STRING;
+  regs.al = 0;
+  regs.bh = DISPLAY_PAGE;
+  regs.bl = attribute;
+  regs.ch = static_cast<uint8_t>(count >> 8);
+  regs.cl = static_cast<uint8_t>(count & 0xFF);
+  regs.dh = at.row;
+  regs.dl = at.column;
+  regs.es_bp = text;
+  screen_bios_call(regs);
+}
+
 }  // namespace
 
 void screen_bios_call(bios::VideoRegs& regs) {
@@ -96,12 +115,16 @@ void Terminal::carriage_return() {
 }
 
 void Terminal::line_feed() {
-  const CursorPosition at = read_cursor();
-  if (at.row >= last_row) {
+  next_row(read_cursor().row);
+}
+
+// Column 0 of the row below, scrolling when `row` is the last.
+void Terminal::next_row(uint8_t row) {
+  if (row >= last_row) {
     scroll_up();
     set_cursor(static_cast<uint8_t>(last_row), 0);
   } else {
-    set_cursor(static_cast<uint8_t>(at.row + 1), 0);
+    set_cursor(static_cast<uint8_t>(row + 1), 0);
   }
 }
 
@@ -132,10 +155,59 @@ void Terminal::draw_glyph(uint8_t c) {
   const int column = at.column + 1;
   if (column < COLUMNS) {
     set_cursor(at.row, static_cast<uint8_t>(column));
-  } else if (at.row >= last_row) {
-    scroll_up();
-    set_cursor(static_cast<uint8_t>(last_row), 0);
   } else {
-    set_cursor(static_cast<uint8_t>(at.row + 1), 0);
+    next_row(at.row);
   }
+}
+
+// What draw_glyph does for each glyph, done for the part of the run that
+// fits on the cursor's row at once. A wrap in the last row scrolls, and the
+// rest of the run is in slot 0's colour, as glyph by glyph.
+void Terminal::draw_glyphs(const uint8_t* glyphs, std::size_t count) {
+  while (count > 0) {
+    const CursorPosition at = read_cursor();
+    if (at.row >= last_row && at.column == 0 && count >= COLUMNS && in_slot_0()) {
+      const std::size_t rows = count / COLUMNS;
+      draw_scrolled_rows(glyphs, rows);
+      glyphs += rows * COLUMNS;
+      count -= rows * COLUMNS;
+      continue;
+    }
+    const auto part = static_cast<uint8_t>(std::min<std::size_t>(count, COLUMNS - at.column));
+    display::note_text(glyphs, part);
+    write_string(glyphs, part, at, current_attribute);
+    const int column = at.column + part;
+    if (column < COLUMNS) {
+      set_cursor(at.row, static_cast<uint8_t>(column));
+    } else {
+      next_row(at.row);
+    }
+    glyphs += part;
+    count -= part;
+    display::note_screen_changed(part);
+  }
+}
+
+bool Terminal::in_slot_0() const {
+  const auto& table = use_mono != 0 ? mono_table : color_table;
+  return current_attribute == table[0];
+}
+
+// `rows` whole rows of glyphs from column 0 of the last row on, in slot 0:
+// one row after the other, each followed by a scroll, leaves the screen
+// moved up by `rows`, the rows that stay in sight above a blank last row,
+// and the cursor at column 0 of the last row. Made with one scroll and one
+// write; what scrolled out of sight at once is never drawn.
+void Terminal::draw_scrolled_rows(const uint8_t* glyphs, std::size_t rows) {
+  display::note_text(glyphs, rows * COLUMNS);
+  const std::size_t height = static_cast<std::size_t>(last_row) + 1;
+  scroll_window(static_cast<uint8_t>(std::min(rows, height)), current_attribute, last_row);
+  const std::size_t shown = std::min(rows, height - 1);
+  const uint8_t* first_shown = glyphs + (rows - shown) * COLUMNS;
+  if (shown > 0) {
+    const CursorPosition top{static_cast<uint8_t>(height - 1 - shown), 0};
+    write_string(first_shown, static_cast<uint16_t>(shown * COLUMNS), top, current_attribute);
+  }
+  set_cursor(static_cast<uint8_t>(last_row), 0);
+  display::note_screen_changed(rows * COLUMNS);
 }

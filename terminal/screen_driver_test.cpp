@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "terminal/terminal.h"
@@ -154,6 +155,109 @@ TEST_F(ControlCharacters, OtherBytesAreGlyphs) {
   EXPECT_EQ(cursor_row(), 0);
   EXPECT_EQ(cursor_column(), 11);
   EXPECT_EQ(terminal.current_attribute, SLOT_1);
+}
+
+// ---- Runs of glyphs ----
+
+// Everything a user or a test can see of a write: the cells, the cursor, the
+// colour, the line count, the transcript, the console and the keys left.
+struct Seen {
+  std::vector<std::string> rows;
+  int cursor_row = 0, cursor_column = 0;
+  uint8_t attribute = 0;
+  int16_t line_count = 0;
+  bool code_pending = false;
+  std::string transcript, console;
+  std::size_t keys_left = 0;
+};
+
+Seen seen() {
+  Seen s;
+  const auto& screen = bios::screen();
+  for (int row = 0; row < screen.rows; ++row) {
+    std::string cells;
+    for (const bios::Cell& c : screen.cells[row]) {
+      cells += static_cast<char>(c.ch);
+      cells += static_cast<char>(c.attr);
+    }
+    s.rows.push_back(cells);
+  }
+  s.cursor_row = screen.cursor_row;
+  s.cursor_column = screen.cursor_col;
+  s.attribute = terminal.current_attribute;
+  s.line_count = terminal.line_count;
+  s.code_pending = Terminal::color_code_pending;
+  s.transcript = display::take_transcript();
+  s.console = display::take_console_output();
+  s.keys_left = keyboard::script_remaining();
+  return s;
+}
+
+struct RunCase {
+  const char* what;
+  int16_t column, row;  // where the writes start
+  std::vector<std::string> writes;
+  int rows = 25;  // of the screen
+};
+
+// A write of runs leaves what the same bytes leave one character at a time.
+TEST_F(ControlCharacters, WriteTextLeavesWhatCharacterByCharacterLeaves) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "line " + std::to_string(i) + "\n";
+  const RunCase cases[] = {
+      {"dots over many rows", 10, 20, {std::string(2000, '.')}},
+      {"more rows than the screen holds", 3, 24, {std::string(10000, '.') + "\0032" + "ab"}},
+      {"a screenful and one row on 50 rows", 0, 49, {std::string(50 * 80 + 17, ':')}, 50},
+      {"rows in a colour at the bottom", 0, 42, {"\0034" + std::string(400, '#')}, 43},
+      {"wrap in the last cell, mid-colour", 75, 24, {"\0031" + std::string(200, 'x') + "\0032yz"}},
+      {"line feeds and the pause between runs", 3, 0, {lines + "after the pause"}},
+      {"colour code split across writes", 0, 5, {"ab\003", "2xyz\003", "1", "rest"}},
+      {"controls inside a text", 70, 24, {"abc\b\b\rde\fxy\x07\x1B[0m\tq\r\n\xB0\xDB end"}},
+      {"backspace over a row start", 0, 9, {"\b\bzz\0034\b\bww"}},
+  };
+  for (const RunCase& c : cases) {
+    Seen by_run, by_char;
+    for (Seen* result : {&by_run, &by_char}) {
+      start_screen(c.rows);
+      for (int16_t row = 0; row <= terminal.last_row; ++row) {
+        terminal.move_cursor(0, row);
+        terminal.write_text(("row " + std::to_string(row)).c_str());
+      }
+      display::take_transcript();
+      keyboard::script("kk");
+      terminal.move_cursor(c.column, c.row);
+      for (const std::string& text : c.writes) {
+        if (result == &by_run) {
+          terminal.write_text(text.c_str());
+        } else {
+          write_bytes(text);
+        }
+      }
+      *result = seen();
+    }
+    EXPECT_EQ(by_run.rows, by_char.rows) << c.what;
+    EXPECT_EQ(by_run.cursor_row, by_char.cursor_row) << c.what;
+    EXPECT_EQ(by_run.cursor_column, by_char.cursor_column) << c.what;
+    EXPECT_EQ(by_run.attribute, by_char.attribute) << c.what;
+    EXPECT_EQ(by_run.line_count, by_char.line_count) << c.what;
+    EXPECT_EQ(by_run.code_pending, by_char.code_pending) << c.what;
+    EXPECT_EQ(by_run.transcript, by_char.transcript) << c.what;
+    EXPECT_EQ(by_run.console, by_char.console) << c.what;
+    EXPECT_EQ(by_run.keys_left, by_char.keys_left) << c.what;
+  }
+}
+
+// The prompt's backspaces put the cursor back where the prompt began; the
+// text after the pause is drawn from there, over the erased prompt.
+TEST_F(ControlCharacters, TextAfterAPauseStartsWhereThePromptWas) {
+  keyboard::script("k");
+  std::string text(24, '\n');
+  text += "next";
+  terminal.write_text(text.c_str());
+  EXPECT_EQ(keyboard::script_remaining(), 0u);
+  EXPECT_EQ(row_text(24, 0, 9), "next     ");
+  EXPECT_EQ(cursor_row(), 24);
+  EXPECT_EQ(cursor_column(), 4);
 }
 
 }  // namespace

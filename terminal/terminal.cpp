@@ -3,6 +3,7 @@
 
 #include "terminal/terminal.h"
 
+#include <array>
 #include <cstring>
 
 #include "platform/display.h"
@@ -38,6 +39,17 @@ int16_t clamp(int16_t value, int16_t low, int16_t high) {
   return value;
 }
 
+// The bytes that a run of glyphs stops at: the end of the text, a colour
+// code and the control characters that the screen driver acts on.
+constexpr std::array<bool, 256> ENDS_A_RUN = [] {
+  std::array<bool, 256> ends{};
+  for (int c = 0; c < 256; ++c) {
+    const auto byte = static_cast<uint8_t>(c);
+    ends[byte] = byte == 0 || byte == COLOR_CODE || !Terminal::is_glyph(byte);
+  }
+  return ends;
+}();
+
 // Any key continues the pause; an extended key is taken with both of its bytes,
 // and input that has ended counts as a key.
 void wait_for_any_key() {
@@ -72,8 +84,33 @@ void Terminal::put_char(uint8_t c) {
   }
 }
 
+// Runs of glyphs go to the screen driver whole; colour codes and the control
+// characters the driver acts on go one at a time, so a run never spans a
+// colour change, a line feed (and its pause) or a cursor move.
 void Terminal::write_text(const char* text) {
-  for (const char* p = text; *p != '\0'; ++p) put_char(static_cast<uint8_t>(*p));
+  const auto* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p != 0) {
+    if (color_code_pending || ENDS_A_RUN[*p]) {
+      put_char(*p++);
+      continue;
+    }
+    const uint8_t* end = p + 1;
+    while (!ENDS_A_RUN[*end]) ++end;
+    draw_glyphs(p, static_cast<std::size_t>(end - p));
+    p = end;
+  }
+  display::output_paused();
+}
+
+void Terminal::write_blanks(long count) {
+  static constexpr char BLANKS[] =
+      "                                                                                ";
+  constexpr long MAX_BLANKS = static_cast<long>(sizeof BLANKS - 1);
+  while (count > 0) {
+    const long n = count < MAX_BLANKS ? count : MAX_BLANKS;
+    write_text(BLANKS + (MAX_BLANKS - n));
+    count -= n;
+  }
 }
 
 void Terminal::write_centered(const char* text) {
@@ -82,13 +119,14 @@ void Terminal::write_centered(const char* text) {
     if (static_cast<uint8_t>(*p) == COLOR_CODE) visible -= 2;
   }
   const long pad = LINE_WIDTH / 2 - visible / 2;
-  for (long i = 0; i < pad; ++i) put_char(' ');
+  write_blanks(pad);
   write_text(text);
 }
 
 void Terminal::new_lines(int16_t count) {
   select_color(0);
   for (int16_t i = 0; i < count; ++i) put_char(LINE_FEED);
+  display::output_paused();
 }
 
 void Terminal::move_cursor(int16_t column, int16_t row) {
@@ -108,6 +146,6 @@ void Terminal::pause_prompt() {
   display::console_write(PAUSE_BACKSPACES);
   set_attribute(saved_attribute);
   wait_for_any_key();
-  for (int i = 0; i < PAUSE_WIDTH; ++i) put_char(' ');
+  write_blanks(PAUSE_WIDTH);
   display::console_write(PAUSE_BACKSPACES);
 }

@@ -4,9 +4,11 @@
 // draws through the video BIOS.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/video_bios.h"
+#include "terminal/control_chars.h"
 
 constexpr int COLOR_SLOTS = 10;
 constexpr char PAUSE_TEXT[] = "[PAUSE]";
@@ -38,6 +40,11 @@ class Terminal : public ColorSet {
 
   // Screen driver.
   void screen_char(uint8_t c);
+  // True for the bytes that screen_char draws as glyphs, false for the
+  // control characters it acts on.
+  static constexpr bool is_glyph(uint8_t c) {
+    return c != CARRIAGE_RETURN && c != LINE_FEED && c != FORM_FEED && c != BACKSPACE;
+  }
 
   int16_t page_height = 25;
   int16_t last_row = 24;
@@ -53,7 +60,13 @@ class Terminal : public ColorSet {
   void clear_screen();
   void back_space();
   void draw_glyph(uint8_t c);
+  // A run of glyphs (is_glyph) in the current colour: drawn a row at a time.
+  void draw_glyphs(const uint8_t* glyphs, std::size_t count);
+  void draw_scrolled_rows(const uint8_t* glyphs, std::size_t rows);
+  bool in_slot_0() const;
+  void next_row(uint8_t row);
   void scroll_up();
+  void write_blanks(long count);
 };
 
 // The one gate through which the screen driver and move_cursor reach the video BIOS.

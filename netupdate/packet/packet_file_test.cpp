@@ -108,6 +108,32 @@ TEST_F(PacketFileTest, WholePacketsLengthWalksTheHeaders) {
   EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
 }
 
+// Headers are read in blocks: packets larger than a block, and headers that
+// straddle a block's end, are walked as well as small ones.
+TEST_F(PacketFileTest, WholePacketsLengthWalksHeadersOfEverySizeAndPlace) {
+  constexpr uint32_t BLOCK = 4096;
+  // The second header begins 10 bytes before the first block ends; the
+  // second packet is longer than a block; many small ones follow.
+  Bytes whole = make_packet(0, BLOCK - 10 - NET_HEADER_SIZE, 0x11) + make_packet(3000, 5, 0x22);
+  for (uint32_t i = 0; i < 300; ++i) {
+    whole =
+        whole + make_packet(static_cast<uint16_t>(i % 5), (i * 37) % 211, static_cast<uint8_t>(i));
+  }
+  const struct {
+    const char* what;
+    Bytes tail;
+  } cases[] = {{"whole packets only", {}},
+               {"a header cut short", first_bytes(first_, 11)},
+               {"a header without its node list", first_bytes(third_, NET_HEADER_SIZE + 1)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, whole + c.tail));
+    dos::File file;
+    ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+    EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+  }
+}
+
 // A run killed inside its write can leave the last packet cut short; it goes
 // before anything is appended, with one line on standard error.
 TEST_F(PacketFileTest, OpenCutsOffAPacketTheFileEndsInside) {
@@ -148,6 +174,36 @@ Bytes header_bytes(uint16_t main_type, uint32_t length) {
   Bytes bytes(sizeof header);
   std::memcpy(bytes.data(), &header, sizeof header);
   return bytes + Bytes(64, 0x5A);
+}
+
+// A file this run has walked and appended to is walked again when anything
+// else has changed it since, even to the same size.
+TEST_F(PacketFileTest, OpenAgainAfterAnAppendRepairsAFileChangedSince) {
+  const struct {
+    const char* what;
+    Bytes changed_to;  // after first_ was appended
+  } cases[] = {
+      {"grown by a cut-short packet", first_ + first_bytes(third_, 30)},
+      {"rewritten to the same size",
+       second_ + first_bytes(first_, first_.size() - NET_HEADER_SIZE)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path_.c_str());
+    dos::File file;
+    ASSERT_TRUE(open_packet_file(file, path_));
+    ASSERT_TRUE(append_packet(file, first_));
+    file.close();
+    ASSERT_TRUE(fixture::write_file(path_, c.changed_to));
+
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(open_packet_file(file, path_));
+    const std::string err = testing::internal::GetCapturedStderr();
+    const long whole = whole_packets_length(file);
+    EXPECT_EQ(file.length(), whole);
+    EXPECT_LT(whole, static_cast<long>(c.changed_to.size()));
+    EXPECT_NE(err.find("ended inside a packet"), std::string::npos) << err;
+  }
 }
 
 // What follows the whole packets may be somebody else's bytes: only what kel

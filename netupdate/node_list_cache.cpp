@@ -1,0 +1,61 @@
+#include "netupdate/node_list_cache.h"
+
+#include <chrono>
+
+namespace {
+
+// File times are as coarse as the file system keeps them (two seconds on
+// FAT): a file changed this shortly before it is read may change again
+// without a visible difference in its identity, so its records are not kept.
+constexpr int64_t SETTLED_NS = 2'000'000'000;
+
+int64_t now_ns() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
+  return identity.modified_ns < read_at_ns - SETTLED_NS &&
+         identity.changed_ns < read_at_ns - SETTLED_NS;
+}
+
+}  // namespace
+
+std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::string& directory,
+                                                                  NodeListFile& node_file) {
+  // Taken before the read: a change while it reads shows at the next call.
+  const std::optional<dos::FileIdentity> identity = node_file.file().identity();
+  if (identity && identity_ && *identity == *identity_ && directory == directory_) {
+    return std::span<const NodeRecord>(records_.get(), count_);
+  }
+  // The old list goes first, so that no more than one list is ever held.
+  identity_.reset();
+  records_.reset();
+  count_ = 0;
+  numbers_.clear();
+  if (node_file.count() < 0) return std::nullopt;
+  const std::size_t wanted = listed_records(node_file);
+  records_ = std::make_unique_for_overwrite<NodeRecord[]>(wanted);
+  const long got = node_file.file().read_at(0, records_.get(), wanted * sizeof(NodeRecord));
+  if (got < 0) return std::nullopt;
+  // The file got shorter while it was read: list the records that are there.
+  count_ = static_cast<std::size_t>(got) / sizeof(NodeRecord);
+  const std::span<const NodeRecord> list(records_.get(), count_);
+  numbers_ = node_numbers_of(list);
+  directory_ = directory;
+  if (identity && settled(*identity, now_ns())) identity_ = identity;
+  return list;
+}
+
+const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& directory,
+                                                         NodeListFile& node_file) {
+  return records(directory, node_file) ? &numbers_ : nullptr;
+}
+
+std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
+  std::vector<uint16_t> numbers;
+  numbers.reserve(records.size());
+  for (const NodeRecord& record : records) numbers.push_back(record.node);
+  return numbers;
+}

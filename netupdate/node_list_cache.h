@@ -1,0 +1,40 @@
+#pragma once
+// The node list of a network, read once per run: the updates of a run, their
+// notices and the ping share the records of BBSDATA.NET, read again only when
+// the file is no longer the one that was read.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "netupdate/node_list.h"
+#include "platform/dos_file.h"
+#include "records/network_records.h"
+
+class NodeListCache {
+ public:
+  // The whole records of `node_file`, the open BBSDATA.NET of the network
+  // directory `directory`, at most MAX_LISTED_NODES of them in file order.
+  // From memory when the file has the size, modification and change times,
+  // inode and device it had when it was read; nothing when it cannot be read.
+  // Valid until the next call.
+  std::optional<std::span<const NodeRecord>> records(const std::string& directory,
+                                                     NodeListFile& node_file);
+
+  // The node numbers of those records, in the same order; valid as long.
+  const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
+
+ private:
+  // One network's list, the last one asked for.
+  std::string directory_;
+  std::optional<dos::FileIdentity> identity_;
+  // Read into without being cleared first: 68 bytes a node, up to 4.4 MB.
+  std::unique_ptr<NodeRecord[]> records_;
+  std::size_t count_ = 0;
+  std::vector<uint16_t> numbers_;  // of the records, made once for each list read
+};
+
+std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records);
