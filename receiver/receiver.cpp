@@ -77,21 +77,6 @@ bool copy_body(dos::File& message, dos::File& output, std::size_t body_length) {
 
 }  // namespace
 
-const char* update_file_name(uint16_t minor_type) {
-  switch (minor_type) {
-    case MINOR_BBSLIST:
-      return "BBSLIST.NET";
-    case MINOR_CONNECT:
-      return "CONNECT.NET";
-    case MINOR_SUBS:
-      return "SUBS.LST";
-    case MINOR_FBACKHDR:
-      return "FBACKHDR.NET";
-    default:
-      return "ERROR.TXT";
-  }
-}
-
 int receive_update(const char* argument) {
   if (argument == nullptr) return 1;
   const std::string_view message_path(argument);

@@ -6,8 +6,7 @@
 
 #include <cstdint>
 
-// The output file's name for a minor type; "ERROR.TXT" for a type no update uses.
-const char* update_file_name(uint16_t minor_type);
+#include "netupdate/packet/packet.h"
 
 // Handles one message and returns the exit code: 0 when the output file was
 // written, 1 for every other end. The argument is the message file's path

@@ -101,17 +101,6 @@ void draw_form(Settings& settings) {
   }
 }
 
-uint8_t read_form_byte() {
-  const int byte = keyboard::read_byte();
-  if (byte < 0) keyboard::input_ended();
-  return static_cast<uint8_t>(byte);
-}
-
-uint8_t upper_case(uint8_t code) {
-  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
-  return code;
-}
-
 uint8_t arrow_code(uint8_t scan) {
   switch (scan) {
     case SCAN_UP:
@@ -146,9 +135,9 @@ void show_yes_no(int value) {
 
 uint8_t read_option_key() {
   terminal.line_count = 0;
-  uint8_t key = read_form_byte();
+  uint8_t key = read_keyboard_byte();
   const bool extended = key == EXTENDED_KEY;
-  if (extended) key = read_form_byte();
+  if (extended) key = read_keyboard_byte();
   key = upper_case(key);
   if (key == ESCAPE && !extended) return OPTION_KEY_ESCAPE;
   if (extended) return arrow_code(key);

@@ -20,17 +20,6 @@ constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
 HelpHook help_hook = nullptr;
 AnswerWordHook answer_word_hook = nullptr;
 
-uint8_t read_key_byte() {
-  const int byte = keyboard::read_byte();
-  if (byte < 0) keyboard::input_ended();
-  return static_cast<uint8_t>(byte);
-}
-
-uint8_t upper_case(uint8_t code) {
-  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
-  return code;
-}
-
 // The code 0 (after a help screen) never matches, though strchr would find
 // the terminating NUL.
 bool is_allowed(uint8_t code, const char* allowed) {
@@ -56,6 +45,17 @@ void write_answer(int answer) {
 
 }  // namespace
 
+uint8_t read_keyboard_byte() {
+  const int byte = keyboard::read_byte();
+  if (byte < 0) keyboard::input_ended();
+  return static_cast<uint8_t>(byte);
+}
+
+uint8_t upper_case(uint8_t code) {
+  if (code >= 'a' && code <= 'z') return static_cast<uint8_t>(code - 'a' + 'A');
+  return code;
+}
+
 void set_help_hook(HelpHook hook) {
   help_hook = hook;
 }
@@ -80,9 +80,9 @@ void set_cursor_shape(int16_t shape) {
 int8_t read_key() {
   set_cursor_shape(CURSOR_NORMAL);
   terminal.line_count = 0;
-  uint8_t code = read_key_byte();
+  uint8_t code = read_keyboard_byte();
   if (code == 0) {
-    read_key_byte();
+    read_keyboard_byte();
     code = KEY_EXTENDED;
   }
   if (code == KEY_HELP) {

@@ -18,6 +18,11 @@ using AnswerWordHook = const char* (*)(int answer);
 void set_answer_word_hook(AnswerWordHook hook);
 
 int8_t read_key();
+// One byte from the keyboard, waiting for it; the end of the input ends the
+// program. For readers of their own that skip what read_key does.
+uint8_t read_keyboard_byte();
+// A lower-case letter a-z as its upper-case letter; any other code as it is.
+uint8_t upper_case(uint8_t code);
 void set_cursor_shape(int16_t shape);
 void write_line_stoppable(int16_t& stop_flag, const char* text);
 uint8_t choose_key(const char* allowed);

@@ -28,7 +28,7 @@ constexpr int NOTICE_PACKET_NUMBER = 7;
 
 #pragma pack(push, 1)
 struct NetHeader {
-  uint16_t to_system;    // 0: the nodes of the node list
+  uint16_t to_system;  // 0: the nodes of the node list
   uint16_t to_user;
   uint16_t from_system;  // sending node
   uint16_t from_user;
@@ -42,19 +42,36 @@ struct NetHeader {
 static_assert(sizeof(NetHeader) == NET_HEADER_SIZE);
 
 struct UpdateHeader {
-  uint8_t lead_in[4];      // FF 00 FF FF
-  char magic[4];           // "KELP", no terminator
-  NetHeader net_header;    // copy of the packet's header, byte for byte
-  uint8_t spare;           // 0
-  char sender_role[2];     // "SC" or "NC", no terminator
-  char text[30];           // NUL-terminated, empty in every update
+  uint8_t lead_in[4];    // FF 00 FF FF
+  char magic[4];         // "KELP", no terminator
+  NetHeader net_header;  // copy of the packet's header, byte for byte
+  uint8_t spare;         // 0
+  char sender_role[2];   // "SC" or "NC", no terminator
+  char text[30];         // NUL-terminated, empty in every update
   uint8_t reserved[31];
-  uint8_t trailer[2];      // 00 FF
+  uint8_t trailer[2];  // 00 FF
 };
 static_assert(sizeof(UpdateHeader) == UPDATE_HEADER_SIZE);
 #pragma pack(pop)
 static_assert(std::is_trivially_copyable_v<NetHeader> &&
               std::is_trivially_copyable_v<UpdateHeader>);
+
+// The file that an update of this minor type carries, as a receiving node
+// names it; any other minor type is written to ERROR.TXT.
+constexpr const char* update_file_name(uint16_t minor_type) {
+  switch (minor_type) {
+    case MINOR_BBSLIST:
+      return "BBSLIST.NET";
+    case MINOR_CONNECT:
+      return "CONNECT.NET";
+    case MINOR_SUBS:
+      return "SUBS.LST";
+    case MINOR_FBACKHDR:
+      return "FBACKHDR.NET";
+    default:
+      return "ERROR.TXT";
+  }
+}
 
 // Offsets of the copied fields within an update message.
 constexpr int MESSAGE_MINOR_TYPE_OFFSET = 18;

@@ -59,21 +59,6 @@ const char* kind_name(Kind kind) {
   return "other";
 }
 
-const char* update_file_name(uint16_t minor_type) {
-  switch (minor_type) {
-    case MINOR_BBSLIST:
-      return "BBSLIST.NET";
-    case MINOR_CONNECT:
-      return "CONNECT.NET";
-    case MINOR_SUBS:
-      return "SUBS.LST";
-    case MINOR_FBACKHDR:
-      return "FBACKHDR.NET";
-    default:
-      return "ERROR.TXT";
-  }
-}
-
 // The files of WWIV 5's network-information packets that have a fixed name.
 const char* net_info_file_name(uint16_t minor_type) {
   switch (minor_type) {
