@@ -277,7 +277,9 @@ void show() {
 
 void stop() {
   if (terminal_screen == nullptr) return;
-  show();
+  // Leaving the alternate screen takes away whatever was painted last; the
+  // rows are printed again below, so painting them first would be lost work.
+  if (!alternate_screen) show();
   curs_set(1);
   endwin();
   if (alternate_screen) {
