@@ -141,6 +141,18 @@ void paint_cell(int row, int col, const bios::Cell& cell) {
   }
 }
 
+// A new curses screen is blank in pair 0 with no attributes, which is how a
+// blank cell of light grey on black is painted where pair 0 is light grey on
+// black (or there are no colours): such cells need not be painted first.
+void mark_blank_terminal_as_shown() {
+  shown = Cells{};
+  if (!colours || pair_0_is_grey) {
+    row_shown.set();
+  } else {
+    row_shown.reset();
+  }
+}
+
 bool same(const bios::Cell& a, const bios::Cell& b) {
   return a.ch == b.ch && a.attr == b.attr;
 }
@@ -251,8 +263,8 @@ bool start() {
   alternate_screen = has_capability("smcup");
   set_up_colours();
   set_up_input();
-  row_shown.reset();
   pairs_made.reset();
+  mark_blank_terminal_as_shown();
   shown_generation = ~uint64_t{0};
   return true;
 }
