@@ -314,6 +314,15 @@ bool file_exists(std::string_view dos_path) {
   return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
+bool is_same_file(const File& file, std::string_view dos_path) {
+  const auto host = resolve_path(dos_path);
+  struct stat file_status {};
+  struct stat entry_status {};
+  return file.is_open() && host && ::stat(file.host_path().c_str(), &file_status) == 0 &&
+         ::lstat(host->c_str(), &entry_status) == 0 && file_status.st_dev == entry_status.st_dev &&
+         file_status.st_ino == entry_status.st_ino;
+}
+
 void set_write_hook(WriteHook hook) {
   write_hook = std::move(hook);
 }

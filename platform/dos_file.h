@@ -71,6 +71,10 @@ bool remove_file(std::string_view dos_path);
 // True when an entry that is not a directory exists at the path (hidden files count).
 bool file_exists(std::string_view dos_path);
 
+// True when the entry at the path is the very file that `file` has open. A
+// symbolic link at the path is an entry of its own, not what it points to.
+bool is_same_file(const File& file, std::string_view dos_path);
+
 // Fault injection for tests: called before every write with the host path and
 // the byte count; returns how many bytes the write may put down (fewer makes
 // it short) or -1 to fail it. Without a hook every write goes through.

@@ -1,7 +1,5 @@
 #include "receiver/receiver.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
@@ -58,13 +56,7 @@ std::string output_path(std::string_view argument, const char* name) {
 // an update of SUBS.LST) would be replaced by the output and the output then
 // deleted as the message: nothing would be left, yet all would look well.
 bool is_the_message_itself(const dos::File& message, const std::string& path) {
-  const auto host = dos::resolve_path(path);
-  struct stat message_status {};
-  struct stat output_status {};
-  return host && ::stat(message.host_path().c_str(), &message_status) == 0 &&
-         ::lstat(host->c_str(), &output_status) == 0 &&
-         message_status.st_dev == output_status.st_dev &&
-         message_status.st_ino == output_status.st_ino;
+  return dos::is_same_file(message, path);
 }
 
 // The newest update of a kind replaces the older file. Created exclusively,

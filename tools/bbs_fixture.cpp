@@ -1,11 +1,15 @@
 #include "tools/bbs_fixture.h"
 
+// Temporary directories and running programs are the host's business; the
+// Windows build has them in bbs_fixture_windows.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +25,9 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fixture {
 namespace {
@@ -244,6 +250,7 @@ std::optional<std::string> read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifndef _WIN32
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/kel-test-XXXXXX";
@@ -256,7 +263,9 @@ void remove_tree(const std::string& path) {
   std::error_code error;
   std::filesystem::remove_all(path, error);
 }
+#endif
 
+#ifndef _WIN32
 namespace {
 
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& env) {
@@ -397,10 +406,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+#endif
+
 std::string bin_dir() {
   const char* dir = std::getenv("KEL_BIN_DIR");
   if (dir && *dir) return dir;
   return KEL_DEFAULT_BIN_DIR;
+}
+
+std::string program_path(const std::string& name) {
+#ifdef _WIN32
+  return bin_dir() + "/" + name + ".exe";
+#else
+  return bin_dir() + "/" + name;
+#endif
 }
 
 std::string resource_dir() {

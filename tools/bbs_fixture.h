@@ -138,6 +138,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // The directory of the built programs: $KEL_BIN_DIR (set by CTest), else the
 // build tree's bin directory.
 std::string bin_dir();
+// A built program in bin_dir(): its name, with ".exe" on Windows.
+std::string program_path(const std::string& name);
 // The build tree's generated resource files (KEL.STR, MENUS.KEL, HELP.KEL).
 std::string resource_dir();
 

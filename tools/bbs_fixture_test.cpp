@@ -103,6 +103,8 @@ TEST(BuildBbs, LowerCaseNamesAndOptionalFiles) {
   EXPECT_EQ(host_path(dir.path(), setup, "DATA\\CONFIG.KEL"), dir.path() + "/data/config.kel");
 }
 
+// The Windows build runs programs of its own instead (windows/run_program_test.cpp).
+#ifndef _WIN32
 TEST(RunProgram, PassesInputArgumentsEnvironmentAndExitCode) {
   TempDir dir;
   const RunResult result =
@@ -130,6 +132,8 @@ TEST(RunProgram, LargeInputToAChildThatStopsReading) {
   EXPECT_EQ(result.out, "kkkkk");
 }
 
+#endif
+
 TEST(TempDir, IsPrivateAndRemoved) {
   std::string path;
   {
@@ -137,8 +141,10 @@ TEST(TempDir, IsPrivateAndRemoved) {
     path = dir.path();
     ASSERT_FALSE(path.empty());
     ASSERT_TRUE(write_file(path + "/f", std::string("x")));
+#ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_all,
               std::filesystem::perms::none);
+#endif
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }

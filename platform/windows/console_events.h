@@ -1,0 +1,16 @@
+#pragma once
+// What the keyboard of the Windows build waits on besides its input: the
+// event that a console control event (Ctrl-Break, the window closed) sets.
+
+#include <windows.h>
+
+namespace dos {
+
+// A manual-reset event, set once a control event has arrived; null before
+// install_signal_exit().
+HANDLE control_event();
+// Around a read of redirected input, which no event can interrupt: a control
+// event arriving meanwhile cancels the read instead.
+void note_blocking_read(bool reading);
+
+}  // namespace dos

@@ -1,0 +1,17 @@
+# The black-box tests of the Windows build: the built .exe programs run by a
+# test program that itself runs under wine, in fixture BBSes under the Windows
+# temporary directory (drive C). Left out: the kill and signal tests (POSIX
+# signals) and the tmux tests (a terminal of Linux).
+set(windows_blackbox_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/batch_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/receiver_blackbox_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/startup_test.cpp)
+add_executable(blackbox_test ${windows_blackbox_tests})
+kel_set_warnings(blackbox_test)
+target_link_libraries(blackbox_test PRIVATE kel_testing GTest::gtest_main)
+set_target_properties(blackbox_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(blackbox_test kel kelrecv)
+gtest_discover_tests(blackbox_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 120
+                     PROPERTIES ENVIRONMENT "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
