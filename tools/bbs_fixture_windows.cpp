@@ -104,7 +104,8 @@ void close(HANDLE& handle) {
 void collect(HANDLE from, std::string& into) {
   char buffer[4096];
   DWORD got = 0;
-  while (::ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0) into.append(buffer, got);
+  while (::ReadFile(from, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    into.append(buffer, got);
 }
 
 // Writes the input, then closes the pipe; a child that stops reading ends it.
@@ -174,8 +175,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   std::string block = environment_block(env);
   PROCESS_INFORMATION process{};
   const BOOL started =
-      ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                       block.data(), cwd.c_str(), &startup, &process);
+      ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, block.data(),
+                       cwd.c_str(), &startup, &process);
   close(in.read);
   close(out.write);
   close(err.write);

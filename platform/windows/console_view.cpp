@@ -93,8 +93,8 @@ class ScreenBuffer : public ConsoleOutput {
   }
 
   void place_cursor(int row, int col, bool visible) override {
-    if (visible) ::SetConsoleCursorPosition(buffer_, COORD{static_cast<SHORT>(col),
-                                                           static_cast<SHORT>(row)});
+    if (visible)
+      ::SetConsoleCursorPosition(buffer_, COORD{static_cast<SHORT>(col), static_cast<SHORT>(row)});
     if (visible == cursor_visible_) return;
     const CONSOLE_CURSOR_INFO info{cursor_size_, visible ? TRUE : FALSE};
     ::SetConsoleCursorInfo(buffer_, &info);
@@ -151,8 +151,7 @@ int row_length(const bios::TextScreen& screen, int row) {
 
 void write_text(const std::wstring& text) {
   DWORD written = 0;
-  ::WriteConsoleW(original_output, text.data(), static_cast<DWORD>(text.size()), &written,
-                  nullptr);
+  ::WriteConsoleW(original_output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 // One row in its colours, one write per run of cells of one attribute.
@@ -194,9 +193,9 @@ bool start() {
   CONSOLE_CURSOR_INFO cursor{};
   const DWORD cursor_size =
       ::GetConsoleCursorInfo(original_output, &cursor) ? cursor.dwSize : DEFAULT_CURSOR_SIZE;
-  own_buffer = ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE,
-                                           FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                           CONSOLE_TEXTMODE_BUFFER, nullptr);
+  own_buffer =
+      ::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (own_buffer == INVALID_HANDLE_VALUE) return false;
   const SHORT columns = size_own_buffer(original_info);
   if (!::SetConsoleActiveScreenBuffer(own_buffer)) {

@@ -3,6 +3,7 @@
 // where the curses screen stands on Linux; the transcript is the same bytes.
 #include "platform/display.h"
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -152,7 +153,10 @@ void show_if_due() {
   }
 }
 
+// The transcript is bytes: a standard output set up anew (dup2) since the
+// program started is in binary mode as well.
 void start_transcript() {
+  ::_setmode(1, _O_BINARY);
   current_mode = Mode::transcript;
   bios::reset_screen(25);
 }

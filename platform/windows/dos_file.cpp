@@ -1,7 +1,8 @@
 // DOS paths and file handles on Windows. Drive letters, backslashes and
 // names without regard to case are the file system's own, so a DOS path is
 // the host path as it stands. Separators are written as forward slashes,
-// which the Windows API takes as well, so a host path has one kind.
+// which the Windows API takes as well, so a host path has one kind. A file
+// that is created gets a lower-case name, as on Linux.
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
@@ -27,6 +28,23 @@ bool set_standard_streams_binary() {
 
 HANDLE handle_of(int fd) {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+char lower_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A file about to be created where no entry of that name exists (in any
+// case) gets its name in lower case, as on Linux, where the network software
+// looks for it so; an existing file keeps the name it has.
+void name_new_file_in_lower_case(std::string& path) {
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  const std::size_t slash = path.find_last_of('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  // "C:NAME" names a file in drive C's working directory.
+  if (slash == std::string::npos && path.size() > 1 && path[1] == ':') start = 2;
+  std::transform(path.begin() + static_cast<long>(start), path.end(),
+                 path.begin() + static_cast<long>(start), lower_ascii);
 }
 
 struct OpenRequest {
@@ -71,7 +89,8 @@ bool cut_to(HANDLE handle, long long length) {
   LARGE_INTEGER target{};
   target.QuadPart = length;
   if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) return false;
-  const bool cut = ::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+  const bool cut =
+      ::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
   ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
   return cut;
 }
@@ -107,12 +126,13 @@ std::optional<FileId> file_id(const std::string& path, DWORD flags) {
 
 }  // namespace
 
-std::optional<std::string> resolve_path(std::string_view dos_path, bool /*creating*/) {
+std::optional<std::string> resolve_path(std::string_view dos_path, bool creating) {
   // Paths come from fixed-width fields; nothing after a NUL belongs to them.
   dos_path = dos_path.substr(0, dos_path.find('\0'));
   if (dos_path.empty()) return std::nullopt;
   std::string path(dos_path);
   std::replace(path.begin(), path.end(), '\\', '/');
+  if (creating) name_new_file_in_lower_case(path);
   return path;
 }
 
@@ -136,9 +156,9 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(std::string_view dos_path, OpenMode mode) {
   close();
-  auto host = resolve_path(dos_path);
-  if (!host) return false;
   const OpenRequest request = request_for(mode);
+  auto host = resolve_path(dos_path, request.disposition != OPEN_EXISTING);
+  if (!host) return false;
   const HANDLE handle = open_handle(*host, request);
   if (handle == INVALID_HANDLE_VALUE) return false;
   // Devices (CON, NUL, COM1) and pipes are no files of the BBS.

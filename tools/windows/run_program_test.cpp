@@ -1,8 +1,7 @@
 // fixture::run_program on Windows: input, arguments, environment, working
 // directory and exit code, a hung child, a child that stops reading.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -51,8 +50,8 @@ TEST(RunProgram, ArgumentsArriveAsGiven) {
   TempDir dir;
   const RunResult result = run_program(
       KEL_RUN_PROBE, {"echo", "a b", "q\"uote", "back\\slash\\", "", "C:\\BBS\\"}, dir.path(), "");
-  EXPECT_EQ(result.out, working_directory_of(dir.path()) +
-                            "<a b><q\"uote><back\\slash\\><><C:\\BBS\\>\n");
+  EXPECT_EQ(result.out,
+            working_directory_of(dir.path()) + "<a b><q\"uote><back\\slash\\><><C:\\BBS\\>\n");
   const RunResult missing = run_program(bin_dir() + "/no-such-program", {}, dir.path(), "");
   EXPECT_EQ(missing.exit_code, -1);
 }
