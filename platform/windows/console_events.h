@@ -12,5 +12,8 @@ HANDLE control_event();
 // Around a read of redirected input, which no event can interrupt: a control
 // event arriving meanwhile cancels the read instead.
 void note_blocking_read(bool reading);
+// What the console's control handler does with an event; tests call it as
+// the console would, from a thread of their own.
+BOOL deliver_control_event(DWORD type);
 
 }  // namespace dos

@@ -17,4 +17,8 @@ kel_library_tests(platform
     display_test.cpp
     key_decode_test.cpp
     video_bios_test.cpp
+    windows/console_keys_test.cpp
+    windows/console_view_test.cpp
+    windows/dos_file_test.cpp
+    windows/keyboard_test.cpp
   LINK kel_platform kel_testing)

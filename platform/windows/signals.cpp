@@ -32,6 +32,12 @@ bool ends_process_on_return(DWORD type) {
 }
 
 BOOL WINAPI note_control_event(DWORD type) {
+  return deliver_control_event(type);
+}
+
+}  // namespace
+
+BOOL deliver_control_event(DWORD type) {
   control_arrived = true;
   ::SetEvent(wakeup);
   // A read of redirected input cannot be waited on with the event; it is
@@ -41,8 +47,6 @@ BOOL WINAPI note_control_event(DWORD type) {
   if (ends_process_on_return(type)) ::Sleep(CLOSE_GRACE_MS);
   return TRUE;
 }
-
-}  // namespace
 
 void install_signal_exit() {
   if (installed) return;
