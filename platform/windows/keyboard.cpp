@@ -46,6 +46,7 @@ Source current_source() {
 void restore_input_mode() {
   if (saved_input_mode) ::SetConsoleMode(input_handle(), *saved_input_mode);
   saved_input_mode.reset();
+  dos::set_ctrl_c_is_key(false);
 }
 
 // Key events only, no echo and no line editing; without processed input
@@ -58,6 +59,7 @@ void enter_key_mode() {
   saved_input_mode = mode;
   ::SetConsoleMode(input_handle(), ENABLE_WINDOW_INPUT | (mode & ENABLE_EXTENDED_FLAGS) |
                                        (mode & ENABLE_QUICK_EDIT_MODE));
+  dos::set_ctrl_c_is_key(true);
   std::atexit(restore_input_mode);
 }
 
@@ -88,6 +90,7 @@ int read_scripted_byte() {
 // Takes the console's events that are ready, without waiting; false once
 // the console's input is gone.
 bool take_console_events() {
+  for (int n = dos::take_ctrl_c_keys(); n > 0; --n) decoded += '\x03';
   for (;;) {
     DWORD ready = 0;
     if (!::GetNumberOfConsoleInputEvents(input_handle(), &ready)) return false;
@@ -109,8 +112,8 @@ bool take_console_events() {
 // Waits until the console has input or a control event arrives (which ends
 // the program here); `timeout_ms` INFINITE for no limit.
 void wait_for_console(DWORD timeout_ms) {
-  HANDLE handles[2] = {input_handle(), dos::control_event()};
-  const DWORD count = handles[1] != nullptr ? 2 : 1;
+  HANDLE handles[3] = {input_handle(), dos::control_event(), dos::ctrl_c_event()};
+  const DWORD count = handles[1] != nullptr && handles[2] != nullptr ? 3 : 1;
   dos::check_signal_exit();
   ::WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
   dos::check_signal_exit();

@@ -86,6 +86,30 @@ TEST(KeyboardDeathTest, ClosingTheWindowEndsThroughTheExitHandlers) {
   EXPECT_EXIT(wait_for_key_until(CTRL_CLOSE_EVENT), testing::ExitedWithCode(1), "exit handler ran");
 }
 
+// While the console gives keys, a Ctrl-C event is the key Ctrl-C; with the
+// input redirected it ends the program like Ctrl-Break.
+void ctrl_c_as_key_then_as_event() {
+  display::start_memory();
+  dos::install_signal_exit();
+  std::atexit(say_handler_ran);
+  dos::set_ctrl_c_is_key(true);
+  dos::deliver_control_event(CTRL_C_EVENT);
+  dos::deliver_control_event(CTRL_C_EVENT);
+  dos::check_signal_exit();
+  const bool keys = dos::take_ctrl_c_keys() == 2 && dos::take_ctrl_c_keys() == 0 &&
+                    ::WaitForSingleObject(dos::ctrl_c_event(), 0) == WAIT_OBJECT_0;
+  std::fputs(keys ? "two keys; " : "no keys; ", stderr);
+  dos::set_ctrl_c_is_key(false);
+  dos::deliver_control_event(CTRL_C_EVENT);
+  dos::check_signal_exit();
+  std::exit(3);
+}
+
+TEST(KeyboardDeathTest, CtrlCIsAKeyWhileTheConsoleGivesKeys) {
+  EXPECT_EXIT(ctrl_c_as_key_then_as_event(), testing::ExitedWithCode(1),
+              "two keys; exit handler ran");
+}
+
 // An event that comes while the program is already ending leaves the exit
 // code of that end.
 void end_with_event_during_exit() {

@@ -22,6 +22,9 @@ constexpr DWORD CLOSE_GRACE_MS = 4500;
 
 std::atomic<bool> control_arrived{false};
 std::atomic<bool> blocking_read{false};
+std::atomic<bool> ctrl_c_is_key{false};
+std::atomic<int> ctrl_c_keys{0};
+HANDLE ctrl_c_wakeup = nullptr;
 bool exit_begun = false;
 bool installed = false;
 HANDLE wakeup = nullptr;
@@ -38,6 +41,11 @@ BOOL WINAPI note_control_event(DWORD type) {
 }  // namespace
 
 BOOL deliver_control_event(DWORD type) {
+  if (type == CTRL_C_EVENT && ctrl_c_is_key) {
+    ++ctrl_c_keys;
+    if (ctrl_c_wakeup != nullptr) ::SetEvent(ctrl_c_wakeup);
+    return TRUE;
+  }
   control_arrived = true;
   ::SetEvent(wakeup);
   // A read of redirected input cannot be waited on with the event; it is
@@ -52,6 +60,7 @@ void install_signal_exit() {
   if (installed) return;
   installed = true;
   wakeup = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ctrl_c_wakeup = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
   ::DuplicateHandle(::GetCurrentProcess(), ::GetCurrentThread(), ::GetCurrentProcess(),
                     &main_thread, 0, FALSE, DUPLICATE_SAME_ACCESS);
   ::SetConsoleCtrlHandler(note_control_event, TRUE);
@@ -74,6 +83,18 @@ int signal_wakeup_fd() {
 
 HANDLE control_event() {
   return wakeup;
+}
+
+void set_ctrl_c_is_key(bool is_key) {
+  ctrl_c_is_key = is_key;
+}
+
+int take_ctrl_c_keys() {
+  return ctrl_c_keys.exchange(0);
+}
+
+HANDLE ctrl_c_event() {
+  return ctrl_c_wakeup;
 }
 
 void note_blocking_read(bool reading) {
