@@ -188,7 +188,8 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   auto host = dos::resolve_path(current_network.directory() + "BBSDATA.NET");
   ASSERT_TRUE(host);
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
-  ASSERT_TRUE(std::filesystem::create_directory(p2));  // a directory cannot be opened as a packet file
+  // A directory cannot be opened as a packet file.
+  ASSERT_TRUE(std::filesystem::create_directory(p2));
   send_subs_list(current_network, settings.flags);
   EXPECT_EQ(screen_output(), "");
 }

@@ -188,7 +188,7 @@ TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
 
 TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
   if (!test_host::unix_permissions_enforced())
-    GTEST_SKIP() << "root can write any file; the case needs a normal user";
+    GTEST_SKIP() << "root (or Windows) can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
   EXPECT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);

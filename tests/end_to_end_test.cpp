@@ -96,7 +96,8 @@ TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
   ASSERT_GT(setup.networks[0].files.at("SUBS.LST").size(), MAX_UPDATE_BODY);
   ASSERT_TRUE(fixture::build_bbs(sender.path(), setup));
   for (const char* action : {"/F", "/S"}) {
-    const auto run = fixture::run_program(fixture::program_path("kel"), {action}, sender.path(), "");
+    const auto run =
+        fixture::run_program(fixture::program_path("kel"), {action}, sender.path(), "");
     ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
   }
 

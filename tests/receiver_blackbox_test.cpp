@@ -108,7 +108,8 @@ TEST_F(ReceiverProgramTest, KeepsTheMessageWhenTheOutputCannotBeCreated) {
   const std::string message = test_message::make(MINOR_BBSLIST, "list");
   for (const bool read_only : {true, false}) {
     SCOPED_TRACE(read_only ? "read-only directory" : "directory at the output name");
-    if (read_only && !test_host::unix_permissions_enforced()) continue;  // root writes into a read-only directory
+    // Root writes into a read-only directory, and on Windows anyone does.
+    if (read_only && !test_host::unix_permissions_enforced()) continue;
     const std::string dir = root_.path() + (read_only ? "/locked/" : "/blocked/");
     ASSERT_TRUE(std::filesystem::create_directories(dir));
     ASSERT_TRUE(fixture::write_file(dir + "lockedmsg1", message));

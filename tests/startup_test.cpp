@@ -121,7 +121,8 @@ TEST_F(Startup, OutsideABbsRefusesWithExitCode1) {
 // Both files are opened for reading and writing, so a read-only one counts as
 // missing.
 TEST_F(Startup, ReadOnlyBbsFiles) {
-  if (!test_host::unix_permissions_enforced()) GTEST_SKIP() << "root opens read-only files for writing";
+  if (!test_host::unix_permissions_enforced())
+    GTEST_SKIP() << "root (or Windows) opens read-only files for writing";
   build(two_network_bbs());
   ASSERT_EQ(chmod((root() + "/DATA/USER.LST").c_str(), 0444), 0);
   auto result = run({}, QUIT_KEYS);
