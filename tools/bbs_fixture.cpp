@@ -263,9 +263,7 @@ void remove_tree(const std::string& path) {
   std::error_code error;
   std::filesystem::remove_all(path, error);
 }
-#endif
 
-#ifndef _WIN32
 namespace {
 
 std::vector<std::string> child_environment(const std::map<std::string, std::string>& env) {

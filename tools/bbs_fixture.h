@@ -103,7 +103,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::optional<std::string> read_file(const std::string& path);
 std::vector<uint8_t> to_bytes(const std::string& text);
 
-// A private directory under $TMPDIR (or /tmp), made with mkdtemp; empty on failure.
+// A private directory under $TMPDIR (or /tmp), made with mkdtemp; on Windows
+// under the user's temporary directory. Empty on failure.
 std::string make_temp_dir();
 void remove_tree(const std::string& path);
 
