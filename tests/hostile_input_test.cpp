@@ -76,6 +76,8 @@ std::string settings_bytes(uint16_t flags) {
 // information files.
 fixture::BbsSetup base_bbs(uint16_t flags) {
   fixture::BbsSetup bbs;
+  // The damage is placed by the offsets of the directories as given.
+  bbs.drive_paths = false;
   fixture::NetworkSetup net;
   net.name = "TESTNET";
   net.directory = NET_DIR;

@@ -117,7 +117,32 @@ bool write_extra_files(const std::string& root, const BbsSetup& setup) {
   return ok;
 }
 
+// The directories as CONFIG.DAT and NETWORKS.DAT hold them.
+BbsSetup stored_setup(const std::string& root, const BbsSetup& setup) {
+  BbsSetup stored = setup;
+  if (!setup.drive_paths) return stored;
+  stored.gfiles_dir = stored_prefix(root, setup.gfiles_dir, sizeof BbsConfig{}.gfiles_dir);
+  stored.data_dir = stored_prefix(root, setup.data_dir, sizeof BbsConfig{}.data_dir);
+  for (NetworkSetup& network : stored.networks)
+    network.directory = stored_prefix(root, network.directory, sizeof NetworkRecord{}.directory);
+  return stored;
+}
+
 }  // namespace
+
+std::string stored_prefix(const std::string& root, const std::string& prefix, std::size_t field) {
+#ifdef _WIN32
+  const bool relative = !prefix.empty() && prefix[0] != '\\' && prefix[0] != '/' &&
+                        prefix.find(':') == std::string::npos;
+  std::string drive_path = root + "\\" + prefix;
+  std::replace(drive_path.begin(), drive_path.end(), '/', '\\');
+  return relative && drive_path.size() < field ? drive_path : prefix;
+#else
+  (void)root;
+  (void)field;
+  return prefix;
+#endif
+}
 
 std::vector<uint8_t> to_bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -217,15 +242,16 @@ NetworkSetup numbered_network(const std::string& name, const std::string& direct
 bool build_bbs(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
   const std::string data = host_dir(root, setup, setup.data_dir);
+  const BbsSetup stored = stored_setup(root, setup);
   if (setup.write_config)
-    ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(setup));
+    ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(stored));
   ok &= make_dirs(data) && make_dirs(host_dir(root, setup, setup.gfiles_dir));
   if (setup.write_status)
     ok &= write_in(data, file_name(setup, "STATUS.DAT"), status_dat_bytes(setup));
   if (setup.write_user_list)
     ok &= write_in(data, file_name(setup, "USER.LST"), user_list_bytes(setup));
   if (setup.write_networks)
-    ok &= write_in(data, file_name(setup, "NETWORKS.DAT"), networks_dat_bytes(setup.networks));
+    ok &= write_in(data, file_name(setup, "NETWORKS.DAT"), networks_dat_bytes(stored.networks));
   for (const NetworkSetup& network : setup.networks)
     ok &= write_network_files(root, setup, network);
   if (setup.config_kel) ok &= write_in(data, file_name(setup, "CONFIG.KEL"), *setup.config_kel);

@@ -67,13 +67,18 @@ struct BbsSetup {
   // case of a DOS-era install.
   bool lower_case_names = false;
 
+  // On Windows, the directories stored as drive paths (stored_prefix); off,
+  // as given. Linux stores them as given either way.
+  bool drive_paths = true;
+
   // Written last, relative to the root with '/' separators (any directories
   // made), so a test can replace or add any file.
   std::map<std::string, std::string> extra_files;
 };
 
 // Writes the tree under `root` (which must exist). False when a file could
-// not be written or a resource file could not be copied.
+// not be written or a resource file could not be copied. The directories go
+// into CONFIG.DAT and NETWORKS.DAT as stored_prefix() gives them.
 bool build_bbs(const std::string& root, const BbsSetup& setup);
 
 // The demo: a WWIV-type network in which this BBS (node 1) is the network
@@ -85,6 +90,12 @@ BbsSetup demo_bbs();
 // this BBS is node 1 and the network coordinator.
 NetworkSetup numbered_network(const std::string& name, const std::string& directory,
                               unsigned count);
+
+// A directory prefix of the setup as build_bbs stores it in a field of
+// `field` bytes: as given on Linux; on Windows a relative one becomes the
+// drive path of that directory under `root` ("C:\\...\\DATA\\"), as a Windows
+// BBS holds it, where it fits.
+std::string stored_prefix(const std::string& root, const std::string& prefix, std::size_t field);
 
 // The host path under `root` of a DOS prefix + name made by build_bbs.
 std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path);

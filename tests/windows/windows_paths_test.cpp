@@ -27,8 +27,6 @@ using fixture::split_packets;
 using fixture::u16_at;
 using fixture::u32_at;
 
-constexpr std::size_t NETWORK_DIRECTORY_FIELD = 69;
-
 std::string backslashes(std::string path) {
   for (char& c : path) c = c == '/' ? '\\' : c;
   return path;
@@ -57,21 +55,18 @@ class WindowsBbs {
   // CONFIG.DAT is, lies elsewhere: only those paths lead to the files.
   // Otherwise the directories are relative to the main directory.
   explicit WindowsBbs(bool drive_paths) : setup_(bbs_setup()) {
+    setup_.drive_paths = drive_paths;
     ok_ =
         !root_.path().empty() && !main_.path().empty() && fixture::build_bbs(root_.path(), setup_);
     main_dir_ = root_.path();
     if (!ok_ || !drive_paths) return;
-    const std::string root = backslashes(root_.path()) + "\\";
-    fixture::BbsSetup absolute = setup_;
-    absolute.gfiles_dir = root + "GFILES\\";
-    absolute.data_dir = root + "DATA\\";
-    absolute.networks[0].directory = root + "NETS\\TESTNET\\";
+    const auto networks = fixture::read_file(root_.path() + "/DATA/NETWORKS.DAT");
+    const auto config = fixture::read_file(root_.path() + "/CONFIG.DAT");
+    ok_ = networks && config && networks->find(backslashes(root_.path())) == 1 + 16 &&
+          config->find(backslashes(root_.path())) == 123;
     main_dir_ = main_.path();
-    std::filesystem::remove(root_.path() + "/CONFIG.DAT");
-    ok_ = absolute.networks[0].directory.size() < NETWORK_DIRECTORY_FIELD &&
-          fixture::write_file(main_dir_ + "/CONFIG.DAT", fixture::config_dat_bytes(absolute)) &&
-          fixture::write_file(root_.path() + "/DATA/NETWORKS.DAT",
-                              fixture::networks_dat_bytes(absolute.networks));
+    ok_ = ok_ && fixture::write_file(main_dir_ + "/CONFIG.DAT", *config) &&
+          std::filesystem::remove(root_.path() + "/CONFIG.DAT");
   }
 
   bool ok() const { return ok_; }
