@@ -28,3 +28,19 @@ cmake --build build/sanitize -j "$jobs"
 # The tmux tests run here too: they wait for what they expect on the screen
 # rather than for fixed times, so the sanitizers' slower start is no race.
 ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600
+
+# The Windows programs, cross-built with mingw-w64 in build/windows; their
+# unit and black-box tests run under wine, in a wine prefix of that build tree
+# (made on first use; no window is ever opened). The build itself runs kelstr.exe
+# under wine to make the resource files.
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
+cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON -DKEL_WERROR=ON
+if ! build/windows/wine-run.sh cmd /c exit 0 >/dev/null 2>&1; then
+  echo "*** wine cannot run Windows programs on this machine: the Windows programs are" \
+    "built, their tests are SKIPPED ***" >&2
+  cmake --build build/windows -j "$jobs" --target kel kelrecv kelstr
+  exit 0
+fi
+cmake --build build/windows -j "$jobs"
+ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 300

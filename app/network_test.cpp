@@ -64,7 +64,7 @@ TEST_F(NetworkTest, SelectionOutsideTheNetworksChangesNothing) {
   select_network(1);
   EXPECT_EQ(current_network.index, 1);
   EXPECT_EQ(current_network.name(), "TWO");
-  EXPECT_EQ(current_network.directory(), "NETS\\TWO\\");
+  EXPECT_EQ(current_network.directory(), fixture::stored_prefix(dir_.path(), "NETS\\TWO\\", 69));
   EXPECT_EQ(current_network.own_node, 2);
 }
 
@@ -72,7 +72,8 @@ TEST_F(NetworkTest, NamesAreReadWithinTheirFields) {
   NetworkSetup net = wwiv_network("SIXTEENCHARSNAME", {node(1)}, 1);  // fills its field
   install_networks({net});
   EXPECT_EQ(current_network.name(), "SIXTEENCHARSNAME");
-  EXPECT_EQ(current_network.directory(), "NETS\\SIXTEENCHARSNAME\\");
+  EXPECT_EQ(current_network.directory(),
+            fixture::stored_prefix(dir_.path(), "NETS\\SIXTEENCHARSNAME\\", 69));
 }
 
 TEST_F(NetworkTest, RolesAndOwnRecordFollowTheOwnNodesFlags) {

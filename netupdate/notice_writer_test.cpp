@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,7 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
   remove_net_file("P7.NET");
   auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
-  ASSERT_EQ(mkdir((host->substr(0, host->rfind('/')) + "/P7.NET").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(host->substr(0, host->rfind('/')) + "/P7.NET"));
   NoticeWriter notice;
   notice.begin(current_network.directory(), current_network.own_node, 7);
   EXPECT_FALSE(notice.is_open());

@@ -1,10 +1,10 @@
 #include "netupdate/sender.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -189,7 +189,8 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
-  ASSERT_EQ(mkdir(p2.c_str(), 0755), 0);  // a directory cannot be opened as a packet file
+  // A directory cannot be opened as a packet file.
+  ASSERT_TRUE(std::filesystem::create_directory(p2));
   send_subs_list(current_network, settings.flags);
   EXPECT_EQ(screen_output(), "");
 }
@@ -288,7 +289,7 @@ TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened
   install_with({{"BBSLIST.NET", "b"}});
   auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
-  ASSERT_EQ(mkdir((host->substr(0, host->rfind('/')) + "/P7.NET").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(host->substr(0, host->rfind('/')) + "/P7.NET"));
   settings.flags = SET_SEND_SSM;
   send_full_update(current_network, settings.flags);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);

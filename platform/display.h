@@ -3,8 +3,9 @@
 // (the program's standard output).
 //
 //  - curses: standard output is a terminal; the text screen is shown through
-//    ncursesw, refreshed when a key is awaited, at most every 50 ms while the
-//    program writes, and at exit.
+//    ncursesw (on Windows: in a screen buffer of the console), refreshed when
+//    a key is awaited, at most every 50 ms while the program writes, and at
+//    exit.
 //  - transcript: standard output is not a terminal; every byte the screen
 //    driver handles and everything written to the console goes to standard
 //    output as a plain transcript (no colours), flushed when a key is awaited,

@@ -106,8 +106,14 @@ TEST(Transcript, StartingMemoryModeAnewDropsWhatWasKept) {
   EXPECT_EQ(bios::screen().rows, 43);
 }
 
+#ifdef _WIN32
+// The child of a death test is a new run of this program, with a process id
+// of its own: the name must not depend on it.
+const std::string TRANSCRIPT_FILE = "kel_display_transcript.txt";
+#else
 const std::string TRANSCRIPT_FILE =
     "/tmp/kel_display_transcript_" + std::to_string(::getpid()) + ".txt";
+#endif
 
 void say_farewell() {
   display::console_write("Farewell\r\n");

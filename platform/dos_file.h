@@ -9,7 +9,11 @@
 // case gets its name in lower case. A drive-letter prefix ("C:\", or a bare
 // leading "\", which is drive C) is mapped through the environment variable
 // KEL_DRIVE_<letter> to a host directory; without it a one-line message on
-// standard error names the variable, and the path cannot be opened.
+// standard error names the variable, and the path cannot be opened. On
+// Windows drive letters, backslashes and names without regard to case are
+// the file system's own: a DOS path is used as it stands, no variable is
+// read, and a file created where none of that name exists gets its name in
+// lower case as well.
 
 #include <cstddef>
 #include <cstdint>

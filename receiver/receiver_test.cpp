@@ -180,7 +180,12 @@ TEST_F(ReceiverTest, NeverWritesThroughASymbolicLinkAtTheOutputName) {
   ASSERT_TRUE(fixture::write_file(target, "not to be touched"));
   for (const char* link_name : {"subs.lst", "SUBS.LST"}) {
     SCOPED_TRACE(link_name);
-    ASSERT_EQ(::symlink(target.c_str(), in_dir(link_name).c_str()), 0);
+    std::error_code error;
+    std::filesystem::create_symlink(target, in_dir(link_name), error);
+#ifdef _WIN32
+    if (error) GTEST_SKIP() << "symbolic links cannot be made here";
+#endif
+    ASSERT_FALSE(error) << error.message();
     ASSERT_TRUE(put_message(test_message::make(MINOR_SUBS, "subs")));
     const Outcome run = receive();
     EXPECT_EQ(fixture::read_file(target), "not to be touched");

@@ -16,6 +16,7 @@
 #include "terminal/terminal.h"
 #include "terminal/test_screen.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_host.h"
 
 namespace {
 
@@ -186,7 +187,8 @@ TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
 }
 
 TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root can write any file; the case needs a normal user";
+  if (!test_host::unix_permissions_enforced())
+    GTEST_SKIP() << "root (or Windows) can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
   EXPECT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);

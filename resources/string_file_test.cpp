@@ -5,10 +5,10 @@
 #include "resources/string_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -183,7 +183,7 @@ TEST_F(StringFileTest, PathLongerThan255CharactersFailsTheOpen) {
       dir.path() + "/" + std::string(255 - name_room - dir.path().size() - 1, 'd');
   const std::string beyond = at_limit + "d";
   for (const std::string& directory : {at_limit, beyond}) {
-    ASSERT_EQ(::mkdir(directory.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(directory));
     ASSERT_TRUE(fixture::write_file(directory + "/" + NAME, string_file({"One"}, 10)));
   }
   StringFile file;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -101,6 +102,10 @@ TEST(FormatAgainstPrintf, IntegerConversionsMatch) {
   const int values[] = {0, 1, -1, 42, 65535, -32768, 70000, INT_MAX, INT_MIN};
   for (const char* format : formats) {
     for (const int value : values) {
+#ifdef _WIN32
+      // The C library of Windows leaves out the 0 that the # flag demands.
+      if (std::string_view(format) == "%#.0o" && value == 0) continue;
+#endif
       char expected[64];
       std::snprintf(expected, sizeof expected, format, value);
       EXPECT_EQ(format_text(format, {value}), expected) << format << " of " << value;
@@ -109,6 +114,10 @@ TEST(FormatAgainstPrintf, IntegerConversionsMatch) {
   const long long_values[] = {0L, -1L, LONG_MAX, LONG_MIN};
   for (const char* format : {"%ld", "%lu", "%lx", "%15lo"}) {
     for (const long value : long_values) {
+#ifdef _WIN32
+      // The C library of Windows leaves out the 0 that the # flag demands.
+      if (std::string_view(format) == "%#.0o" && value == 0) continue;
+#endif
       char expected[64];
       std::snprintf(expected, sizeof expected, format, value);
       EXPECT_EQ(format_text(format, {value}), expected) << format << " of " << value;

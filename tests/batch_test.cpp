@@ -71,7 +71,7 @@ class BatchTest : public testing::Test {
 
   fixture::RunResult kel(const std::vector<std::string>& args, const std::string& keys = "") {
     before_ = static_cast<uint32_t>(std::time(nullptr));
-    auto result = fixture::run_program(fixture::bin_dir() + "/kel", args, root_->path(), keys);
+    auto result = fixture::run_program(fixture::program_path("kel"), args, root_->path(), keys);
     after_ = static_cast<uint32_t>(std::time(nullptr));
     return result;
   }

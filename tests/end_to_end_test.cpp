@@ -96,7 +96,8 @@ TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
   ASSERT_GT(setup.networks[0].files.at("SUBS.LST").size(), MAX_UPDATE_BODY);
   ASSERT_TRUE(fixture::build_bbs(sender.path(), setup));
   for (const char* action : {"/F", "/S"}) {
-    const auto run = fixture::run_program(fixture::bin_dir() + "/kel", {action}, sender.path(), "");
+    const auto run =
+        fixture::run_program(fixture::program_path("kel"), {action}, sender.path(), "");
     ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
   }
 
@@ -118,7 +119,7 @@ TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
     std::snprintf(name, sizeof name, "upd%07d", ++number);
     ASSERT_TRUE(fixture::write_file(inbound + name, packet.content));
     const auto run =
-        fixture::run_program(fixture::bin_dir() + "/kelrecv", {inbound + name}, node.path(), "");
+        fixture::run_program(fixture::program_path("kelrecv"), {inbound + name}, node.path(), "");
     EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
     EXPECT_EQ(run.out, "KEL: Network update recived\n");
   }

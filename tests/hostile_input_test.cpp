@@ -76,6 +76,8 @@ std::string settings_bytes(uint16_t flags) {
 // information files.
 fixture::BbsSetup base_bbs(uint16_t flags) {
   fixture::BbsSetup bbs;
+  // The damage is placed by the offsets of the directories as given.
+  bbs.drive_paths = false;
   fixture::NetworkSetup net;
   net.name = "TESTNET";
   net.directory = NET_DIR;
@@ -605,7 +607,7 @@ bool written_by_kel(const std::string& path) {
 class HostileKelInput : public testing::TestWithParam<KelCase> {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built";
+    ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
     ASSERT_FALSE(dir_.path().empty());
   }
 
@@ -633,7 +635,7 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
   const auto before = snapshot(dir_.path());
 
   KelRun run;
-  run.result = fixture::run_program(fixture::bin_dir() + "/kel", row.args, dir_.path(), row.keys);
+  run.result = fixture::run_program(fixture::program_path("kel"), row.args, dir_.path(), row.keys);
   const fixture::RunResult& result = run.result;
   ASSERT_FALSE(result.timed_out) << result.out;
   EXPECT_EQ(result.exit_code, row.exit_code) << result.out << result.err;
@@ -746,7 +748,7 @@ class HostileReceiverInput : public testing::TestWithParam<ReceiverCase> {};
 
 TEST_P(HostileReceiverInput, WritesWholeBodiesOrRefusesAndLosesNothing) {
   const ReceiverCase& row = GetParam();
-  ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kelrecv")) << "kelrecv not built";
+  ASSERT_TRUE(fs::exists(fixture::program_path("kelrecv"))) << "kelrecv not built";
   fixture::TempDir dir;
   const std::string in = dir.path() + "/in";
   fs::create_directory(in);
@@ -754,7 +756,7 @@ TEST_P(HostileReceiverInput, WritesWholeBodiesOrRefusesAndLosesNothing) {
   ASSERT_TRUE(fixture::write_file(message_path, row.message));
   ASSERT_TRUE(fixture::write_file(in + "/BBSLIST.NET", std::string(OLDER_LIST)));
 
-  const auto result = fixture::run_program(fixture::bin_dir() + "/kelrecv",
+  const auto result = fixture::run_program(fixture::program_path("kelrecv"),
                                            {"in/" + std::string(MESSAGE_NAME)}, dir.path(), "");
   ASSERT_FALSE(result.timed_out);
   std::size_t files = 0;

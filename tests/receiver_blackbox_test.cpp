@@ -12,13 +12,14 @@
 #include "netupdate/packet/packet.h"
 #include "receiver/test_message.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_host.h"
 
 namespace {
 
 const std::string RECEIVED_LINE = "KEL: Network update recived\n";
 
 fixture::RunResult run_kelrecv(const std::vector<std::string>& args, const std::string& cwd) {
-  return fixture::run_program(fixture::bin_dir() + "/kelrecv", args, cwd, "");
+  return fixture::run_program(fixture::program_path("kelrecv"), args, cwd, "");
 }
 
 class ReceiverProgramTest : public testing::Test {
@@ -107,7 +108,8 @@ TEST_F(ReceiverProgramTest, KeepsTheMessageWhenTheOutputCannotBeCreated) {
   const std::string message = test_message::make(MINOR_BBSLIST, "list");
   for (const bool read_only : {true, false}) {
     SCOPED_TRACE(read_only ? "read-only directory" : "directory at the output name");
-    if (read_only && ::geteuid() == 0) continue;  // root writes into a read-only directory
+    // Root writes into a read-only directory, and on Windows anyone does.
+    if (read_only && !test_host::unix_permissions_enforced()) continue;
     const std::string dir = root_.path() + (read_only ? "/locked/" : "/blocked/");
     ASSERT_TRUE(std::filesystem::create_directories(dir));
     ASSERT_TRUE(fixture::write_file(dir + "lockedmsg1", message));

@@ -21,6 +21,7 @@
 #include "app/settings.h"
 #include "tools/bbs_fixture.h"
 #include "tools/test_bytes.h"
+#include "tools/test_host.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ fixture::BbsSetup two_network_bbs() {
 class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built";
+    ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
     fresh_dir();
   }
 
@@ -80,7 +81,7 @@ class Startup : public ::testing::Test {
   fixture::RunResult run(const std::vector<std::string>& args, const std::string& keys,
                          const std::map<std::string, std::string>& env = {}) {
     fixture::RunResult result =
-        fixture::run_program(fixture::bin_dir() + "/kel", args, root(), keys, env);
+        fixture::run_program(fixture::program_path("kel"), args, root(), keys, env);
     EXPECT_FALSE(result.timed_out) << result.out;
     return result;
   }
@@ -120,7 +121,8 @@ TEST_F(Startup, OutsideABbsRefusesWithExitCode1) {
 // Both files are opened for reading and writing, so a read-only one counts as
 // missing.
 TEST_F(Startup, ReadOnlyBbsFiles) {
-  if (geteuid() == 0) GTEST_SKIP() << "root opens read-only files for writing";
+  if (!test_host::unix_permissions_enforced())
+    GTEST_SKIP() << "root (or Windows) opens read-only files for writing";
   build(two_network_bbs());
   ASSERT_EQ(chmod((root() + "/DATA/USER.LST").c_str(), 0444), 0);
   auto result = run({}, QUIT_KEYS);

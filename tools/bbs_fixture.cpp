@@ -1,11 +1,15 @@
 #include "tools/bbs_fixture.h"
 
+// Temporary directories and running programs are the host's business; the
+// Windows build has them in bbs_fixture_windows.cpp.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +26,9 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace fixture {
 namespace {
@@ -112,7 +118,32 @@ bool write_extra_files(const std::string& root, const BbsSetup& setup) {
   return ok;
 }
 
+// The directories as CONFIG.DAT and NETWORKS.DAT hold them.
+BbsSetup stored_setup(const std::string& root, const BbsSetup& setup) {
+  BbsSetup stored = setup;
+  if (!setup.drive_paths) return stored;
+  stored.gfiles_dir = stored_prefix(root, setup.gfiles_dir, sizeof BbsConfig{}.gfiles_dir);
+  stored.data_dir = stored_prefix(root, setup.data_dir, sizeof BbsConfig{}.data_dir);
+  for (NetworkSetup& network : stored.networks)
+    network.directory = stored_prefix(root, network.directory, sizeof NetworkRecord{}.directory);
+  return stored;
+}
+
 }  // namespace
+
+std::string stored_prefix(const std::string& root, const std::string& prefix, std::size_t field) {
+#ifdef _WIN32
+  const bool relative = !prefix.empty() && prefix[0] != '\\' && prefix[0] != '/' &&
+                        prefix.find(':') == std::string::npos;
+  std::string drive_path = root + "\\" + prefix;
+  std::replace(drive_path.begin(), drive_path.end(), '/', '\\');
+  return relative && drive_path.size() < field ? drive_path : prefix;
+#else
+  (void)root;
+  (void)field;
+  return prefix;
+#endif
+}
 
 std::vector<uint8_t> to_bytes(const std::string& text) {
   return {text.begin(), text.end()};
@@ -246,8 +277,9 @@ BbsSetup wwiv5_layout() {
 bool build_bbs(const std::string& root, const BbsSetup& setup) {
   bool ok = true;
   const std::string data = host_dir(root, setup, setup.data_dir);
+  const BbsSetup stored = stored_setup(root, setup);
   if (setup.write_config)
-    ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(setup));
+    ok &= write_in(root, file_name(setup, "CONFIG.DAT"), config_dat_bytes(stored));
   if (setup.config_json)
     ok &= write_in(root, "config.json", to_bytes(config_json_text(*setup.config_json)));
   ok &= make_dirs(data) && make_dirs(host_dir(root, setup, setup.gfiles_dir));
@@ -256,7 +288,7 @@ bool build_bbs(const std::string& root, const BbsSetup& setup) {
   if (setup.write_user_list)
     ok &= write_in(data, file_name(setup, "USER.LST"), user_list_bytes(setup));
   if (setup.write_networks)
-    ok &= write_in(data, file_name(setup, "NETWORKS.DAT"), networks_dat_bytes(setup.networks));
+    ok &= write_in(data, file_name(setup, "NETWORKS.DAT"), networks_dat_bytes(stored.networks));
   for (const NetworkSetup& network : setup.networks)
     ok &= write_network_files(root, setup, network);
   if (setup.config_kel) ok &= write_in(data, file_name(setup, "CONFIG.KEL"), *setup.config_kel);
@@ -281,6 +313,7 @@ std::optional<std::string> read_file(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifndef _WIN32
 std::string make_temp_dir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/kel-test-XXXXXX";
@@ -434,10 +467,20 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+#endif
+
 std::string bin_dir() {
   const char* dir = std::getenv("KEL_BIN_DIR");
   if (dir && *dir) return dir;
   return KEL_DEFAULT_BIN_DIR;
+}
+
+std::string program_path(const std::string& name) {
+#ifdef _WIN32
+  return bin_dir() + "/" + name + ".exe";
+#else
+  return bin_dir() + "/" + name;
+#endif
 }
 
 std::string resource_dir() {

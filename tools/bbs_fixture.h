@@ -78,13 +78,18 @@ struct BbsSetup {
   // case of a DOS-era install.
   bool lower_case_names = false;
 
+  // On Windows, the directories stored as drive paths (stored_prefix); off,
+  // as given. Linux stores them as given either way.
+  bool drive_paths = true;
+
   // Written last, relative to the root with '/' separators (any directories
   // made), so a test can replace or add any file.
   std::map<std::string, std::string> extra_files;
 };
 
 // Writes the tree under `root` (which must exist). False when a file could
-// not be written or a resource file could not be copied.
+// not be written or a resource file could not be copied. The directories go
+// into CONFIG.DAT and NETWORKS.DAT as stored_prefix() gives them.
 bool build_bbs(const std::string& root, const BbsSetup& setup);
 
 // A BBS laid out as WWIV 5's setup program lays it out: lower-case names,
@@ -104,6 +109,12 @@ BbsSetup demo_bbs();
 NetworkSetup numbered_network(const std::string& name, const std::string& directory,
                               unsigned count);
 
+// A directory prefix of the setup as build_bbs stores it in a field of
+// `field` bytes: as given on Linux; on Windows a relative one becomes the
+// drive path of that directory under `root` ("C:\\...\\DATA\\"), as a Windows
+// BBS holds it, where it fits.
+std::string stored_prefix(const std::string& root, const std::string& prefix, std::size_t field);
+
 // The host path under `root` of a DOS prefix + name made by build_bbs.
 std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path);
 
@@ -121,7 +132,8 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::optional<std::string> read_file(const std::string& path);
 std::vector<uint8_t> to_bytes(const std::string& text);
 
-// A private directory under $TMPDIR (or /tmp), made with mkdtemp; empty on failure.
+// A private directory under $TMPDIR (or /tmp), made with mkdtemp; on Windows
+// under the user's temporary directory. Empty on failure.
 std::string make_temp_dir();
 void remove_tree(const std::string& path);
 
@@ -156,6 +168,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
 // The directory of the built programs: $KEL_BIN_DIR (set by CTest), else the
 // build tree's bin directory.
 std::string bin_dir();
+// A built program in bin_dir(): its name, with ".exe" on Windows.
+std::string program_path(const std::string& name);
 // The build tree's generated resource files (KEL.STR, MENUS.KEL, HELP.KEL).
 std::string resource_dir();
 

@@ -36,8 +36,8 @@ TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   const auto config = read_file(dir.path() + "/CONFIG.DAT");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->size(), 5660u);
-  EXPECT_STREQ(config->c_str() + 123, "GFILES\\");
-  EXPECT_STREQ(config->c_str() + 204, "DATA\\");
+  EXPECT_EQ(std::string(config->c_str() + 123), stored_prefix(dir.path(), "GFILES\\", 81));
+  EXPECT_EQ(std::string(config->c_str() + 204), stored_prefix(dir.path(), "DATA\\", 81));
   EXPECT_EQ(word_at(*config, 5313), 700);
 
   const auto status = read_file(dir.path() + "/DATA/STATUS.DAT");
@@ -58,7 +58,7 @@ TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   ASSERT_TRUE(networks);
   EXPECT_EQ(networks->size(), 100u);
   EXPECT_STREQ(networks->c_str() + 1, "TestNet");
-  EXPECT_STREQ(networks->c_str() + 17, "NETS\\TEST\\");
+  EXPECT_EQ(std::string(networks->c_str() + 17), stored_prefix(dir.path(), "NETS\\TEST\\", 69));
   EXPECT_EQ(word_at(*networks, 86), 7);
 
   const auto nodes = read_file(dir.path() + "/NETS/TEST/BBSDATA.NET");
@@ -103,6 +103,8 @@ TEST(BuildBbs, LowerCaseNamesAndOptionalFiles) {
   EXPECT_EQ(host_path(dir.path(), setup, "DATA\\CONFIG.KEL"), dir.path() + "/data/config.kel");
 }
 
+// The Windows build runs programs of its own instead (windows/run_program_test.cpp).
+#ifndef _WIN32
 TEST(RunProgram, PassesInputArgumentsEnvironmentAndExitCode) {
   TempDir dir;
   const RunResult result =
@@ -130,6 +132,8 @@ TEST(RunProgram, LargeInputToAChildThatStopsReading) {
   EXPECT_EQ(result.out, "kkkkk");
 }
 
+#endif
+
 TEST(TempDir, IsPrivateAndRemoved) {
   std::string path;
   {
@@ -137,8 +141,10 @@ TEST(TempDir, IsPrivateAndRemoved) {
     path = dir.path();
     ASSERT_FALSE(path.empty());
     ASSERT_TRUE(write_file(path + "/f", std::string("x")));
+#ifndef _WIN32
     EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::others_all,
               std::filesystem::perms::none);
+#endif
   }
   EXPECT_FALSE(std::filesystem::exists(path));
 }

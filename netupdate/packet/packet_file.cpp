@@ -14,10 +14,10 @@ namespace {
 
 constexpr long WALK_BLOCK_SIZE = 4096;
 
-// Header, node list and content; in 64 bits, as a damaged header may claim
-// up to 4 GB of content.
-long packet_size(const NetHeader& header) {
-  return NET_HEADER_SIZE + 2L * header.list_length + static_cast<long>(header.length);
+// Header, node list and content; in 64 bits (a long has 32 on Windows), as
+// a damaged header may claim up to 4 GB of content.
+long long packet_size(const NetHeader& header) {
+  return NET_HEADER_SIZE + 2LL * header.list_length + static_cast<long long>(header.length);
 }
 
 // Through the display, which holds the line back while curses shows the
@@ -37,8 +37,8 @@ void report_foreign_tail(std::string_view dos_path, long whole, long end) {
 }
 
 // The largest packet kel writes: an update to 65,535 nodes with a whole body.
-constexpr long MAX_OWN_PACKET_SIZE =
-    NET_HEADER_SIZE + 2L * 0xFFFF + UPDATE_HEADER_SIZE + static_cast<long>(MAX_UPDATE_BODY);
+constexpr long long MAX_OWN_PACKET_SIZE =
+    NET_HEADER_SIZE + 2LL * 0xFFFF + UPDATE_HEADER_SIZE + static_cast<long long>(MAX_UPDATE_BODY);
 
 // Only a tail that a run killed while appending could have left is cut off: one
 // too short to hold a header, or a header of one of kel's packets that claims
@@ -145,9 +145,9 @@ long whole_packets_length(dos::File& file) {
     }
     NetHeader header{};
     std::memcpy(&header, block.data() + (start - block_start), sizeof header);
-    const long next = start + packet_size(header);
+    const long long next = start + packet_size(header);
     if (next > end) break;
-    start = next;
+    start = static_cast<long>(next);
   }
   return start;
 }

@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -66,7 +67,10 @@ bool write_file(const std::string& path, const std::string& content) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out.write(content.data(), static_cast<std::streamsize>(content.size()))) return false;
   }
-  return std::rename(temporary.c_str(), path.c_str()) == 0;
+  // Replaces an older file on Windows too, where the C library's rename refuses.
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  return !error;
 }
 
 std::vector<std::string> split_lines(const std::string& content) {

@@ -1,0 +1,193 @@
+// The console presenter over a fake console: the regions of CHAR_INFO cells
+// it writes, their glyphs and attributes, and the cursor.
+#include "platform/windows/console_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/video_bios.h"
+
+namespace {
+
+struct Region {
+  SMALL_RECT rect;
+  std::vector<CHAR_INFO> cells;
+};
+
+struct Cursor {
+  int row = -1;
+  int col = -1;
+  bool visible = false;
+};
+
+class FakeConsole : public console_view::ConsoleOutput {
+ public:
+  void write_region(const std::vector<CHAR_INFO>& cells, SMALL_RECT rect) override {
+    regions.push_back({rect, cells});
+  }
+  void place_cursor(int row, int col, bool visible) override { cursor = {row, col, visible}; }
+
+  std::vector<Region> regions;
+  Cursor cursor;
+};
+
+bool same_rect(const SMALL_RECT& a, const SMALL_RECT& b) {
+  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+
+std::string describe(const SMALL_RECT& r) {
+  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) +
+         "," + std::to_string(r.Bottom);
+}
+
+class Presenter : public testing::Test {
+ protected:
+  void SetUp() override { bios::reset_screen(25); }
+
+  void put(int row, int col, uint8_t ch, uint8_t attr) {
+    auto& screen = bios::screen();
+    screen.cells[row][col] = bios::Cell{ch, attr};
+    ++screen.generation;
+  }
+
+  FakeConsole console;
+};
+
+TEST_F(Presenter, FirstShowWritesTheWholeScreenInOneRegion) {
+  console_view::Presenter presenter(console, 25, 80);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 79, 24}))
+      << describe(console.regions[0].rect);
+  ASSERT_EQ(console.regions[0].cells.size(), 80u * 25u);
+  EXPECT_EQ(console.regions[0].cells[0].Char.UnicodeChar, L' ');
+  EXPECT_EQ(console.regions[0].cells[0].Attributes, 0x07);
+}
+
+TEST_F(Presenter, CellsKeepThePcAttributeAndShowTheirGlyph) {
+  const struct {
+    uint8_t ch;
+    uint8_t attr;
+    wchar_t glyph;
+  } cases[] = {
+      {'A', 0x1F, L'A'},        // bright white on blue
+      {0x01, 0x0B, L'\u263A'},  // the smiling face
+      {0x00, 0x07, L' '},       // a NUL shows blank
+      {0xDB, 0x4E, L'\u2588'},  // the full block, yellow on red
+      {0xCD, 0x70, L'\u2550'},  // double line, black on grey
+      {'!', 0x8C, L'!'},        // blinking light red: a bright background
+      {0xFE, 0xFF, L'\u25A0'},
+  };
+  for (const auto& c : cases) {
+    const CHAR_INFO cell = console_view::console_cell(bios::Cell{c.ch, c.attr});
+    EXPECT_EQ(cell.Char.UnicodeChar, c.glyph) << int(c.ch);
+    EXPECT_EQ(cell.Attributes, c.attr) << int(c.ch);
+  }
+}
+
+TEST_F(Presenter, WritesOnlyTheChangedPartOfARow) {
+  console_view::Presenter presenter(console, 25, 80);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  put(3, 5, 'x', 0x0E);
+  put(3, 10, 'y', 0x8C);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  const Region& region = console.regions[0];
+  EXPECT_TRUE(same_rect(region.rect, SMALL_RECT{5, 3, 10, 3})) << describe(region.rect);
+  ASSERT_EQ(region.cells.size(), 6u);
+  EXPECT_EQ(region.cells[0].Char.UnicodeChar, L'x');
+  EXPECT_EQ(region.cells[0].Attributes, 0x0E);
+  EXPECT_EQ(region.cells[5].Char.UnicodeChar, L'y');
+  EXPECT_EQ(region.cells[5].Attributes, 0x8C);
+}
+
+TEST_F(Presenter, EachRunOfChangedRowsIsOneRegion) {
+  console_view::Presenter presenter(console, 25, 80);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  put(2, 40, 'a', 0x07);
+  put(3, 7, 'b', 0x07);
+  put(7, 79, 'c', 0x07);
+  put(24, 0, 'd', 0x07);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 3u);
+  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{7, 2, 40, 3}))
+      << describe(console.regions[0].rect);
+  EXPECT_EQ(console.regions[0].cells.size(), 34u * 2u);
+  EXPECT_TRUE(same_rect(console.regions[1].rect, SMALL_RECT{79, 7, 79, 7}))
+      << describe(console.regions[1].rect);
+  EXPECT_TRUE(same_rect(console.regions[2].rect, SMALL_RECT{0, 24, 0, 24}))
+      << describe(console.regions[2].rect);
+}
+
+TEST_F(Presenter, NothingIsWrittenWithoutAChange) {
+  console_view::Presenter presenter(console, 25, 80);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  presenter.show(bios::screen());
+  EXPECT_TRUE(console.regions.empty());
+  // A new generation with the same cells (the cursor moved) writes no cells.
+  bios::screen().cursor_col = 12;
+  ++bios::screen().generation;
+  presenter.show(bios::screen());
+  EXPECT_TRUE(console.regions.empty());
+  EXPECT_EQ(console.cursor.col, 12);
+  // The same cell written again with the same glyph and colour is no change.
+  put(0, 0, ' ', 0x07);
+  presenter.show(bios::screen());
+  EXPECT_TRUE(console.regions.empty());
+}
+
+TEST_F(Presenter, CursorFollowsTheScreenAndItsShape) {
+  console_view::Presenter presenter(console, 25, 80);
+  auto& screen = bios::screen();
+  screen.cursor_row = 4;
+  screen.cursor_col = 9;
+  screen.cursor_visible = true;
+  ++screen.generation;
+  presenter.show(screen);
+  EXPECT_EQ(console.cursor.row, 4);
+  EXPECT_EQ(console.cursor.col, 9);
+  EXPECT_TRUE(console.cursor.visible);
+  screen.cursor_visible = false;
+  ++screen.generation;
+  presenter.show(screen);
+  EXPECT_FALSE(console.cursor.visible);
+}
+
+TEST_F(Presenter, ASmallerConsoleGetsWhatFitsAndAHiddenCursorOffIt) {
+  console_view::Presenter presenter(console, 20, 60);
+  auto& screen = bios::screen();
+  screen.cursor_row = 22;
+  screen.cursor_visible = true;
+  ++screen.generation;
+  presenter.show(screen);
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 59, 19}))
+      << describe(console.regions[0].rect);
+  EXPECT_FALSE(console.cursor.visible);
+}
+
+TEST_F(Presenter, FiftyRowsAreShownOnAFiftyRowConsole) {
+  bios::reset_screen(50);
+  console_view::Presenter presenter(console, 50, 80);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 79, 49}))
+      << describe(console.regions[0].rect);
+}
+
+TEST_F(Presenter, InvalidatedConsoleIsWrittenWhole) {
+  console_view::Presenter presenter(console, 25, 80);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  presenter.invalidate();
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_EQ(console.regions[0].cells.size(), 80u * 25u);
+}
+
+}  // namespace

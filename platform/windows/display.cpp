@@ -1,0 +1,260 @@
+// The three ways the text screen reaches the person at the machine, and the
+// console's teletype output, on Windows: the console screen buffer stands
+// where the curses screen stands on Linux; the transcript is the same bytes.
+#include "platform/display.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "platform/cp437.h"
+#include "platform/error_line.h"
+#include "platform/signals.h"
+#include "platform/video_bios.h"
+#include "platform/windows/console_view.h"
+
+namespace display {
+namespace {
+
+constexpr long REFRESH_INTERVAL_MS = 50;
+constexpr long FLUSH_INTERVAL_MS = 1000;
+// A transcript this long is written out without waiting for the interval.
+constexpr std::size_t TRANSCRIPT_FLUSH_SIZE = 64 * 1024;
+
+enum class State { unstarted, running, stopped };
+
+Mode current_mode = Mode::memory;
+State state = State::unstarted;
+bool exit_handler_installed = false;
+std::string kept_console;
+std::string kept_transcript;
+std::string pending_output;
+long last_show_ms = 0;
+
+// Milliseconds since the first call: a long holds 24 days of them.
+long now_ms() {
+  static const ULONGLONG first = ::GetTickCount64();
+  return static_cast<long>(::GetTickCount64() - first);
+}
+
+// Through the C runtime's descriptor, which is in binary mode and follows a
+// redirection made with dup2 (as the tests make it).
+void write_all(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const int n = ::_write(1, bytes.data() + done, static_cast<unsigned>(bytes.size() - done));
+    // A closed pipe or a full disk: the transcript is lost, the program is not.
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+void flush_transcript() {
+  if (pending_output.empty()) return;
+  write_all(pending_output);
+  pending_output.clear();
+}
+
+// The transcript shows bytes, not colours: control characters that move the
+// cursor keep their meaning, every other byte is its glyph.
+void append_transcript_byte(std::string& out, uint8_t c) {
+  switch (c) {
+    case 0x00:
+      out += ' ';
+      return;
+    case 0x08:
+    case 0x0A:
+    case 0x0C:
+    case 0x0D:
+      out += static_cast<char>(c);
+      return;
+    default:
+      break;
+  }
+  if (c >= 0x20 && c < 0x7F) {
+    out += static_cast<char>(c);
+    return;
+  }
+  out += cp437::glyph_utf8(c);
+}
+
+bool writes_transcript() {
+  return (current_mode == Mode::transcript && state == State::running) || state == State::stopped;
+}
+
+// --- Teletype output of the console on the text screen -----------------
+
+void teletype_scroll() {
+  auto& screen = bios::screen();
+  for (int row = 0; row + 1 < screen.rows; ++row) screen.cells[row] = screen.cells[row + 1];
+  screen.cells[screen.rows - 1].fill(bios::Cell{0x20, 0x07});
+}
+
+void teletype_line_feed() {
+  auto& screen = bios::screen();
+  screen.cursor_col = 0;
+  if (screen.cursor_row >= screen.rows - 1) {
+    screen.cursor_row = screen.rows - 1;
+    teletype_scroll();
+  } else {
+    ++screen.cursor_row;
+  }
+}
+
+void teletype_draw(uint8_t c) {
+  auto& screen = bios::screen();
+  auto& cell = screen.cells[screen.cursor_row][screen.cursor_col];
+  cell.ch = c;
+  if (cell.attr == 0) cell.attr = 0x07;
+  if (++screen.cursor_col == bios::SCREEN_COLUMNS) teletype_line_feed();
+}
+
+void teletype(uint8_t c) {
+  auto& screen = bios::screen();
+  switch (c) {
+    case '\r':
+      screen.cursor_col = 0;
+      break;
+    case '\n':
+      teletype_line_feed();
+      break;
+    case '\b':
+      if (screen.cursor_col > 0) --screen.cursor_col;
+      break;
+    case '\a':
+      break;
+    case '\t':
+      do {
+        teletype_draw(' ');
+      } while (screen.cursor_col % 8 != 0);
+      break;
+    default:
+      teletype_draw(c);
+      break;
+  }
+}
+
+void show_if_due() {
+  const long now = now_ms();
+  if (current_mode == Mode::curses && state == State::running) {
+    if (now - last_show_ms >= REFRESH_INTERVAL_MS) {
+      console_view::show();
+      last_show_ms = now;
+    }
+  } else if (writes_transcript()) {
+    if (state == State::stopped || now - last_show_ms >= FLUSH_INTERVAL_MS ||
+        pending_output.size() >= TRANSCRIPT_FLUSH_SIZE) {
+      flush_transcript();
+      last_show_ms = now;
+    }
+  }
+}
+
+// The transcript is bytes: a standard output set up anew (dup2) since the
+// program started is in binary mode as well.
+void start_transcript() {
+  ::_setmode(1, _O_BINARY);
+  current_mode = Mode::transcript;
+  bios::reset_screen(25);
+}
+
+}  // namespace
+
+void start() {
+  if (!exit_handler_installed) {
+    // First of all exit handlers, so it runs after every one installed later
+    // (they still write to the screen).
+    std::atexit(stop);
+    exit_handler_installed = true;
+  }
+  if (state == State::running && current_mode != Mode::memory) return;
+  dos::install_signal_exit();
+  state = State::running;
+  last_show_ms = now_ms();
+  if (console_view::start()) {
+    current_mode = Mode::curses;
+    dos::hold_error_lines(true);
+    bios::reset_screen(console_view::console_rows());
+  } else {
+    start_transcript();
+  }
+}
+
+void start_memory(int rows) {
+  if (current_mode == Mode::curses && state == State::running) console_view::stop();
+  current_mode = Mode::memory;
+  state = State::running;
+  kept_console.clear();
+  kept_transcript.clear();
+  pending_output.clear();
+  bios::reset_screen(rows);
+}
+
+void stop() {
+  if (state != State::running) return;
+  if (current_mode == Mode::curses) {
+    console_view::stop();
+    dos::hold_error_lines(false);
+  }
+  if (current_mode == Mode::transcript) flush_transcript();
+  // Whatever is still written (destructors at exit) goes out as transcript.
+  if (current_mode != Mode::memory) state = State::stopped;
+}
+
+Mode mode() {
+  return current_mode;
+}
+
+void note_char(uint8_t c) {
+  if (current_mode == Mode::memory && state == State::running) {
+    append_transcript_byte(kept_transcript, c);
+  } else if (writes_transcript()) {
+    append_transcript_byte(pending_output, c);
+  }
+}
+
+void note_screen_changed() {
+  show_if_due();
+  dos::check_signal_exit();
+}
+
+void before_key_wait() {
+  if (current_mode == Mode::curses && state == State::running) {
+    console_view::show();
+  } else if (writes_transcript()) {
+    flush_transcript();
+  }
+  last_show_ms = now_ms();
+}
+
+void console_write(std::string_view text) {
+  for (const char ch : text) teletype(static_cast<uint8_t>(ch));
+  ++bios::screen().generation;
+  if (state == State::unstarted) {
+    // Before the display runs (the receiver never starts it) the console is
+    // plain standard output.
+    write_all(std::string(text));
+    return;
+  }
+  if (current_mode == Mode::memory && state == State::running) {
+    kept_console.append(text);
+    return;
+  }
+  if (writes_transcript()) {
+    for (const char ch : text) append_transcript_byte(pending_output, static_cast<uint8_t>(ch));
+  }
+  show_if_due();
+}
+
+std::string take_console_output() {
+  return std::exchange(kept_console, {});
+}
+
+std::string take_transcript() {
+  return std::exchange(kept_transcript, {});
+}
+
+}  // namespace display

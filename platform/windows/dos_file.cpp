@@ -1,0 +1,279 @@
+// DOS paths and file handles on Windows. Drive letters, backslashes and
+// names without regard to case are the file system's own, so a DOS path is
+// the host path as it stands. Separators are written as forward slashes,
+// which the Windows API takes as well, so a host path has one kind. A file
+// that is created gets a lower-case name, as on Linux.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace dos {
+namespace {
+
+WriteHook write_hook;
+
+// Standard input, output and error in binary mode, as on Linux, for every
+// program that uses the file services: the transcript, kelrecv's line and the
+// keys of a pipe are bytes, never text with CR LF and Ctrl-Z.
+bool set_standard_streams_binary() {
+  for (int fd = 0; fd <= 2; ++fd) ::_setmode(fd, _O_BINARY);
+  return true;
+}
+[[maybe_unused]] const bool standard_streams_binary = set_standard_streams_binary();
+
+HANDLE handle_of(int fd) {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+char lower_ascii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// A file about to be created where no entry of that name exists (in any
+// case) gets its name in lower case, as on Linux, where the network software
+// looks for it so; an existing file keeps the name it has.
+void name_new_file_in_lower_case(std::string& path) {
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+  const std::size_t slash = path.find_last_of('/');
+  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  // "C:NAME" names a file in drive C's working directory.
+  if (slash == std::string::npos && path.size() > 1 && path[1] == ':') start = 2;
+  std::transform(path.begin() + static_cast<long>(start), path.end(),
+                 path.begin() + static_cast<long>(start), lower_ascii);
+}
+
+struct OpenRequest {
+  DWORD access = GENERIC_READ;
+  DWORD disposition = OPEN_EXISTING;
+  DWORD flags = FILE_ATTRIBUTE_NORMAL;
+  bool truncate = false;
+};
+
+// Creating and truncating opens the existing file (hidden or not) and cuts it,
+// where CREATE_ALWAYS would refuse a hidden file.
+OpenRequest request_for(OpenMode mode) {
+  constexpr DWORD READ_WRITE = GENERIC_READ | GENERIC_WRITE;
+  switch (mode) {
+    case OpenMode::read_only:
+      return {};
+    case OpenMode::read_write:
+      return {READ_WRITE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, false};
+    case OpenMode::read_write_create:
+      return {READ_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, false};
+    case OpenMode::create_truncate:
+      return {READ_WRITE, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, true};
+    case OpenMode::create_exclusive:
+      // CREATE_NEW fails on any entry at the name; with the reparse-point flag
+      // a symbolic link or junction there is never followed.
+      return {READ_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, false};
+  }
+  return {};
+}
+
+// Other programs of the BBS may read, write and delete the files meanwhile,
+// as under DOS's compatibility sharing.
+constexpr DWORD SHARE_ALL = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE open_handle(const std::string& path, const OpenRequest& request) {
+  return ::CreateFileA(path.c_str(), request.access, SHARE_ALL, nullptr, request.disposition,
+                       request.flags, nullptr);
+}
+
+bool cut_to(HANDLE handle, long long length) {
+  LARGE_INTEGER position{};
+  LARGE_INTEGER target{};
+  target.QuadPart = length;
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) return false;
+  const bool cut =
+      ::SetFilePointerEx(handle, target, nullptr, FILE_BEGIN) && ::SetEndOfFile(handle);
+  ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  return cut;
+}
+
+DWORD move_method(Origin origin) {
+  switch (origin) {
+    case Origin::start:
+      return FILE_BEGIN;
+    case Origin::current:
+      return FILE_CURRENT;
+    case Origin::end:
+      return FILE_END;
+  }
+  return FILE_BEGIN;
+}
+
+struct FileId {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+};
+
+std::optional<FileId> file_id(const std::string& path, DWORD flags) {
+  const HANDLE handle = ::CreateFileA(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                                      flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
+  ::CloseHandle(handle);
+  if (!known) return std::nullopt;
+  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
+}
+
+}  // namespace
+
+std::optional<std::string> resolve_path(std::string_view dos_path, bool creating) {
+  // Paths come from fixed-width fields; nothing after a NUL belongs to them.
+  dos_path = dos_path.substr(0, dos_path.find('\0'));
+  if (dos_path.empty()) return std::nullopt;
+  std::string path(dos_path);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  if (creating) name_new_file_in_lower_case(path);
+  return path;
+}
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::open(std::string_view dos_path, OpenMode mode) {
+  close();
+  const OpenRequest request = request_for(mode);
+  auto host = resolve_path(dos_path, request.disposition != OPEN_EXISTING);
+  if (!host) return false;
+  const HANDLE handle = open_handle(*host, request);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  // Devices (CON, NUL, COM1) and pipes are no files of the BBS.
+  if (::GetFileType(handle) != FILE_TYPE_DISK || (request.truncate && !cut_to(handle, 0))) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  fd_ = fd;
+  host_path_ = std::move(*host);
+  return true;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::_close(fd_);
+  fd_ = -1;
+  host_path_.clear();
+}
+
+long File::read(void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(handle_of(fd_), out + done, chunk, &got, nullptr))
+      return done > 0 ? static_cast<long>(done) : -1;
+    if (got == 0) break;
+    done += got;
+  }
+  return static_cast<long>(done);
+}
+
+long File::read_fully(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const long got = read(bytes + done, count - done);
+    if (got < 0 && done == 0) return -1;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+long File::write(const void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  if (write_hook) {
+    const long allowed = write_hook(host_path_, count);
+    if (allowed < 0) {
+      errno = EIO;
+      return -1;
+    }
+    count = std::min(count, static_cast<std::size_t>(allowed));
+  }
+  const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+  DWORD written = 0;
+  if (!::WriteFile(handle_of(fd_), buffer, chunk, &written, nullptr)) return -1;
+  return static_cast<long>(written);
+}
+
+long File::seek(long offset, Origin origin) {
+  if (fd_ < 0) return -1;
+  LARGE_INTEGER distance{};
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(handle_of(fd_), distance, &position, move_method(origin))) return -1;
+  return static_cast<long>(position.QuadPart);
+}
+
+long File::tell() {
+  return seek(0, Origin::current);
+}
+
+long File::length() {
+  if (fd_ < 0) return -1;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(handle_of(fd_), &size)) return -1;
+  return static_cast<long>(size.QuadPart);
+}
+
+bool File::truncate(long new_length) {
+  if (fd_ < 0 || new_length < 0) return false;
+  return cut_to(handle_of(fd_), new_length);
+}
+
+bool remove_file(std::string_view dos_path) {
+  auto host = resolve_path(dos_path);
+  if (!host) return false;
+  return ::DeleteFileA(host->c_str()) != 0;
+}
+
+bool file_exists(std::string_view dos_path) {
+  auto host = resolve_path(dos_path);
+  if (!host) return false;
+  const DWORD attributes = ::GetFileAttributesA(host->c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+bool is_same_file(const File& file, std::string_view dos_path) {
+  const auto host = resolve_path(dos_path);
+  if (!file.is_open() || !host) return false;
+  const auto open_id = file_id(file.host_path(), 0);
+  const auto entry_id = file_id(*host, FILE_FLAG_OPEN_REPARSE_POINT);
+  return open_id && entry_id && open_id->volume == entry_id->volume &&
+         open_id->index_high == entry_id->index_high && open_id->index_low == entry_id->index_low;
+}
+
+void set_write_hook(WriteHook hook) {
+  write_hook = std::move(hook);
+}
+
+}  // namespace dos

@@ -1,0 +1,180 @@
+// DOS paths and files on Windows: paths as they stand, names without regard
+// to case, lower-case names for new files, exclusive creation, the write hook.
+#include "platform/dos_file.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "tools/bbs_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WindowsFiles : public testing::Test {
+ protected:
+  void TearDown() override { dos::set_write_hook(nullptr); }
+
+  // The directory as a DOS prefix with backslashes: "C:\...\kel-test-x\".
+  std::string prefix() const {
+    std::string text = dir_.path() + "\\";
+    for (char& c : text) c = c == '/' ? '\\' : c;
+    return text;
+  }
+  std::set<std::string> names() const {
+    std::set<std::string> result;
+    for (const auto& entry : fs::directory_iterator(dir_.path()))
+      result.insert(entry.path().filename().string());
+    return result;
+  }
+  std::string content(const std::string& name) const {
+    return fixture::read_file(dir_.path() + "/" + name).value_or("<missing>");
+  }
+
+  fixture::TempDir dir_;
+};
+
+TEST_F(WindowsFiles, ADrivePathIsUsedAsItStandsWithoutAnyMapping) {
+  ::SetEnvironmentVariableA("KEL_DRIVE_C", nullptr);
+  ASSERT_EQ(prefix().substr(1, 2), ":\\") << "the temporary directory is on a drive";
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/CONFIG.DAT", std::string("bbs")));
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "CONFIG.DAT", dos::OpenMode::read_only));
+  char bytes[3];
+  EXPECT_EQ(file.read(bytes, 3), 3);
+  EXPECT_EQ(std::string(bytes, 3), "bbs");
+  EXPECT_EQ(dos::resolve_path("C:\\WWIV\\DATA\\CONFIG.KEL"), "C:/WWIV/DATA/CONFIG.KEL");
+  EXPECT_EQ(dos::resolve_path("DATA\\USER.LST"), "DATA/USER.LST");
+}
+
+TEST_F(WindowsFiles, PathsEndAtTheirFirstNulAndAnEmptyPathIsNone) {
+  EXPECT_EQ(dos::resolve_path(std::string("C:\\BBS\\\0junk", 12)), "C:/BBS/");
+  EXPECT_FALSE(dos::resolve_path(""));
+  EXPECT_FALSE(dos::resolve_path(std::string("\0C:\\", 4)));
+}
+
+TEST_F(WindowsFiles, NamesAreMatchedWithoutRegardToCase) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/BBSDATA.NET", std::string("nodes")));
+  for (const char* name : {"BBSDATA.NET", "bbsdata.net", "BbsData.Net"}) {
+    dos::File file;
+    EXPECT_TRUE(file.open(prefix() + name, dos::OpenMode::read_write)) << name;
+    EXPECT_EQ(file.length(), 5) << name;
+    EXPECT_TRUE(dos::file_exists(prefix() + name)) << name;
+  }
+  // Opened for creation, the existing file keeps its name.
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "bbsdata.net", dos::OpenMode::read_write_create));
+  EXPECT_EQ(file.length(), 5);
+  EXPECT_EQ(names(), std::set<std::string>{"BBSDATA.NET"});
+}
+
+TEST_F(WindowsFiles, ANewFileGetsItsNameInLowerCase) {
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "P2.NET", dos::OpenMode::read_write_create));
+  EXPECT_EQ(file.write("pk", 2), 2);
+  file.close();
+  EXPECT_EQ(names(), std::set<std::string>{"p2.net"});
+  EXPECT_EQ(content("p2.net"), "pk");
+}
+
+TEST_F(WindowsFiles, CreateTruncateEmptiesAHiddenFileToo) {
+  const std::string path = dir_.path() + "/SUBS.INF";
+  ASSERT_TRUE(fixture::write_file(path, std::string("old subs")));
+  ASSERT_TRUE(::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_TRUE(dos::file_exists(prefix() + "subs.inf")) << "hidden files count";
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "SUBS.INF", dos::OpenMode::create_truncate));
+  EXPECT_EQ(file.length(), 0);
+}
+
+TEST_F(WindowsFiles, ExclusiveCreationRefusesAnyEntryAtTheName) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/SUBS.LST", std::string("kept")));
+  dos::File file;
+  EXPECT_FALSE(file.open(prefix() + "subs.lst", dos::OpenMode::create_exclusive));
+  EXPECT_EQ(content("SUBS.LST"), "kept");
+  ASSERT_TRUE(fs::create_directory(dir_.path() + "/ERROR.TXT"));
+  EXPECT_FALSE(file.open(prefix() + "ERROR.TXT", dos::OpenMode::create_exclusive));
+  EXPECT_TRUE(file.open(prefix() + "BBSLIST.NET", dos::OpenMode::create_exclusive));
+  EXPECT_TRUE(names().count("bbslist.net"));
+}
+
+TEST_F(WindowsFiles, ExclusiveCreationNeverFollowsASymbolicLink) {
+  fixture::TempDir elsewhere;
+  const std::string target = elsewhere.path() + "/precious";
+  ASSERT_TRUE(fixture::write_file(target, std::string("not to be touched")));
+  std::error_code error;
+  fs::create_symlink(target, dir_.path() + "/subs.lst", error);
+  if (error) GTEST_SKIP() << "symbolic links cannot be made here: " << error.message();
+  dos::File file;
+  EXPECT_FALSE(file.open(prefix() + "SUBS.LST", dos::OpenMode::create_exclusive));
+  EXPECT_EQ(fixture::read_file(target), "not to be touched");
+}
+
+TEST_F(WindowsFiles, DirectoriesAndDevicesAreNoFiles) {
+  ASSERT_TRUE(fs::create_directory(dir_.path() + "/DATA"));
+  dos::File file;
+  EXPECT_FALSE(file.open(prefix() + "DATA", dos::OpenMode::read_only));
+  EXPECT_FALSE(dos::file_exists(prefix() + "DATA"));
+  EXPECT_FALSE(file.open("NUL", dos::OpenMode::read_write));
+  EXPECT_FALSE(file.open(prefix() + "MISSING.DAT", dos::OpenMode::read_only));
+  EXPECT_FALSE(file.open(prefix() + "MISSING.DAT", dos::OpenMode::read_write));
+}
+
+TEST_F(WindowsFiles, SeekLengthAndTruncateKeepThePosition) {
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "P4.NET", dos::OpenMode::create_truncate));
+  ASSERT_EQ(file.write("0123456789", 10), 10);
+  EXPECT_EQ(file.length(), 10);
+  EXPECT_EQ(file.seek(-3, dos::Origin::end), 7);
+  EXPECT_TRUE(file.truncate(4));
+  EXPECT_EQ(file.tell(), 7);
+  EXPECT_EQ(file.length(), 4);
+  EXPECT_EQ(file.seek(1), 1);
+  char bytes[8];
+  EXPECT_EQ(file.read_fully(bytes, sizeof bytes), 3);
+  EXPECT_EQ(std::string(bytes, 3), "123");
+  EXPECT_FALSE(file.truncate(-1));
+}
+
+TEST_F(WindowsFiles, TheWriteHookShortensAndFailsWrites) {
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "P7.NET", dos::OpenMode::create_truncate));
+  std::string seen;
+  dos::set_write_hook([&seen](const std::string& host, std::size_t count) -> long {
+    seen = host;
+    return count > 4 ? 4 : -1;
+  });
+  EXPECT_EQ(file.write("abcdefgh", 8), 4);
+  EXPECT_EQ(seen, file.host_path());
+  EXPECT_EQ(file.write("ab", 2), -1);
+  dos::set_write_hook(nullptr);
+  EXPECT_EQ(file.length(), 4);
+}
+
+TEST_F(WindowsFiles, SameFileIsKnownWhateverTheCaseOfItsName) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/SUBS.LST", std::string("s")));
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/OTHER.LST", std::string("o")));
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "SUBS.LST", dos::OpenMode::read_only));
+  EXPECT_TRUE(dos::is_same_file(file, prefix() + "subs.lst"));
+  EXPECT_FALSE(dos::is_same_file(file, prefix() + "OTHER.LST"));
+  EXPECT_FALSE(dos::is_same_file(file, prefix() + "NONE.LST"));
+  EXPECT_FALSE(dos::is_same_file(dos::File{}, prefix() + "SUBS.LST"));
+}
+
+TEST_F(WindowsFiles, AnOpenFileCanBeRemoved) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/A1B2C3D4.0", std::string("message")));
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "a1b2c3d4.0", dos::OpenMode::read_only));
+  EXPECT_TRUE(dos::remove_file(prefix() + "A1B2C3D4.0"));
+  file.close();
+  EXPECT_FALSE(dos::file_exists(prefix() + "A1B2C3D4.0"));
+  EXPECT_FALSE(dos::remove_file(prefix() + "A1B2C3D4.0"));
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The DOS keyboard on Windows: scripted keys for tests, the bytes of standard
+// input when it is redirected, and the console's key events otherwise.
+#include "platform/keyboard.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "platform/display.h"
+#include "platform/error_line.h"
+#include "platform/signals.h"
+#include "platform/windows/console_events.h"
+#include "platform/windows/console_keys.h"
+#include "platform/windows/console_view.h"
+
+namespace keyboard {
+namespace {
+
+enum class Source { scripted, plain, console };
+
+std::deque<uint8_t> scripted;
+bool scripted_waiting_visible = false;
+bool input_has_ended = false;
+std::string decoded;  // DOS key bytes taken from the console, not read yet
+std::optional<DWORD> saved_input_mode;
+
+// The C runtime's descriptor 0, which follows a redirection made with dup2.
+HANDLE input_handle() {
+  return reinterpret_cast<HANDLE>(::_get_osfhandle(0));
+}
+
+bool input_is_console() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(input_handle(), &mode) != 0;
+}
+
+Source current_source() {
+  if (display::mode() == display::Mode::memory) return Source::scripted;
+  return input_is_console() ? Source::console : Source::plain;
+}
+
+void restore_input_mode() {
+  if (saved_input_mode) ::SetConsoleMode(input_handle(), *saved_input_mode);
+  saved_input_mode.reset();
+  dos::set_ctrl_c_is_key(false);
+}
+
+// Key events only, no echo and no line editing; without processed input
+// Ctrl-C is a key (0x03), not an interrupt. Window size events tell the
+// screen to be written anew.
+void enter_key_mode() {
+  if (saved_input_mode) return;
+  DWORD mode = 0;
+  if (!::GetConsoleMode(input_handle(), &mode)) return;
+  saved_input_mode = mode;
+  ::SetConsoleMode(input_handle(), ENABLE_WINDOW_INPUT | (mode & ENABLE_EXTENDED_FLAGS) |
+                                       (mode & ENABLE_QUICK_EDIT_MODE));
+  dos::set_ctrl_c_is_key(true);
+  std::atexit(restore_input_mode);
+}
+
+int read_plain_byte() {
+  if (input_has_ended) return -1;
+  for (;;) {
+    uint8_t byte = 0;
+    DWORD got = 0;
+    dos::note_blocking_read(true);
+    dos::check_signal_exit();
+    const BOOL ok = ::ReadFile(input_handle(), &byte, 1, &got, nullptr);
+    dos::note_blocking_read(false);
+    if (ok && got == 1) return byte;
+    if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+    // The end of a file, or the writer of a pipe gone.
+    input_has_ended = true;
+    return -1;
+  }
+}
+
+int read_scripted_byte() {
+  if (scripted.empty()) return -1;
+  const uint8_t byte = scripted.front();
+  scripted.pop_front();
+  return byte;
+}
+
+// Takes the console's events that are ready, without waiting; false once
+// the console's input is gone.
+bool take_console_events() {
+  for (int n = dos::take_ctrl_c_keys(); n > 0; --n) decoded += '\x03';
+  for (;;) {
+    DWORD ready = 0;
+    if (!::GetNumberOfConsoleInputEvents(input_handle(), &ready)) return false;
+    if (ready == 0) return true;
+    INPUT_RECORD records[32];
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(input_handle(), records, 32, &got)) return false;
+    for (DWORD i = 0; i < got; ++i) {
+      if (records[i].EventType == KEY_EVENT) {
+        decoded += keys::decode_console_key(records[i].Event.KeyEvent);
+      } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        console_view::invalidate();
+        console_view::show();
+      }
+    }
+  }
+}
+
+// Waits until the console has input or a control event arrives (which ends
+// the program here); `timeout_ms` INFINITE for no limit.
+void wait_for_console(DWORD timeout_ms) {
+  HANDLE handles[3] = {input_handle(), dos::control_event(), dos::ctrl_c_event()};
+  const DWORD count = handles[1] != nullptr && handles[2] != nullptr ? 3 : 1;
+  dos::check_signal_exit();
+  ::WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
+  dos::check_signal_exit();
+}
+
+int next_decoded_byte() {
+  const uint8_t byte = static_cast<uint8_t>(decoded.front());
+  decoded.erase(0, 1);
+  return byte;
+}
+
+int read_console_byte() {
+  enter_key_mode();
+  while (decoded.empty()) {
+    if (input_has_ended) return -1;
+    wait_for_console(INFINITE);
+    if (!take_console_events()) input_has_ended = true;
+  }
+  return next_decoded_byte();
+}
+
+bool console_key_waiting() {
+  if (!decoded.empty()) return true;
+  if (input_has_ended) return false;
+  enter_key_mode();
+  dos::check_signal_exit();
+  if (!take_console_events()) input_has_ended = true;
+  return !decoded.empty();
+}
+
+}  // namespace
+
+bool key_waiting() {
+  switch (current_source()) {
+    case Source::scripted:
+      return scripted_waiting_visible && !scripted.empty();
+    case Source::plain:
+      // Scripted keys on standard input belong to the reads that wait for them.
+      return false;
+    case Source::console:
+      return console_key_waiting();
+  }
+  return false;
+}
+
+int read_byte() {
+  display::before_key_wait();
+  switch (current_source()) {
+    case Source::scripted:
+      return read_scripted_byte();
+    case Source::plain:
+      return read_plain_byte();
+    case Source::console:
+      return read_console_byte();
+  }
+  return -1;
+}
+
+void input_ended() {
+  dos::write_error_line("kel: keyboard input ended\n");
+  std::exit(1);
+}
+
+void script(std::string_view bytes, bool waiting_visible) {
+  scripted.assign(bytes.begin(), bytes.end());
+  scripted_waiting_visible = waiting_visible;
+}
+
+std::size_t script_remaining() {
+  return scripted.size();
+}
+
+}  // namespace keyboard

@@ -1,0 +1,24 @@
+# The Windows platform layer: the same interfaces as the Linux one, over the
+# Windows file API, the console screen buffer and console input. The video
+# BIOS, the code page and key decoding are shared.
+kel_library(kel_platform
+  cp437.cpp
+  windows/error_line.cpp
+  key_decode.cpp
+  video_bios.cpp
+  windows/console_keys.cpp
+  windows/console_view.cpp
+  windows/display.cpp
+  windows/dos_file.cpp
+  windows/keyboard.cpp
+  windows/signals.cpp)
+kel_library_tests(platform
+  TESTS
+    display_test.cpp
+    key_decode_test.cpp
+    video_bios_test.cpp
+    windows/console_keys_test.cpp
+    windows/console_view_test.cpp
+    windows/dos_file_test.cpp
+    windows/keyboard_test.cpp
+  LINK kel_platform kel_testing)

@@ -1,0 +1,25 @@
+# The black-box tests of the Windows build: the built .exe programs run by a
+# test program that itself runs under wine, in fixture BBSes under the Windows
+# temporary directory (drive C). Left out: the kill and signal tests (POSIX
+# signals) and the Linux tmux tests (curses on a terminal).
+set(windows_blackbox_tests
+  ${CMAKE_CURRENT_SOURCE_DIR}/batch_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/receiver_blackbox_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/startup_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_paths_test.cpp)
+add_executable(blackbox_test ${windows_blackbox_tests})
+kel_set_warnings(blackbox_test)
+target_link_libraries(blackbox_test PRIVATE kel_testing GTest::gtest_main)
+set_target_properties(blackbox_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(blackbox_test kel kelrecv)
+gtest_discover_tests(blackbox_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 120
+                     PROPERTIES ENVIRONMENT "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+
+# kel.exe in a console: wine's console on a tmux terminal, as the Linux build's
+# tmux tests run kel in a terminal.
+add_test(NAME tmux.windows_console
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh ${CMAKE_BINARY_DIR}/bin
+                 ${CMAKE_BINARY_DIR}/wine-run.sh)
+set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
