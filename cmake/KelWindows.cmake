@@ -21,6 +21,9 @@ if(EXISTS /usr/include/nlohmann)
   file(MAKE_DIRECTORY ${host_headers})
   file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
   add_compile_options(-idirafter ${host_headers})
+  # The package files of the host are not the cross build's: the target
+  # stands for the headers alone.
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 endif()
 
 if(KEL_TESTS)
