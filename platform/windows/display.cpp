@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/cp437.h"
@@ -33,6 +34,8 @@ std::string kept_console;
 std::string kept_transcript;
 std::string pending_output;
 long last_show_ms = 0;
+// Characters still to go before the clock is read again.
+std::size_t chars_until_check = CHARS_PER_CHECK;
 
 // Milliseconds since the first call: a long holds 24 days of them.
 long now_ms() {
@@ -79,6 +82,45 @@ void append_transcript_byte(std::string& out, uint8_t c) {
     return;
   }
   out += cp437::glyph_utf8(c);
+}
+
+bool is_plain_ascii(uint8_t c) {
+  return c >= 0x20 && c < 0x7F;
+}
+
+// True when one of the eight bytes may be outside 0x20-0x7E (a borrow or
+// carry between bytes can flag a plain one, never miss another).
+bool may_hold_other_than_plain(uint64_t eight) {
+  constexpr uint64_t ONES = 0x0101010101010101;
+  constexpr uint64_t HIGH = 0x8080808080808080;
+  const uint64_t below_space = (eight - 0x20 * ONES) & ~eight & HIGH;
+  const uint64_t from_delete = ((eight + ONES) | eight) & HIGH;
+  return (below_space | from_delete) != 0;
+}
+
+// The plain ASCII bytes from `bytes` on, up to `end`, eight at a time where
+// it can.
+const uint8_t* end_of_plain(const uint8_t* bytes, const uint8_t* end) {
+  while (end - bytes >= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes, sizeof eight);
+    if (may_hold_other_than_plain(eight)) break;
+    bytes += 8;
+  }
+  while (bytes < end && is_plain_ascii(*bytes)) ++bytes;
+  return bytes;
+}
+
+// Runs of plain ASCII go in with one append each.
+void append_transcript_bytes(std::string& out, const uint8_t* bytes, std::size_t count) {
+  const uint8_t* end = bytes + count;
+  while (bytes < end) {
+    const uint8_t* plain_end = end_of_plain(bytes, end);
+    out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(plain_end - bytes));
+    if (plain_end == end) return;
+    append_transcript_byte(out, *plain_end);
+    bytes = plain_end + 1;
+  }
 }
 
 bool writes_transcript() {
@@ -138,6 +180,7 @@ void teletype(uint8_t c) {
 }
 
 void show_if_due() {
+  chars_until_check = CHARS_PER_CHECK;
   const long now = now_ms();
   if (current_mode == Mode::curses && state == State::running) {
     if (now - last_show_ms >= REFRESH_INTERVAL_MS) {
@@ -216,7 +259,23 @@ void note_char(uint8_t c) {
   }
 }
 
-void note_screen_changed() {
+void note_text(const uint8_t* bytes, std::size_t count) {
+  if (current_mode == Mode::memory && state == State::running) {
+    append_transcript_bytes(kept_transcript, bytes, count);
+  } else if (writes_transcript()) {
+    append_transcript_bytes(pending_output, bytes, count);
+  }
+}
+
+void note_screen_changed(std::size_t count) {
+  if (count < chars_until_check) {
+    chars_until_check -= count;
+    return;
+  }
+  output_paused();
+}
+
+void output_paused() {
   show_if_due();
   dos::check_signal_exit();
 }
@@ -228,6 +287,7 @@ void before_key_wait() {
     flush_transcript();
   }
   last_show_ms = now_ms();
+  chars_until_check = CHARS_PER_CHECK;
 }
 
 void console_write(std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/error_line.h"
+#include "platform/program_end.h"
 #include "platform/signals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_keys.h"
@@ -173,8 +174,7 @@ int read_byte() {
 }
 
 void input_ended() {
-  dos::write_error_line("kel: keyboard input ended\n");
-  std::exit(1);
+  dos::end_program(1, "kel: keyboard input ended\n");
 }
 
 void script(std::string_view bytes, bool waiting_visible) {

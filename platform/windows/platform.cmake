@@ -1,10 +1,11 @@
 # The Windows platform layer: the same interfaces as the Linux one, over the
 # Windows file API, the console screen buffer and console input. The video
-# BIOS, the code page and key decoding are shared.
+# BIOS, the code page, key decoding and the program's end are shared.
 kel_library(kel_platform
   cp437.cpp
   windows/error_line.cpp
   key_decode.cpp
+  program_end.cpp
   video_bios.cpp
   windows/console_keys.cpp
   windows/console_view.cpp
