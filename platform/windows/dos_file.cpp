@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 
 namespace dos {
 namespace {
@@ -124,6 +125,46 @@ std::optional<FileId> file_id(const std::string& path, DWORD flags) {
   return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
+// One read from `offset` on; a synchronous handle moves its position with it.
+bool read_chunk_at(HANDLE handle, long long offset, char* out, DWORD count, DWORD& got) {
+  OVERLAPPED where{};
+  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFF);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  got = 0;
+  if (::ReadFile(handle, out, count, &got, &where)) return true;
+  // Reading at or past the end is the end of the file, not an error.
+  return ::GetLastError() == ERROR_HANDLE_EOF;
+}
+
+// File times count 100 ns from 1601; identities count nanoseconds from 1970,
+// as the system clock does.
+int64_t unix_ns(long long windows_ticks) {
+  constexpr long long TICKS_1601_TO_1970 = 116444736000000000LL;
+  return (windows_ticks - TICKS_1601_TO_1970) * 100;
+}
+
+int64_t unix_ns(const FILETIME& time) {
+  return unix_ns(static_cast<long long>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) |
+                                        time.dwLowDateTime));
+}
+
+// The status change time where the file system keeps one; else the time of
+// the last write, which every change of the contents moves as well.
+int64_t changed_ns(HANDLE handle, const FILETIME& last_write) {
+  FILE_BASIC_INFO basic{};
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic) &&
+      basic.ChangeTime.QuadPart != 0)
+    return unix_ns(basic.ChangeTime.QuadPart);
+  return unix_ns(last_write);
+}
+
+std::string in_directory(const std::string& dir, const char* pattern) {
+  if (dir.empty()) return pattern;
+  const char last = dir.back();
+  if (last == '/' || last == '\\' || last == ':') return dir + pattern;
+  return dir + "/" + pattern;
+}
+
 }  // namespace
 
 std::optional<std::string> resolve_path(std::string_view dos_path, bool creating) {
@@ -156,10 +197,14 @@ File& File::operator=(File&& other) noexcept {
 
 bool File::open(std::string_view dos_path, OpenMode mode) {
   close();
+  auto host = resolve_path(dos_path, request_for(mode).disposition != OPEN_EXISTING);
+  return host && open_host(*host, mode);
+}
+
+bool File::open_host(const std::string& host_path, OpenMode mode) {
+  close();
   const OpenRequest request = request_for(mode);
-  auto host = resolve_path(dos_path, request.disposition != OPEN_EXISTING);
-  if (!host) return false;
-  const HANDLE handle = open_handle(*host, request);
+  const HANDLE handle = open_handle(host_path, request);
   if (handle == INVALID_HANDLE_VALUE) return false;
   // Devices (CON, NUL, COM1) and pipes are no files of the BBS.
   if (::GetFileType(handle) != FILE_TYPE_DISK || (request.truncate && !cut_to(handle, 0))) {
@@ -172,7 +217,7 @@ bool File::open(std::string_view dos_path, OpenMode mode) {
     return false;
   }
   fd_ = fd;
-  host_path_ = std::move(*host);
+  host_path_ = host_path;
   return true;
 }
 
@@ -206,6 +251,29 @@ long File::read_fully(void* buffer, std::size_t count) {
     if (got <= 0) break;
     done += static_cast<std::size_t>(got);
   }
+  return static_cast<long>(done);
+}
+
+long File::read_at(long offset, void* buffer, std::size_t count) {
+  if (fd_ < 0 || offset < 0) return -1;
+  const HANDLE handle = handle_of(fd_);
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, &position, FILE_CURRENT)) return -1;
+  auto* out = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  bool failed = false;
+  while (done < count) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+    DWORD got = 0;
+    if (!read_chunk_at(handle, offset + static_cast<long long>(done), out + done, chunk, got)) {
+      failed = true;
+      break;
+    }
+    if (got == 0) break;
+    done += got;
+  }
+  ::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN);
+  if (failed && done == 0) return -1;
   return static_cast<long>(done);
 }
 
@@ -270,6 +338,85 @@ bool is_same_file(const File& file, std::string_view dos_path) {
   const auto entry_id = file_id(*host, FILE_FLAG_OPEN_REPARSE_POINT);
   return open_id && entry_id && open_id->volume == entry_id->volume &&
          open_id->index_high == entry_id->index_high && open_id->index_low == entry_id->index_low;
+}
+
+bool File::sync() {
+  if (fd_ < 0) return false;
+  if (::FlushFileBuffers(handle_of(fd_))) return true;
+  // A file opened for reading only has nothing to put down; a file system
+  // that cannot flush has put the bytes wherever it puts them.
+  const DWORD error = ::GetLastError();
+  return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION;
+}
+
+std::optional<FileIdentity> File::identity() {
+  if (fd_ < 0) return std::nullopt;
+  const HANDLE handle = handle_of(fd_);
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  FileIdentity id;
+  id.size =
+      static_cast<int64_t>((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  id.modified_ns = unix_ns(info.ftLastWriteTime);
+  id.changed_ns = changed_ns(handle, info.ftLastWriteTime);
+  id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.device = info.dwVolumeSerialNumber;
+  return id;
+}
+
+std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
+  dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
+  if (dos_prefix.empty()) return std::string(".");
+  return resolve_path(dos_prefix);
+}
+
+std::optional<std::vector<std::string>> list_directory(const std::string& host_dir) {
+  WIN32_FIND_DATAA entry{};
+  const HANDLE search = ::FindFirstFileA(in_directory(host_dir, "*").c_str(), &entry);
+  if (search == INVALID_HANDLE_VALUE) {
+    // The root of a drive has no "." or "..": an empty one has no entry at all.
+    if (::GetLastError() == ERROR_FILE_NOT_FOUND) return std::vector<std::string>{};
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  do {
+    const std::string_view name(entry.cFileName);
+    if (name != "." && name != "..") names.emplace_back(name);
+  } while (::FindNextFileA(search, &entry));
+  const bool complete = ::GetLastError() == ERROR_NO_MORE_FILES;
+  ::FindClose(search);
+  if (!complete) return std::nullopt;
+  return names;
+}
+
+RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
+  // Without MOVEFILE_REPLACE_EXISTING the rename refuses any entry at the
+  // target, in the same step.
+  if (::MoveFileExA(from_host.c_str(), to_host.c_str(), 0)) return RenameResult::renamed;
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
+    return RenameResult::target_exists;
+  return RenameResult::failed;
+}
+
+bool remove_host_file(const std::string& host_path) {
+  return ::DeleteFileA(host_path.c_str()) != 0;
+}
+
+int process_id() {
+  return static_cast<int>(::GetCurrentProcessId());
+}
+
+bool process_exists(int pid) {
+  if (pid <= 0) return false;
+  const HANDLE process =
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
+  // Access denied: the process is there, it belongs to someone else.
+  if (process == nullptr) return ::GetLastError() == ERROR_ACCESS_DENIED;
+  DWORD code = 0;
+  const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  ::CloseHandle(process);
+  return running;
 }
 
 void set_write_hook(WriteHook hook) {
