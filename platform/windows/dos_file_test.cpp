@@ -1,10 +1,12 @@
 // DOS paths and files on Windows: paths as they stand, names without regard
-// to case, lower-case names for new files, exclusive creation, the write hook.
+// to case, lower-case names for new files, exclusive creation, the write hook,
+// positioned reads, identities, listings, renames and processes.
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -175,6 +177,163 @@ TEST_F(WindowsFiles, AnOpenFileCanBeRemoved) {
   file.close();
   EXPECT_FALSE(dos::file_exists(prefix() + "A1B2C3D4.0"));
   EXPECT_FALSE(dos::remove_file(prefix() + "A1B2C3D4.0"));
+}
+
+TEST_F(WindowsFiles, PositionedReadsLeaveThePositionForTheNextWrite) {
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "P9.NET", dos::OpenMode::create_truncate));
+  ASSERT_EQ(file.write("0123456789", 10), 10);
+  EXPECT_EQ(file.seek(1), 1);
+  char bytes[8] = {};
+  EXPECT_EQ(file.read_at(6, bytes, 8), 4) << "as far as the file reaches";
+  EXPECT_EQ(std::string(bytes, 4), "6789");
+  EXPECT_EQ(file.read_at(12, bytes, 2), 0);
+  EXPECT_EQ(file.read_at(-1, bytes, 2), -1);
+  EXPECT_EQ(file.tell(), 1);
+  EXPECT_EQ(file.write("ab", 2), 2);
+  file.close();
+  EXPECT_EQ(content("p9.net"), "0ab3456789");
+  EXPECT_EQ(file.read_at(0, bytes, 1), -1) << "closed";
+}
+
+TEST_F(WindowsFiles, IdentityChangesWithEveryChangeOfTheContents) {
+  const std::string path = dir_.path() + "/BBSDATA.NET";
+  ASSERT_TRUE(fixture::write_file(path, std::string("first")));
+  const auto identity_now = [this] {
+    dos::File file;
+    return file.open(prefix() + "BBSDATA.NET", dos::OpenMode::read_only) ? file.identity()
+                                                                         : std::nullopt;
+  };
+  const auto before = identity_now();
+  ASSERT_TRUE(before.has_value());
+  EXPECT_EQ(before->size, 5);
+  // Nanoseconds since 1970, as the system clock counts them.
+  const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                          std::chrono::system_clock::now().time_since_epoch())
+                          .count();
+  EXPECT_LT(std::abs(now - before->modified_ns), int64_t{60'000'000'000});
+  EXPECT_EQ(identity_now(), before) << "nothing changed";
+
+  // Same size, same file, the time of the last write put back: the change
+  // time tells.
+  FILETIME written{};
+  {
+    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, 0,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::GetFileTime(handle, nullptr, nullptr, &written));
+    ::CloseHandle(handle);
+  }
+  ::Sleep(20);
+  ASSERT_TRUE(fixture::write_file(path, std::string("other")));
+  {
+    const HANDLE handle =
+        ::CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(::SetFileTime(handle, nullptr, nullptr, &written));
+    ::CloseHandle(handle);
+  }
+  const auto rewritten = identity_now();
+  ASSERT_TRUE(rewritten.has_value());
+  EXPECT_EQ(rewritten->modified_ns, before->modified_ns);
+  EXPECT_NE(rewritten, before);
+
+  // Replaced by another file of the same size: another file index.
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/NEW.NET", std::string("other")));
+  ASSERT_TRUE(
+      ::MoveFileExA((dir_.path() + "/NEW.NET").c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING));
+  const auto replaced = identity_now();
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_NE(replaced->inode, rewritten->inode);
+  EXPECT_EQ(replaced->device, rewritten->device);
+
+  dos::File closed;
+  EXPECT_FALSE(closed.identity().has_value());
+}
+
+TEST_F(WindowsFiles, HostFilesAreCreatedWrittenDownAndRemovedByTheirHostPath) {
+  const std::string path = dir_.path() + "/kel-1234.tmp";
+  dos::File file;
+  ASSERT_TRUE(file.open_host(path, dos::OpenMode::create_exclusive));
+  EXPECT_EQ(file.host_path(), path);
+  EXPECT_EQ(file.write("pk", 2), 2);
+  EXPECT_TRUE(file.sync());
+  file.close();
+  EXPECT_FALSE(file.sync()) << "closed";
+  EXPECT_FALSE(file.open_host(path, dos::OpenMode::create_exclusive));
+  ASSERT_TRUE(file.open_host(path, dos::OpenMode::read_only));
+  EXPECT_TRUE(file.sync()) << "nothing to put down";
+  file.close();
+  EXPECT_EQ(content("kel-1234.tmp"), "pk");
+  EXPECT_TRUE(dos::remove_host_file(path));
+  EXPECT_FALSE(dos::remove_host_file(path));
+  EXPECT_FALSE(file.open_host(dir_.path(), dos::OpenMode::read_only)) << "a directory";
+}
+
+TEST_F(WindowsFiles, DirectoriesListTheirNamesWithoutDotEntries) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/P1.NET", std::string("1")));
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/bbslist.net", std::string("2")));
+  ASSERT_TRUE(fs::create_directory(dir_.path() + "/DATA"));
+  const auto host_dir = dos::resolve_directory(prefix());
+  ASSERT_TRUE(host_dir.has_value());
+  for (const std::string& dir : {*host_dir, dir_.path()}) {
+    const auto listed = dos::list_directory(dir);
+    ASSERT_TRUE(listed.has_value()) << dir;
+    EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()),
+              (std::set<std::string>{"DATA", "P1.NET", "bbslist.net"}))
+        << dir;
+    EXPECT_EQ(listed->size(), 3u) << dir;
+  }
+  const auto empty = dos::list_directory(dir_.path() + "/DATA");
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(dos::list_directory(dir_.path() + "/MISSING").has_value());
+  EXPECT_EQ(dos::resolve_directory(""), ".");
+  EXPECT_EQ(dos::resolve_directory(std::string("\0C:\\", 4)), ".");
+}
+
+TEST_F(WindowsFiles, RenamesNeverReplaceAnEntry) {
+  const std::string from = dir_.path() + "/kel-1.tmp", to = dir_.path() + "/p0.net";
+  ASSERT_TRUE(fixture::write_file(from, std::string("new")));
+  ASSERT_TRUE(fixture::write_file(to, std::string("old")));
+  EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::target_exists);
+  EXPECT_EQ(content("p0.net"), "old");
+  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/P0.NET"), dos::RenameResult::target_exists)
+      << "the same name in another case";
+  ASSERT_TRUE(fs::create_directory(dir_.path() + "/p1.net"));
+  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p1.net"),
+            dos::RenameResult::target_exists);
+  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p2.net"), dos::RenameResult::renamed);
+  EXPECT_EQ(content("p2.net"), "new");
+  EXPECT_EQ(content("kel-1.tmp"), "<missing>");
+  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p3.net"), dos::RenameResult::failed);
+  EXPECT_EQ(content("p0.net"), "old");
+}
+
+// A child that has ended still has its id while its handle is held: the id
+// names no running process.
+TEST(WindowsProcesses, OnlyARunningProcessExists) {
+  EXPECT_EQ(dos::process_id(), static_cast<int>(::GetCurrentProcessId()));
+  EXPECT_TRUE(dos::process_exists(dos::process_id()));
+  EXPECT_FALSE(dos::process_exists(0));
+  EXPECT_FALSE(dos::process_exists(-1));
+
+  char program[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameA(nullptr, program, MAX_PATH), 0u);
+  std::string command = std::string("\"") + program + "\" --gtest_filter=-*";
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput =
+      ::CreateFileA("NUL", GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessA(program, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &child));
+  ASSERT_EQ(::WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+  EXPECT_FALSE(dos::process_exists(static_cast<int>(child.dwProcessId)));
+  ::CloseHandle(child.hThread);
+  ::CloseHandle(child.hProcess);
+  ::CloseHandle(startup.hStdOutput);
 }
 
 }  // namespace
