@@ -15,6 +15,7 @@
 #include "app/settings.h"
 #include "netupdate/network_fixture.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_host.h"
 
 namespace {
 
@@ -65,14 +66,14 @@ TEST(NetFormatChoice, OnlyTheTwoValuesChoose) {
 }
 
 TEST(ChosenPacketForm, TheVariableStandsBeforeTheKindOfBbs) {
-  unsetenv("KEL_NET_FORMAT");
+  test_host::set_environment("KEL_NET_FORMAT", nullptr);
   EXPECT_EQ(chosen_packet_form(false), PacketForm::net3x);
   EXPECT_EQ(chosen_packet_form(true), PacketForm::wwiv5);
-  setenv("KEL_NET_FORMAT", "net3x", 1);
+  test_host::set_environment("KEL_NET_FORMAT", "net3x");
   EXPECT_EQ(chosen_packet_form(true), PacketForm::net3x);
-  setenv("KEL_NET_FORMAT", "wwiv5", 1);
+  test_host::set_environment("KEL_NET_FORMAT", "wwiv5");
   EXPECT_EQ(chosen_packet_form(false), PacketForm::wwiv5);
-  unsetenv("KEL_NET_FORMAT");
+  test_host::set_environment("KEL_NET_FORMAT", nullptr);
 }
 
 TEST(Wwiv5Signature, IsWwivAndANulAtTheStartOfConfigDat) {

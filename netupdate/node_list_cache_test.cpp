@@ -2,10 +2,7 @@
 // BBSDATA.NET between two of them is seen by the second.
 #include "netupdate/node_list_cache.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -30,11 +27,9 @@ std::string node_list_bytes(const std::vector<uint16_t>& numbers) {
 // Puts the modification time back to what it was: only the change time (and
 // the inode, for a replaced file) then tells the new contents from the old.
 void keep_modification_time(const std::string& path, const std::function<void()>& change) {
-  struct stat before {};
-  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  const auto before = std::filesystem::last_write_time(path);
   change();
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  std::filesystem::last_write_time(path, before);
 }
 
 struct ChangeCase {

@@ -18,6 +18,7 @@
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
 #include "tools/test_bytes.h"
+#include "tools/test_host.h"
 
 namespace {
 
@@ -200,7 +201,8 @@ TEST_F(Wwiv5SendTest, TemporaryFileOfAKilledRunIsRemovedByTheNextOne) {
   install_with({{"BBSLIST.NET", "b"}});
   // No process has an id above the system's largest.
   put_net_file("kel-pending-2147483646.tmp", "half a packet");
-  const std::string running = "kel-pending-" + std::to_string(getppid()) + ".tmp";
+  const std::string running =
+      "kel-pending-" + std::to_string(test_host::parent_process_id()) + ".tmp";
   put_net_file(running, "another run's");
   send_full_update(current_network, 0);
   EXPECT_EQ(made_files(), (std::vector<std::string>{running, "p1-k-0.net"}));

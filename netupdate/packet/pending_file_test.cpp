@@ -4,7 +4,6 @@
 #include "netupdate/packet/pending_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -13,6 +12,7 @@
 
 #include "platform/dos_file.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_host.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST_F(PendingFileTest, FailedOrShortWriteLeavesNoFile) {
 
 TEST_F(PendingFileTest, LeftoversOfEndedRunsGoThoseOfRunningOnesStay) {
   const std::string ended = pending_temp_name(2147483646);
-  const std::string running = pending_temp_name(getppid());
+  const std::string running = pending_temp_name(test_host::parent_process_id());
   for (const std::string& name : {ended, running, std::string("kel-pending-7.txt")})
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/" + name, "x"));
   EXPECT_EQ(write_pending_file(dir_.path(), {9}), "p1-k-0.net");
@@ -96,10 +96,11 @@ TEST(RenameNoReplace, NeverReplacesAnEntry) {
   ASSERT_TRUE(fixture::write_file(to, "old"));
   EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::target_exists);
   EXPECT_EQ(fixture::read_file(to), "old");
-  ASSERT_EQ(::unlink(to.c_str()), 0);
-  ASSERT_EQ(::symlink("/nonexistent", to.c_str()), 0);
-  EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::target_exists);
-  ASSERT_EQ(::unlink(to.c_str()), 0);
+  ASSERT_TRUE(std::filesystem::remove(to));
+  if (test_host::make_symbolic_link("/nonexistent", to)) {
+    EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::target_exists);
+    ASSERT_TRUE(std::filesystem::remove(to));
+  }
   EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::renamed);
   EXPECT_EQ(fixture::read_file(to), "new");
   EXPECT_FALSE(fixture::read_file(from).has_value());

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t MAX_UPDATE_LENGTH = MAX_UPDATE_BODY + UPDATE_HEADER_SIZE;
 constexpr std::size_t NOTICE_TEXT_SHOWN = 160;
 
-std::string number(unsigned long value) {
+std::string number(unsigned long long value) {
   return std::to_string(value);
 }
 
@@ -112,12 +112,20 @@ UpdateHeader update_header_of(const Packet& packet) {
   return header;
 }
 
+// The thread-safe local time of the C library at hand.
+bool to_local_time(std::time_t seconds, std::tm& parts) {
+#ifdef _WIN32
+  return localtime_s(&parts, &seconds) == 0;
+#else
+  return localtime_r(&seconds, &parts) != nullptr;
+#endif
+}
+
 std::string local_time(uint32_t date) {
   const auto seconds = static_cast<std::time_t>(date);
   std::tm parts{};
   char text[32] = "?";
-  if (localtime_r(&seconds, &parts) != nullptr)
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  if (to_local_time(seconds, parts)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
 }
 
@@ -340,7 +348,7 @@ bool write_carried_files(const std::string& directory, const std::vector<Carried
     const bool exists = latest.count(key) != 0 || dos::file_exists(prefix + file.name);
     if (!file.replace && exists) {
       lines.push_back("kept " + prefix + file.name + ": the packet at " +
-                      number(static_cast<unsigned long>(file.offset)) + " may not replace it");
+                      number(static_cast<unsigned long long>(file.offset)) + " may not replace it");
       continue;
     }
     latest[key] = &file;
@@ -355,7 +363,7 @@ bool write_carried_files(const std::string& directory, const std::vector<Carried
     const auto host = dos::resolve_path(path);
     lines.push_back("wrote " + host.value_or(path) + " (" + number(file.data.size()) +
                     " bytes, from the packet at " +
-                    number(static_cast<unsigned long>(file.offset)) + ")");
+                    number(static_cast<unsigned long long>(file.offset)) + ")");
   }
   return true;
 }

@@ -13,6 +13,7 @@
 
 #include "tools/bbs_fixture.h"
 #include "tools/packet_inspect/test_packets.h"
+#include "tools/test_host.h"
 
 namespace packet_inspect {
 namespace {
@@ -23,7 +24,7 @@ namespace tp = test_packets;
 class Inspector : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("TZ", "UTC", 1);
+    test_host::set_environment("TZ", "UTC");
     tzset();
   }
 
@@ -252,7 +253,8 @@ TEST_F(Inspector, NeverWritesThroughASymbolicLink) {
   std::filesystem::create_directory(out);
   const std::string target = dir.path() + "/precious";
   ASSERT_TRUE(fixture::write_file(target, "keep me"));
-  ASSERT_EQ(symlink(target.c_str(), (out + "/subs.lst").c_str()), 0);
+  if (!test_host::make_symbolic_link(target, out + "/subs.lst"))
+    GTEST_SKIP() << "symbolic links cannot be made here";
   std::vector<std::string> lines;
   ASSERT_TRUE(write_carried_files(out, {{"SUBS.LST", "subs", true, 0}}, lines));
   EXPECT_EQ(fixture::read_file(target), "keep me");

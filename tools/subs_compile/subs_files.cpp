@@ -1,12 +1,9 @@
 #include "tools/subs_compile/subs_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/dos_file.h"
 
@@ -25,24 +22,17 @@ std::string directory_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Asks the file system to keep what was written before the rename makes it
-// the file the BBS and kel read.
-bool flush_to_disk(const std::string& path, int flags) {
-  const int fd = ::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
-  ::close(fd);
-  return flushed;
-}
-
 // A name no entry of the directory has yet, lower case as the file names the
 // network software makes on Linux.
 bool create_temporary(const std::string& dir, dos::File& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string name =
-        "kelsubs-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    if (file.open(in_directory(dir, name.c_str()), dos::OpenMode::create_exclusive)) return true;
-    if (errno != EEXIST) return false;
+        "kelsubs-" + std::to_string(dos::process_id()) + "-" + std::to_string(attempt) + ".tmp";
+    const std::string path = in_directory(dir, name.c_str());
+    if (file.open(path, dos::OpenMode::create_exclusive)) return true;
+    // Only a name already taken is worth another try.
+    std::error_code ignored;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ignored))) return false;
   }
   return false;
 }
@@ -53,13 +43,16 @@ std::optional<std::string> write_temporary(const std::string& dir, const std::st
                                            std::string& error) {
   dos::File file;
   if (!create_temporary(dir, file)) {
-    error = "cannot create a temporary file in " + dir + ": " + std::strerror(errno);
+    error = "cannot create a temporary file in " + dir;
     return std::nullopt;
   }
   const std::string path = file.host_path();
   const long written = file.write(content.data(), content.size());
+  // What was written is on the disk before the rename makes it the file the
+  // BBS and kel read.
+  const bool synced = written == static_cast<long>(content.size()) && file.sync();
   file.close();
-  if (written != static_cast<long>(content.size()) || !flush_to_disk(path, O_NOFOLLOW)) {
+  if (!synced) {
     error = "cannot write " + path + " (disk full?)";
     std::remove(path.c_str());
     return std::nullopt;
@@ -67,9 +60,12 @@ std::optional<std::string> write_temporary(const std::string& dir, const std::st
   return path;
 }
 
+// Replaces whatever file stands at `to`, in one step.
 bool rename_into_place(const std::string& from, const std::string& to, std::string& error) {
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  error = "cannot rename " + from + " to " + to + ": " + std::strerror(errno);
+  std::error_code failure;
+  std::filesystem::rename(from, to, failure);
+  if (!failure) return true;
+  error = "cannot rename " + from + " to " + to + ": " + failure.message();
   std::remove(from.c_str());
   return false;
 }
@@ -86,17 +82,18 @@ std::optional<RoundFiles> find_round_files(const std::string& network_dir) {
 }
 
 EntryKind entry_kind(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return EntryKind::missing;
-  if (S_ISLNK(status.st_mode)) return EntryKind::symbolic_link;
-  if (S_ISREG(status.st_mode)) return EntryKind::regular;
+  std::error_code error;
+  const auto status = std::filesystem::symlink_status(path, error);
+  if (error || !std::filesystem::exists(status)) return EntryKind::missing;
+  if (std::filesystem::is_symlink(status)) return EntryKind::symbolic_link;
+  if (std::filesystem::is_regular_file(status)) return EntryKind::regular;
   return EntryKind::other;
 }
 
 ReadStatus read_whole_file(const std::string& path, std::string& content) {
   dos::File file;
   if (!file.open(path, dos::OpenMode::read_only))
-    return errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
+    return entry_kind(path) == EntryKind::missing ? ReadStatus::missing : ReadStatus::failed;
   const long length = file.length();
   if (length < 0) return ReadStatus::failed;
   if (static_cast<unsigned long>(length) > MAX_INPUT_SIZE) return ReadStatus::too_large;
@@ -120,9 +117,7 @@ bool replace_list(const RoundFiles& files, const std::optional<std::string>& old
       return false;
     }
   }
-  if (!rename_into_place(*new_path, files.list, error)) return false;
-  flush_to_disk(dir, O_DIRECTORY);
-  return true;
+  return rename_into_place(*new_path, files.list, error);
 }
 
 }  // namespace subs

@@ -1,7 +1,6 @@
 #include "tools/subs_compile/subs_files.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -9,6 +8,7 @@
 
 #include "platform/dos_file.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_host.h"
 
 namespace subs {
 namespace {
@@ -17,7 +17,8 @@ namespace fs = std::filesystem;
 
 std::set<std::string> entries(const std::string& dir) {
   std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir))
+    names.insert(entry.path().filename().string());
   return names;
 }
 
@@ -90,7 +91,8 @@ TEST(ReadWholeFile, RefusesAFileOver16Megabytes) {
 TEST(EntryKind, TellsALinkFromAFile) {
   fixture::TempDir dir;
   ASSERT_TRUE(fixture::write_file(dir.path() + "/target", "x"));
-  ASSERT_EQ(::symlink("target", (dir.path() + "/link").c_str()), 0);
+  if (!test_host::make_symbolic_link("target", dir.path() + "/link"))
+    GTEST_SKIP() << "symbolic links cannot be made here";
   EXPECT_EQ(entry_kind(dir.path() + "/target"), EntryKind::regular);
   EXPECT_EQ(entry_kind(dir.path() + "/link"), EntryKind::symbolic_link);
   EXPECT_EQ(entry_kind(dir.path() + "/none"), EntryKind::missing);
