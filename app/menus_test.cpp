@@ -174,6 +174,11 @@ class MenusTest : public nettest::NetworkFixture {
     }
   }
 
+  // A network's directory as NETWORKS.DAT holds it on this system.
+  std::string stored_dir(const std::string& prefix) const {
+    return fixture::stored_prefix(dir_.path(), prefix, sizeof NetworkRecord{}.directory);
+  }
+
   // The centred prompt as the transcript shows it.
   static std::string prompt(const std::string& text) {
     return std::string(40 - text.size() / 2, ' ') + text;
@@ -394,15 +399,16 @@ TEST_F(MenusTest, InformationScreenOnBothKindsAndWithoutAnIndex) {
   no_index.write_index = false;
   install_bbs({wwiv_network("ALPHA", 1, NODE_NC), no_index});
   EXPECT_EQ(run_main("I+I"), End::keys_ran_out);
-  expect_in_order(
-      {"Network Type  : WWIV\nName: ALPHA\nDir: NETS\\ALPHA\\\nNode: @1\nCount: 2\n"
-       "Phone: 306-555-0101\nSystem: ALPHA home\nGroup: -56\nArea: 306\n"
-       "NC: Yes\nGC: No\nAC: No\n",
-       "Node: @5\nCount: 65535\nPhone: \nSystem: \nGroup: 0\nArea: \nNC: No\n"});
+  expect_in_order({"Network Type  : WWIV\nName: ALPHA\nDir: " + stored_dir("NETS\\ALPHA\\") +
+                       "\nNode: @1\nCount: 2\n"
+                       "Phone: 306-555-0101\nSystem: ALPHA home\nGroup: -56\nArea: 306\n"
+                       "NC: Yes\nGC: No\nAC: No\n",
+                   "Node: @5\nCount: 65535\nPhone: \nSystem: \nGroup: 0\nArea: \nNC: No\n"});
 
   install_bbs();
   EXPECT_EQ(run_main("-I"), End::keys_ran_out);
-  expect_in_order({"I\n\nNetwork Type  : Fidonet\nName: FIDO\nDir: NETS\\FIDO\\\n\n"});
+  expect_in_order(
+      {"I\n\nNetwork Type  : Fidonet\nName: FIDO\nDir: " + stored_dir("NETS\\FIDO\\") + "\n\n"});
 }
 
 TEST_F(MenusTest, HelpKeyShowsThePageOfTheMenuInUse) {

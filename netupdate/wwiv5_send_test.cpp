@@ -202,7 +202,7 @@ TEST_F(Wwiv5SendTest, TemporaryFileOfAKilledRunIsRemovedByTheNextOne) {
   // No process has an id above the system's largest.
   put_net_file("kel-pending-2147483646.tmp", "half a packet");
   const std::string running =
-      "kel-pending-" + std::to_string(test_host::parent_process_id()) + ".tmp";
+      "kel-pending-" + std::to_string(test_host::other_running_process_id()) + ".tmp";
   put_net_file(running, "another run's");
   send_full_update(current_network, 0);
   EXPECT_EQ(made_files(), (std::vector<std::string>{running, "p1-k-0.net"}));

@@ -8,6 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+// after windows.h, which it needs
+#include <tlhelp32.h>
 #else
 #include <unistd.h>
 #endif
@@ -35,10 +37,23 @@ inline bool make_symbolic_link(const std::string& target, const std::string& lin
   return !error;
 }
 
-// The id of the process that started this one: a process that is running.
-inline int parent_process_id() {
+// The id of a process other than this one that is running: on POSIX the one
+// that started this one; on Windows, where a program started from a Unix
+// shell under wine may have no parent, the first other process listed.
+inline int other_running_process_id() {
 #ifdef _WIN32
-  return static_cast<int>(::GetCurrentProcessId());
+  const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  PROCESSENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  int found = 0;
+  for (bool more = ::Process32First(snapshot, &entry); more && found == 0;
+       more = ::Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID != 0 && entry.th32ProcessID != ::GetCurrentProcessId())
+      found = static_cast<int>(entry.th32ProcessID);
+  }
+  ::CloseHandle(snapshot);
+  return found;
 #else
   return static_cast<int>(::getppid());
 #endif

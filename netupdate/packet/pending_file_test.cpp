@@ -75,7 +75,7 @@ TEST_F(PendingFileTest, FailedOrShortWriteLeavesNoFile) {
 
 TEST_F(PendingFileTest, LeftoversOfEndedRunsGoThoseOfRunningOnesStay) {
   const std::string ended = pending_temp_name(2147483646);
-  const std::string running = pending_temp_name(test_host::parent_process_id());
+  const std::string running = pending_temp_name(test_host::other_running_process_id());
   for (const std::string& name : {ended, running, std::string("kel-pending-7.txt")})
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/" + name, "x"));
   EXPECT_EQ(write_pending_file(dir_.path(), {9}), "p1-k-0.net");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 namespace dos {
@@ -38,12 +39,31 @@ char lower_ascii(char c) {
 // A file about to be created where no entry of that name exists (in any
 // case) gets its name in lower case, as on Linux, where the network software
 // looks for it so; an existing file keeps the name it has.
-void name_new_file_in_lower_case(std::string& path) {
-  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
+std::size_t last_component_start(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
-  std::size_t start = slash == std::string::npos ? 0 : slash + 1;
   // "C:NAME" names a file in drive C's working directory.
-  if (slash == std::string::npos && path.size() > 1 && path[1] == ':') start = 2;
+  if (slash == std::string::npos && path.size() > 1 && path[1] == ':') return 2;
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The name of an existing entry as the directory holds it, so that messages
+// and later matches show the case on disk.
+bool take_name_on_disk(std::string& path, std::size_t start) {
+  const std::string_view name = std::string_view(path).substr(start);
+  if (name.empty() || name == "." || name == ".." || name.find_first_of("*?") != name.npos)
+    return false;
+  WIN32_FIND_DATAA found;
+  const HANDLE search = ::FindFirstFileA(path.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(search);
+  path.replace(start, std::string::npos, found.cFileName);
+  return true;
+}
+
+void match_or_lower_last_component(std::string& path) {
+  const std::size_t start = last_component_start(path);
+  if (take_name_on_disk(path, start)) return;
+  if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return;
   std::transform(path.begin() + static_cast<long>(start), path.end(),
                  path.begin() + static_cast<long>(start), lower_ascii);
 }
@@ -173,7 +193,7 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   if (dos_path.empty()) return std::nullopt;
   std::string path(dos_path);
   std::replace(path.begin(), path.end(), '\\', '/');
-  if (creating) name_new_file_in_lower_case(path);
+  if (creating) match_or_lower_last_component(path);
   return path;
 }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <optional>
 
 #include "platform/cp437.h"
 
@@ -321,18 +322,17 @@ std::string lower(std::string text) {
   return text;
 }
 
-bool write_one(const std::string& path, const std::string& data) {
+// The host path of the file written, as created (new names are in lower case).
+std::optional<std::string> write_one(const std::string& path, const std::string& data) {
   dos::remove_file(path);
   dos::File out;
-  if (!out.open(path, dos::OpenMode::create_exclusive)) return false;
-  if (out.write(data.data(), data.size()) != static_cast<long>(data.size())) {
-    const std::string created = out.host_path();
-    out.close();
-    dos::remove_file(created);
-    return false;
-  }
+  if (!out.open(path, dos::OpenMode::create_exclusive)) return std::nullopt;
+  const std::string created = out.host_path();
+  const bool whole = out.write(data.data(), data.size()) == static_cast<long>(data.size());
   out.close();
-  return true;
+  if (whole) return created;
+  dos::remove_file(created);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -356,12 +356,12 @@ bool write_carried_files(const std::string& directory, const std::vector<Carried
   for (const auto& entry : latest) {
     const CarriedFile& file = *entry.second;
     const std::string path = prefix + file.name;
-    if (!write_one(path, file.data)) {
+    const auto written = write_one(path, file.data);
+    if (!written) {
       lines.push_back(path + " cannot be written");
       return false;
     }
-    const auto host = dos::resolve_path(path);
-    lines.push_back("wrote " + host.value_or(path) + " (" + number(file.data.size()) +
+    lines.push_back("wrote " + *written + " (" + number(file.data.size()) +
                     " bytes, from the packet at " +
                     number(static_cast<unsigned long long>(file.offset)) + ")");
   }
