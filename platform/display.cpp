@@ -1,20 +1,14 @@
-// The three ways the text screen reaches the person at the machine, and the
-// console's teletype output.
+// The three ways the text screen reaches the person at the machine (the
+// host's screen, the transcript, memory), and the console's teletype output.
 #include "platform/display.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <utility>
 
 #include "platform/cp437.h"
-#include "platform/curses_view.h"
 #include "platform/error_line.h"
+#include "platform/host.h"
 #include "platform/signals.h"
 #include "platform/video_bios.h"
 
@@ -25,7 +19,6 @@ constexpr long REFRESH_INTERVAL_MS = 50;
 constexpr long FLUSH_INTERVAL_MS = 1000;
 // A transcript this long is written out without waiting for the interval.
 constexpr std::size_t TRANSCRIPT_FLUSH_SIZE = 64 * 1024;
-constexpr std::size_t STDOUT_BUFFER_SIZE = 16 * 1024;
 
 enum class State { unstarted, running, stopped };
 
@@ -39,26 +32,9 @@ long last_show_ms = 0;
 // Characters still to go before the clock is read again.
 std::size_t chars_until_check = CHARS_PER_CHECK;
 
-long now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
-
-void write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    // A closed pipe or a full disk: the transcript is lost, the program is not.
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
-
 void flush_transcript() {
   if (pending_output.empty()) return;
-  write_all(STDOUT_FILENO, pending_output);
+  host::write_all(host::Stream::output, pending_output);
   pending_output.clear();
 }
 
@@ -182,10 +158,10 @@ void teletype(uint8_t c) {
 
 void show_if_due() {
   chars_until_check = CHARS_PER_CHECK;
-  const long now = now_ms();
+  const long now = host::now_ms();
   if (current_mode == Mode::curses && state == State::running) {
     if (now - last_show_ms >= REFRESH_INTERVAL_MS) {
-      curses_view::show();
+      host::show_screen();
       last_show_ms = now;
     }
   } else if (writes_transcript()) {
@@ -198,6 +174,7 @@ void show_if_due() {
 }
 
 void start_transcript() {
+  host::output_as_bytes();
   current_mode = Mode::transcript;
   bios::reset_screen(25);
 }
@@ -214,28 +191,18 @@ void start() {
   if (state == State::running && current_mode != Mode::memory) return;
   dos::install_signal_exit();
   state = State::running;
-  last_show_ms = now_ms();
-  // Only curses draws through the locale, and only through its character
-  // set; the transcript makes its own UTF-8. Each further category of the
-  // locale would cost files read at every start.
-  const bool on_terminal = ::isatty(STDOUT_FILENO) != 0;
-  if (on_terminal) {
-    std::setlocale(LC_CTYPE, "");
-    // The last screen is printed again through the standard output stream
-    // when curses ends; line-buffered on a terminal, that took a write per row.
-    std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);
-  }
-  if (on_terminal && curses_view::start()) {
+  last_show_ms = host::now_ms();
+  if (host::start_screen()) {
     current_mode = Mode::curses;
     dos::hold_error_lines(true);
-    bios::reset_screen(curses_view::terminal_rows());
+    bios::reset_screen(host::screen_rows());
   } else {
     start_transcript();
   }
 }
 
 void start_memory(int rows) {
-  if (current_mode == Mode::curses && state == State::running) curses_view::stop();
+  if (current_mode == Mode::curses && state == State::running) host::stop_screen();
   current_mode = Mode::memory;
   state = State::running;
   kept_console.clear();
@@ -247,7 +214,7 @@ void start_memory(int rows) {
 void stop() {
   if (state != State::running) return;
   if (current_mode == Mode::curses) {
-    curses_view::stop();
+    host::stop_screen();
     dos::hold_error_lines(false);
   }
   if (current_mode == Mode::transcript) flush_transcript();
@@ -290,11 +257,11 @@ void output_paused() {
 
 void before_key_wait() {
   if (current_mode == Mode::curses && state == State::running) {
-    curses_view::show();
+    host::show_screen();
   } else if (writes_transcript()) {
     flush_transcript();
   }
-  last_show_ms = now_ms();
+  last_show_ms = host::now_ms();
   chars_until_check = CHARS_PER_CHECK;
 }
 
@@ -304,7 +271,7 @@ void console_write(std::string_view text) {
   if (state == State::unstarted) {
     // Before the display runs (the receiver never starts it) the console is
     // plain standard output.
-    write_all(STDOUT_FILENO, std::string(text));
+    host::write_all(host::Stream::output, text);
     return;
   }
   if (current_mode == Mode::memory && state == State::running) {

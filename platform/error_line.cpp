@@ -1,25 +1,14 @@
 #include "platform/error_line.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
+
+#include "platform/host.h"
 
 namespace dos {
 namespace {
 
 bool holding = false;
 std::string held;
-
-void write_to_stderr(std::string_view text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
-}
 
 }  // namespace
 
@@ -28,13 +17,13 @@ void write_error_line(std::string_view line) {
     held.append(line);
     return;
   }
-  write_to_stderr(line);
+  host::write_all(host::Stream::error, line);
 }
 
 void hold_error_lines(bool hold) {
   holding = hold;
   if (hold) return;
-  write_to_stderr(held);
+  host::write_all(host::Stream::error, held);
   held.clear();
 }
 

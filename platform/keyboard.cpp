@@ -1,120 +1,25 @@
-// The DOS keyboard: scripted keys for tests, the bytes of standard input when
-// it is not a terminal, and the terminal's keys otherwise (through curses
-// when it shows the screen, from the terminal in raw mode when it does not).
+// The DOS keyboard: scripted keys for tests, and otherwise the host's keys or
+// its redirected standard input.
 #include "platform/keyboard.h"
 
-#include <langinfo.h>
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <cstdint>
 #include <deque>
-#include <optional>
-#include <string>
 
-#include "platform/curses_view.h"
 #include "platform/display.h"
-#include "platform/key_decode.h"
+#include "platform/key_source.h"
 #include "platform/program_end.h"
-#include "platform/signals.h"
 
 namespace keyboard {
 namespace {
 
-enum class Source { scripted, plain, curses, raw_terminal };
+enum class Source { scripted, plain, keys };
 
 std::deque<uint8_t> scripted;
 bool scripted_waiting_visible = false;
-bool input_has_ended = false;
-std::string decoded;  // DOS key bytes taken from the terminal, not read yet
-std::optional<keys::RawDecoder> decoder;
-std::optional<termios> saved_terminal;
-
-long now_ms() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
-}
 
 Source current_source() {
   if (display::mode() == display::Mode::memory) return Source::scripted;
-  if (!::isatty(STDIN_FILENO)) return Source::plain;
-  if (display::mode() == display::Mode::curses && curses_view::active()) return Source::curses;
-  return Source::raw_terminal;
-}
-
-long escape_delay_ms() {
-  if (const char* value = std::getenv("ESCDELAY"); value != nullptr && *value != '\0') {
-    const long ms = std::strtol(value, nullptr, 10);
-    if (ms > 0 && ms < 10000) return ms;
-  }
-  return keys::DEFAULT_ESCAPE_DELAY_MS;
-}
-
-keys::RawDecoder& terminal_decoder() {
-  if (!decoder) {
-    const char* codeset = nl_langinfo(CODESET);
-    decoder.emplace(escape_delay_ms(), codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
-  }
-  return *decoder;
-}
-
-void restore_terminal() {
-  if (saved_terminal) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &*saved_terminal);
-  saved_terminal.reset();
-}
-
-// Keys without echo, every control key a byte (Ctrl-C too), Enter as 0x0D.
-// Output processing stays on for anything written to the terminal meanwhile.
-void enter_raw_mode() {
-  if (saved_terminal) return;
-  termios mode{};
-  if (::tcgetattr(STDIN_FILENO, &mode) != 0) return;
-  saved_terminal = mode;
-  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
-  mode.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON | ISTRIP);
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  // TCSANOW, not TCSAFLUSH: keys typed before the first wait are kept.
-  ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-  std::atexit(restore_terminal);
-}
-
-// Waits until standard input can be read, a signal arrives (which ends the
-// program here) or `timeout_ms` passes (-1: no limit). The poll result bits
-// of standard input, 0 on a timeout.
-short wait_for_input(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {dos::signal_wakeup_fd(), POLLIN, 0}};
-  const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
-  for (;;) {
-    dos::check_signal_exit();
-    const int n = ::poll(fds, count, timeout_ms);
-    // Another signal (a window resize): the caller looks at its keys again.
-    if (n < 0 && errno == EINTR) return 0;
-    if (n < 0) return POLLERR;
-    if (count == 2 && (fds[1].revents & POLLIN)) dos::check_signal_exit();
-    if (n == 0 || fds[0].revents != 0) return fds[0].revents;
-  }
-}
-
-int read_plain_byte() {
-  if (input_has_ended) return -1;
-  for (;;) {
-    if (wait_for_input(-1) == 0) continue;
-    uint8_t byte = 0;
-    const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
-    if (n == 1) return byte;
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    input_has_ended = true;
-    return -1;
-  }
+  return key_source::input_is_redirected() ? Source::plain : Source::keys;
 }
 
 int read_scripted_byte() {
@@ -122,72 +27,6 @@ int read_scripted_byte() {
   const uint8_t byte = scripted.front();
   scripted.pop_front();
   return byte;
-}
-
-bool bytes_buffered_on_input() {
-  int count = 0;
-  return ::ioctl(STDIN_FILENO, FIONREAD, &count) == 0 && count > 0;
-}
-
-// Takes what the terminal has ready, without waiting; false once it has ended.
-bool take_terminal_input(Source source, short ready) {
-  auto& keys_decoder = terminal_decoder();
-  if (source == Source::curses) {
-    if (curses_view::take_keys(keys_decoder, now_ms(), decoded)) return true;
-    // Readable, yet nothing there: the terminal has hung up.
-    return !((ready & (POLLHUP | POLLERR)) || ((ready & POLLIN) && !bytes_buffered_on_input()));
-  }
-  enter_raw_mode();
-  uint8_t buffer[64];
-  const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
-  if (n <= 0) return false;
-  const long now = now_ms();
-  for (ssize_t i = 0; i < n; ++i) keys_decoder.feed(buffer[i], now, decoded);
-  return true;
-}
-
-int next_decoded_byte() {
-  const uint8_t byte = static_cast<uint8_t>(decoded.front());
-  decoded.erase(0, 1);
-  return byte;
-}
-
-int read_terminal_byte(Source source) {
-  if (source == Source::raw_terminal) enter_raw_mode();
-  auto& keys_decoder = terminal_decoder();
-  while (decoded.empty()) {
-    if (input_has_ended) return -1;
-    int timeout = -1;
-    if (keys_decoder.pending())
-      timeout = static_cast<int>(std::max(0L, keys_decoder.deadline_ms() - now_ms()));
-    const short ready = wait_for_input(timeout);
-    if (ready == 0) {
-      // A resize comes to curses as a key; nothing is waited for here.
-      if (source == Source::curses) curses_view::take_keys(keys_decoder, now_ms(), decoded);
-      keys_decoder.expire(now_ms(), decoded);
-      continue;
-    }
-    if (!take_terminal_input(source, ready)) {
-      keys_decoder.flush(decoded);
-      input_has_ended = true;
-    }
-  }
-  return next_decoded_byte();
-}
-
-bool terminal_key_waiting(Source source) {
-  if (!decoded.empty()) return true;
-  if (input_has_ended) return false;
-  auto& keys_decoder = terminal_decoder();
-  if (source == Source::raw_terminal) enter_raw_mode();
-  const short ready = wait_for_input(0);
-  if (ready != 0 && !take_terminal_input(source, ready)) {
-    keys_decoder.flush(decoded);
-    input_has_ended = true;
-  }
-  keys_decoder.expire(now_ms(), decoded);
-  return !decoded.empty();
 }
 
 }  // namespace
@@ -199,9 +38,8 @@ bool key_waiting() {
     case Source::plain:
       // Scripted keys on standard input belong to the reads that wait for them.
       return false;
-    case Source::curses:
-    case Source::raw_terminal:
-      return terminal_key_waiting(current_source());
+    case Source::keys:
+      return key_source::key_waiting();
   }
   return false;
 }
@@ -212,10 +50,9 @@ int read_byte() {
     case Source::scripted:
       return read_scripted_byte();
     case Source::plain:
-      return read_plain_byte();
-    case Source::curses:
-    case Source::raw_terminal:
-      return read_terminal_byte(current_source());
+      return key_source::read_plain_byte();
+    case Source::keys:
+      return key_source::read_key_byte();
   }
   return -1;
 }

@@ -1,17 +1,20 @@
 # The Windows platform layer: the same interfaces as the Linux one, over the
 # Windows file API, the console screen buffer and console input. The video
-# BIOS, the code page, key decoding and the program's end are shared.
+# BIOS, the code page, key decoding, the display's modes, the error lines and
+# the program's end are shared; host.cpp is the Windows side of the display.
 kel_library(kel_platform
   cp437.cpp
-  windows/error_line.cpp
+  display.cpp
+  error_line.cpp
   key_decode.cpp
+  keyboard.cpp
   program_end.cpp
   video_bios.cpp
+  windows/console_input.cpp
   windows/console_keys.cpp
   windows/console_view.cpp
-  windows/display.cpp
   windows/dos_file.cpp
-  windows/keyboard.cpp
+  windows/host.cpp
   windows/signals.cpp)
 kel_library_tests(platform
   TESTS

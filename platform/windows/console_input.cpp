@@ -1,30 +1,21 @@
-// The DOS keyboard on Windows: scripted keys for tests, the bytes of standard
-// input when it is redirected, and the console's key events otherwise.
-#include "platform/keyboard.h"
-
+// Keys on Windows: the bytes of standard input when it is redirected, and the
+// console's key events otherwise.
 #include <io.h>
 #include <windows.h>
 
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <string>
 
-#include "platform/display.h"
-#include "platform/error_line.h"
-#include "platform/program_end.h"
+#include "platform/key_source.h"
 #include "platform/signals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_keys.h"
 #include "platform/windows/console_view.h"
 
-namespace keyboard {
+namespace key_source {
 namespace {
 
-enum class Source { scripted, plain, console };
-
-std::deque<uint8_t> scripted;
-bool scripted_waiting_visible = false;
 bool input_has_ended = false;
 std::string decoded;  // DOS key bytes taken from the console, not read yet
 std::optional<DWORD> saved_input_mode;
@@ -32,16 +23,6 @@ std::optional<DWORD> saved_input_mode;
 // The C runtime's descriptor 0, which follows a redirection made with dup2.
 HANDLE input_handle() {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(0));
-}
-
-bool input_is_console() {
-  DWORD mode = 0;
-  return ::GetConsoleMode(input_handle(), &mode) != 0;
-}
-
-Source current_source() {
-  if (display::mode() == display::Mode::memory) return Source::scripted;
-  return input_is_console() ? Source::console : Source::plain;
 }
 
 void restore_input_mode() {
@@ -62,30 +43,6 @@ void enter_key_mode() {
                                        (mode & ENABLE_QUICK_EDIT_MODE));
   dos::set_ctrl_c_is_key(true);
   std::atexit(restore_input_mode);
-}
-
-int read_plain_byte() {
-  if (input_has_ended) return -1;
-  for (;;) {
-    uint8_t byte = 0;
-    DWORD got = 0;
-    dos::note_blocking_read(true);
-    dos::check_signal_exit();
-    const BOOL ok = ::ReadFile(input_handle(), &byte, 1, &got, nullptr);
-    dos::note_blocking_read(false);
-    if (ok && got == 1) return byte;
-    if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) continue;
-    // The end of a file, or the writer of a pipe gone.
-    input_has_ended = true;
-    return -1;
-  }
-}
-
-int read_scripted_byte() {
-  if (scripted.empty()) return -1;
-  const uint8_t byte = scripted.front();
-  scripted.pop_front();
-  return byte;
 }
 
 // Takes the console's events that are ready, without waiting; false once
@@ -147,43 +104,34 @@ bool console_key_waiting() {
 
 }  // namespace
 
+bool input_is_redirected() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(input_handle(), &mode) == 0;
+}
+
+int read_plain_byte() {
+  if (input_has_ended) return -1;
+  for (;;) {
+    uint8_t byte = 0;
+    DWORD got = 0;
+    dos::note_blocking_read(true);
+    dos::check_signal_exit();
+    const BOOL ok = ::ReadFile(input_handle(), &byte, 1, &got, nullptr);
+    dos::note_blocking_read(false);
+    if (ok && got == 1) return byte;
+    if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) continue;
+    // The end of a file, or the writer of a pipe gone.
+    input_has_ended = true;
+    return -1;
+  }
+}
+
+int read_key_byte() {
+  return read_console_byte();
+}
+
 bool key_waiting() {
-  switch (current_source()) {
-    case Source::scripted:
-      return scripted_waiting_visible && !scripted.empty();
-    case Source::plain:
-      // Scripted keys on standard input belong to the reads that wait for them.
-      return false;
-    case Source::console:
-      return console_key_waiting();
-  }
-  return false;
+  return console_key_waiting();
 }
 
-int read_byte() {
-  display::before_key_wait();
-  switch (current_source()) {
-    case Source::scripted:
-      return read_scripted_byte();
-    case Source::plain:
-      return read_plain_byte();
-    case Source::console:
-      return read_console_byte();
-  }
-  return -1;
-}
-
-void input_ended() {
-  dos::end_program(1, "kel: keyboard input ended\n");
-}
-
-void script(std::string_view bytes, bool waiting_visible) {
-  scripted.assign(bytes.begin(), bytes.end());
-  scripted_waiting_visible = waiting_visible;
-}
-
-std::size_t script_remaining() {
-  return scripted.size();
-}
-
-}  // namespace keyboard
+}  // namespace key_source

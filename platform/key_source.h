@@ -1,0 +1,19 @@
+#pragma once
+// Where the keyboard's bytes come from outside the tests' scripted keys: a
+// standard input that is redirected, read byte by byte, or the keys of the
+// terminal or console (extended keys as 0 and their scan code).
+namespace key_source {
+
+// True when standard input is a file or a pipe, not keys.
+bool input_is_redirected();
+
+// The next byte of a redirected standard input; -1 at its end.
+int read_plain_byte();
+
+// Waits for the next key byte; -1 once the input is gone.
+int read_key_byte();
+
+// True when a key byte can be read without waiting.
+bool key_waiting();
+
+}  // namespace key_source
