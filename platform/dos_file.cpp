@@ -19,8 +19,6 @@
 namespace dos {
 namespace {
 
-WriteHook write_hook;
-
 char lower_ascii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -201,41 +199,10 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   return path;
 }
 
-File::~File() {
-  close();
-}
-
-File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    host_path_ = std::move(other.host_path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 bool File::open(std::string_view dos_path, OpenMode mode) {
   close();
-  auto host = resolve_path(dos_path, opens_for_creation(mode));
-  if (!host) return false;
-  int fd;
-  do {
-    fd = ::open(host->c_str(), open_flags(mode) | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return false;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  fd_ = fd;
-  host_path_ = std::move(*host);
-  return true;
+  const auto host = resolve_path(dos_path, opens_for_creation(mode));
+  return host && open_host(*host, mode);
 }
 
 bool File::open_host(const std::string& host_path, OpenMode mode) {
@@ -275,18 +242,6 @@ long File::read(void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-long File::read_fully(void* buffer, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const long got = read(bytes + done, count - done);
-    if (got < 0 && done == 0) return -1;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
 long File::read_at(long offset, void* buffer, std::size_t count) {
   if (fd_ < 0 || offset < 0) return -1;
   auto* out = static_cast<char*>(buffer);
@@ -301,16 +256,7 @@ long File::read_at(long offset, void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-long File::write(const void* buffer, std::size_t count) {
-  if (fd_ < 0) return -1;
-  if (write_hook) {
-    const long allowed = write_hook(host_path_, count);
-    if (allowed < 0) {
-      errno = EIO;
-      return -1;
-    }
-    count = std::min(count, static_cast<std::size_t>(allowed));
-  }
+long File::write_some(const void* buffer, std::size_t count) {
   ssize_t n;
   do {
     n = ::write(fd_, buffer, count);
@@ -321,10 +267,6 @@ long File::write(const void* buffer, std::size_t count) {
 long File::seek(long offset, Origin origin) {
   if (fd_ < 0) return -1;
   return static_cast<long>(::lseek(fd_, offset, whence_of(origin)));
-}
-
-long File::tell() {
-  return seek(0, Origin::current);
 }
 
 long File::length() {
@@ -435,10 +377,6 @@ bool process_exists(int pid) {
   if (pid <= 0) return false;
   // EPERM: the process is there, it belongs to someone else.
   return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
-}
-
-void set_write_hook(WriteHook hook) {
-  write_hook = std::move(hook);
 }
 
 }  // namespace dos

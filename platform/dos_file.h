@@ -87,6 +87,9 @@ class File {
   const std::string& host_path() const { return host_path_; }
 
  private:
+  // One write of the host's, past the write hook.
+  long write_some(const void* buffer, std::size_t count);
+
   int fd_ = -1;
   std::string host_path_;
 };

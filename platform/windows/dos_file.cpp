@@ -17,8 +17,6 @@
 namespace dos {
 namespace {
 
-WriteHook write_hook;
-
 // Standard input, output and error in binary mode, as on Linux, for every
 // program that uses the file services: the transcript, kelrecv's line and the
 // keys of a pipe are bytes, never text with CR LF and Ctrl-Z.
@@ -197,24 +195,6 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   return path;
 }
 
-File::~File() {
-  close();
-}
-
-File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
-  other.fd_ = -1;
-}
-
-File& File::operator=(File&& other) noexcept {
-  if (this != &other) {
-    close();
-    fd_ = other.fd_;
-    host_path_ = std::move(other.host_path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 bool File::open(std::string_view dos_path, OpenMode mode) {
   close();
   auto host = resolve_path(dos_path, request_for(mode).disposition != OPEN_EXISTING);
@@ -262,18 +242,6 @@ long File::read(void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-long File::read_fully(void* buffer, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const long got = read(bytes + done, count - done);
-    if (got < 0 && done == 0) return -1;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
 long File::read_at(long offset, void* buffer, std::size_t count) {
   if (fd_ < 0 || offset < 0) return -1;
   const HANDLE handle = handle_of(fd_);
@@ -297,16 +265,7 @@ long File::read_at(long offset, void* buffer, std::size_t count) {
   return static_cast<long>(done);
 }
 
-long File::write(const void* buffer, std::size_t count) {
-  if (fd_ < 0) return -1;
-  if (write_hook) {
-    const long allowed = write_hook(host_path_, count);
-    if (allowed < 0) {
-      errno = EIO;
-      return -1;
-    }
-    count = std::min(count, static_cast<std::size_t>(allowed));
-  }
+long File::write_some(const void* buffer, std::size_t count) {
   const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
   DWORD written = 0;
   if (!::WriteFile(handle_of(fd_), buffer, chunk, &written, nullptr)) return -1;
@@ -320,10 +279,6 @@ long File::seek(long offset, Origin origin) {
   LARGE_INTEGER position{};
   if (!::SetFilePointerEx(handle_of(fd_), distance, &position, move_method(origin))) return -1;
   return static_cast<long>(position.QuadPart);
-}
-
-long File::tell() {
-  return seek(0, Origin::current);
 }
 
 long File::length() {
@@ -437,10 +392,6 @@ bool process_exists(int pid) {
   const bool running = ::GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
   ::CloseHandle(process);
   return running;
-}
-
-void set_write_hook(WriteHook hook) {
-  write_hook = std::move(hook);
 }
 
 }  // namespace dos

@@ -6,6 +6,7 @@ kel_library(kel_platform
   cp437.cpp
   display.cpp
   error_line.cpp
+  file_common.cpp
   key_decode.cpp
   keyboard.cpp
   program_end.cpp

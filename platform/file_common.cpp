@@ -1,0 +1,69 @@
+// The parts of the DOS file services that are the same on every host: moving
+// an open file, whole reads, and the write hook that tests use to make writes
+// fail or come back short.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <utility>
+
+#include "platform/dos_file.h"
+
+namespace dos {
+namespace {
+
+WriteHook write_hook;
+
+}  // namespace
+
+File::~File() {
+  close();
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), host_path_(std::move(other.host_path_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    host_path_ = std::move(other.host_path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+long File::read_fully(void* buffer, std::size_t count) {
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const long got = read(bytes + done, count - done);
+    if (got < 0 && done == 0) return -1;
+    if (got <= 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<long>(done);
+}
+
+long File::write(const void* buffer, std::size_t count) {
+  if (fd_ < 0) return -1;
+  if (write_hook) {
+    const long allowed = write_hook(host_path_, count);
+    if (allowed < 0) {
+      errno = EIO;
+      return -1;
+    }
+    count = std::min(count, static_cast<std::size_t>(allowed));
+  }
+  return write_some(buffer, count);
+}
+
+long File::tell() {
+  return seek(0, Origin::current);
+}
+
+void set_write_hook(WriteHook hook) {
+  write_hook = std::move(hook);
+}
+
+}  // namespace dos
