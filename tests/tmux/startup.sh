@@ -10,22 +10,7 @@ BIN_DIR=${1:?usage: startup.sh BIN_DIR}
 start_terminal
 type_line "cd '$work/bbs' && '$BIN_DIR/kel'; echo EXIT=\$?"
 
-# 58 columns wide, so 11 blanks to the left of the frame.
-expect_screen '^ {11}║ {11}K E L   -   Network Update Utility {11}║' "banner not centred"
-expect_screen '^ {11}╔═{56}╗' "banner frame"
-expect_screen '^ {38}v0\.65' "version line not centred"
-coloured=$(screen_with_colours)
-# Colour slot 2 (yellow) for the title, slot 7 (light blue) for the frame.
-grep -Eq $'\e\\[(93|38;5;11|1;33)m *K E L' <<<"$coloured" || fail "title not in yellow"
-grep -Eq $'\e\\[(94|38;5;12|1;34)m *║' <<<"$coloured" || fail "frame not in light blue"
-
-expect_screen '\[PAUSE\]' "no pause prompt under the banner"
-sleep 1
-screen_text | grep -q 'KEL Main Menu' && fail "the pause prompt did not wait"
-press Space
-
-expect_screen 'KEL Main Menu' "main menu screen not shown"
-expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "main menu prompt"
+expect_banner_then_main_menu
 
 press C-o
 expect_screen '^ *Help: Main Menu' "Ctrl-O shows no help page of the main menu"

@@ -59,3 +59,26 @@ wait_for() {
 }
 
 expect_screen() { wait_for "$1" "${3:-5}" || fail "$2"; }
+
+# The demo BBS's start: the banner centred in its colours, the pause under it
+# that waits for a key, then the main menu and its prompt. $1: seconds to wait
+# for the banner (a slow start under wine).
+expect_banner_then_main_menu() {
+  # 58 columns wide, so 11 blanks to the left of the frame.
+  expect_screen '^ {11}║ {11}K E L   -   Network Update Utility {11}║' "banner not centred" "${1:-5}"
+  expect_screen '^ {11}╔═{56}╗' "banner frame"
+  expect_screen '^ {38}v0\.65' "version line not centred"
+  local coloured
+  coloured=$(screen_with_colours)
+  # Colour slot 2 (yellow) for the title, slot 7 (light blue) for the frame.
+  grep -Eq $'\e\\[(93|38;5;11|1;33)m *K E L' <<<"$coloured" || fail "title not in yellow"
+  grep -Eq $'\e\\[(94|38;5;12|1;34)m *║' <<<"$coloured" || fail "frame not in light blue"
+
+  expect_screen '\[PAUSE\]' "no pause prompt under the banner"
+  sleep 1
+  screen_text | grep -q 'KEL Main Menu' && fail "the pause prompt did not wait"
+  press Space
+
+  expect_screen 'KEL Main Menu' "main menu screen not shown"
+  expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "main menu prompt"
+}
