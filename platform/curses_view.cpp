@@ -16,6 +16,7 @@
 
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
+#include "platform/terminal_description.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {
@@ -24,6 +25,8 @@ namespace {
 using Cells = std::array<std::array<bios::Cell, bios::SCREEN_COLUMNS>, bios::MAX_SCREEN_ROWS>;
 
 SCREEN* terminal_screen = nullptr;
+bool usable = false;   // start() found the terminal fit; curses may not be open yet
+int probed_rows = 25;  // the terminal's height as start() found it
 bool unicode = false;
 bool alternate_screen = false;  // endwin takes the last screen away
 bool colours = false;
@@ -56,6 +59,16 @@ bool has_capability(const char* name) {
 
 int colour_combinations() {
   return (bright_colours ? 16 : 8) * 8;
+}
+
+// The colours as set_up_colours() will find them, from the terminal
+// description alone: for the rows printed at the end when curses never opened.
+void judge_colours(const TerminalDescription& description) {
+  colours = description.colours >= 8 && description.pairs > 0 && description.sets_colours;
+  pair_0_is_grey = description.resets_colours;
+  const int pairs_usable = pair_0_is_grey ? description.pairs : description.pairs - 1;
+  bright_colours = description.colours >= 16 && pairs_usable >= 128;
+  if (pairs_usable < colour_combinations()) colours = false;
 }
 
 void set_up_colours() {
@@ -201,10 +214,15 @@ bool blank_cell(const bios::Cell& cell) {
   return (cell.ch == 0x20 || cell.ch == 0x00) && (cell.attr & 0x70) == 0;
 }
 
-std::string row_as_text(const bios::TextScreen& screen, int row) {
+// The columns up to the row's last cell that is not blank.
+int text_width(const bios::TextScreen& screen, int row) {
   int end = bios::SCREEN_COLUMNS;
   while (end > 0 && blank_cell(screen.cells[row][end - 1])) --end;
-  std::string out;
+  return end;
+}
+
+void append_row_as_text(const bios::TextScreen& screen, int row, std::string& out) {
+  const int end = text_width(screen, row);
   int current = -1;
   for (int col = 0; col < end; ++col) {
     const auto& cell = screen.cells[row][col];
@@ -212,10 +230,15 @@ std::string row_as_text(const bios::TextScreen& screen, int row) {
       out += sgr_for(cell.attr);
       current = cell.attr;
     }
-    out += unicode ? cp437::glyph_utf8(cell.ch) : std::string(1, cp437::ascii_stand_in(cell.ch));
+    if (cell.ch >= 0x20 && cell.ch < 0x7F) {
+      out += static_cast<char>(cell.ch);
+    } else if (unicode) {
+      out += cp437::glyph_utf8(cell.ch);
+    } else {
+      out += cp437::ascii_stand_in(cell.ch);
+    }
   }
   if (current >= 0) out += "\033[0m";
-  return out;
 }
 
 // After endwin the terminal leaves the alternate screen and what was on it is
@@ -224,12 +247,12 @@ std::string row_as_text(const bios::TextScreen& screen, int row) {
 void print_last_screen(const bios::TextScreen& screen) {
   int last = std::min(screen.cursor_row, screen.rows - 1);
   if (screen.cursor_col == 0) --last;
-  while (last >= 0 && row_as_text(screen, last).empty()) --last;
+  while (last >= 0 && text_width(screen, last) == 0) --last;
   int first = 0;
-  while (first <= last && row_as_text(screen, first).empty()) ++first;
+  while (first <= last && text_width(screen, first) == 0) ++first;
   std::string out;
   for (int row = first; row <= last; ++row) {
-    out.append(row_as_text(screen, row));
+    append_row_as_text(screen, row, out);
     out.push_back('\n');
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
@@ -249,35 +272,40 @@ void return_below_the_last_screen(const bios::TextScreen& screen) {
 }  // namespace
 
 bool start() {
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0') return false;
-  terminal_screen = newterm(nullptr, stdout, stdin);
-  if (terminal_screen == nullptr) return false;
-  if (!has_capability("cup")) {
-    endwin();
-    delscreen(terminal_screen);
-    terminal_screen = nullptr;
-    return false;
-  }
+  const auto description = read_terminal_description();
+  if (!description) return false;
+  usable = description->cursor_addressing;
+  alternate_screen = description->alternate_screen;
+  probed_rows = description->rows;
+  judge_colours(*description);
   unicode = locale_is_utf8();
-  alternate_screen = has_capability("smcup");
+  return usable;
+}
+
+void open() {
+  if (!usable || terminal_screen != nullptr) return;
+  terminal_screen = newterm(nullptr, stdout, stdin);
+  if (terminal_screen == nullptr) {
+    usable = false;
+    return;
+  }
   set_up_colours();
   set_up_input();
   pairs_made.reset();
   mark_blank_terminal_as_shown();
   shown_generation = ~uint64_t{0};
-  return true;
 }
 
 int terminal_rows() {
-  return LINES;
+  return terminal_screen != nullptr ? LINES : probed_rows;
 }
 
 bool active() {
-  return terminal_screen != nullptr;
+  return usable;
 }
 
 void show() {
+  open();
   if (terminal_screen == nullptr) return;
   const auto& screen = bios::screen();
   if (screen.generation == shown_generation) return;
@@ -288,10 +316,20 @@ void show() {
 }
 
 void stop() {
-  if (terminal_screen == nullptr) return;
-  // Leaving the alternate screen takes away whatever was painted last; the
+  if (!usable) return;
+  if (terminal_screen == nullptr && alternate_screen) {
+    // Nothing was painted: the terminal still shows what it showed before
+    // kel, as after leaving its alternate screen, and the last rows follow.
+    usable = false;
+    print_last_screen(bios::screen());
+    return;
+  }
+  // Without an alternate screen the last screen is painted where it stands.
+  // Leaving an alternate screen takes away whatever was painted last; the
   // rows are printed again below, so painting them first would be lost work.
   if (!alternate_screen) show();
+  usable = false;
+  if (terminal_screen == nullptr) return;
   curs_set(1);
   endwin();
   if (alternate_screen) {
@@ -304,6 +342,7 @@ void stop() {
 }
 
 bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out) {
+  open();
   if (terminal_screen == nullptr) return false;
   nodelay(stdscr, TRUE);
   bool took = false;

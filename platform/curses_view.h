@@ -8,9 +8,14 @@
 
 namespace curses_view {
 
-// Starts curses on the terminal of standard output; false when the terminal
-// cannot be used (no TERM, no cursor addressing).
+// Checks that the terminal of standard output can show the screen; false
+// when it cannot (no TERM, no terminal description, no cursor addressing).
+// Curses itself takes the terminal at the first paint or key (open), so that
+// a run that ends before either, a batch send, costs only the terminal
+// description and leaves nothing on the terminal but its last rows.
 bool start();
+// Takes the terminal through curses now, if start() found it usable.
+void open();
 // The terminal's height in rows.
 int terminal_rows();
 // Paints what changed on the text screen and refreshes the terminal.
@@ -18,6 +23,7 @@ void show();
 // Restores the terminal and leaves the last screen's rows, down to the
 // cursor, printed on it.
 void stop();
+// Between a successful start() and stop(): the keys come through curses.
 bool active();
 // Takes every key curses has ready, without waiting, as DOS bytes into
 // `out`; plain bytes go through `decoder` so escape sequences that the

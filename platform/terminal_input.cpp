@@ -114,6 +114,16 @@ bool take_terminal_input(Source source, short ready) {
   return true;
 }
 
+// Keys without echo, one at a time: curses takes the terminal when it shows
+// the screen, raw mode otherwise.
+void take_terminal(Source source) {
+  if (source == Source::curses) {
+    curses_view::open();
+  } else {
+    enter_raw_mode();
+  }
+}
+
 int next_decoded_byte() {
   const uint8_t byte = static_cast<uint8_t>(decoded.front());
   decoded.erase(0, 1);
@@ -121,7 +131,7 @@ int next_decoded_byte() {
 }
 
 int read_terminal_byte(Source source) {
-  if (source == Source::raw_terminal) enter_raw_mode();
+  take_terminal(source);
   auto& keys_decoder = terminal_decoder();
   while (decoded.empty()) {
     if (input_has_ended) return -1;
@@ -147,7 +157,7 @@ bool terminal_key_waiting(Source source) {
   if (!decoded.empty()) return true;
   if (input_has_ended) return false;
   auto& keys_decoder = terminal_decoder();
-  if (source == Source::raw_terminal) enter_raw_mode();
+  take_terminal(source);
   const short ready = wait_for_input(0);
   if (ready != 0 && !take_terminal_input(source, ready)) {
     keys_decoder.flush(decoded);
