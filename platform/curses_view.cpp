@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/curses_keys.h"
@@ -46,6 +48,23 @@ constexpr std::array<short, 8> CURSES_COLOUR = {COLOR_BLACK,  COLOR_BLUE, COLOR_
                                                 COLOR_YELLOW, COLOR_WHITE};
 // The same colours as ANSI colour numbers, for the screen left behind at exit.
 constexpr std::array<int, 8> ANSI_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Whether the locale the environment names has UTF-8 for its character set,
+// told from its name without loading it: for rows printed where curses never
+// took the terminal.
+bool locale_named_utf8() {
+  const char* name = nullptr;
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    name = std::getenv(variable);
+    if (name != nullptr && *name != '\0') break;
+  }
+  if (name == nullptr) return false;
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+  return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
+}
 
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
@@ -278,12 +297,17 @@ bool start() {
   alternate_screen = description->alternate_screen;
   probed_rows = description->rows;
   judge_colours(*description);
-  unicode = locale_is_utf8();
+  unicode = locale_named_utf8();
   return usable;
 }
 
 void open() {
   if (!usable || terminal_screen != nullptr) return;
+  // Only curses draws through the locale, and only through its character
+  // set; the transcript makes its own UTF-8. Each further category of the
+  // locale would cost files read at every start.
+  std::setlocale(LC_CTYPE, "");
+  unicode = locale_is_utf8();
   terminal_screen = newterm(nullptr, stdout, stdin);
   if (terminal_screen == nullptr) {
     usable = false;

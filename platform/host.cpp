@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <ctime>
 
@@ -42,10 +41,6 @@ void output_as_bytes() {}
 
 bool start_screen() {
   if (::isatty(STDOUT_FILENO) == 0) return false;
-  // Only curses draws through the locale, and only through its character
-  // set; the transcript makes its own UTF-8. Each further category of the
-  // locale would cost files read at every start.
-  std::setlocale(LC_CTYPE, "");
   // The last screen is printed again through the standard output stream
   // when curses ends; line-buffered on a terminal, that took a write per row.
   std::setvbuf(stdout, nullptr, _IOFBF, STDOUT_BUFFER_SIZE);

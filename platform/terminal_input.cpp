@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +48,9 @@ long escape_delay_ms() {
 
 keys::RawDecoder& terminal_decoder() {
   if (!decoder) {
+    // The terminal's character set is the locale's; curses sets it up when it
+    // takes the terminal, raw mode needs it here.
+    std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     decoder.emplace(escape_delay_ms(), codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
   }
