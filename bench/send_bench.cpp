@@ -324,6 +324,13 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
   // The same by wall time, which script's wait after its child hides.
   state.counters["terminal_wall_ms"] = median(wall[0]) - median(wall[1]);
   state.counters["transcript_wall_ms"] = median(wall[2]) - median(wall[3]);
+  // Each iteration's four runs came one after another, under much the same
+  // load of the machine: the median of their differences is steadier than
+  // the difference of the medians.
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < cpu[0].size(); ++i)
+    differences.push_back((cpu[0][i] - cpu[1][i]) - (cpu[2][i] - cpu[3][i]));
+  state.counters["terminal_over_transcript_ms"] = median(differences);
   state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
   reset_packet_files("");
 }
