@@ -255,6 +255,18 @@ TEST_F(MenusTest, ExpertModeWritesABlankLineInsteadOfAMenuScreen) {
                    "Q\n\n\n" + prompt("main @1 ALPHA:")});
 }
 
+TEST_F(MenusTest, SubsListIsNeverSentOnAFidonetNetworkChosenInTheScMenu) {
+  NetworkSetup fido = wwiv_network("FIDO", 3, 0);
+  fido.type = NET_TYPE_FIDONET;
+  install_bbs({wwiv_network("ALPHA", 1, NODE_NC), fido});
+  // Into the SC menu on ALPHA, - to FIDO, S, and a key for the pause.
+  EXPECT_EQ(run_main("S-S "), End::keys_ran_out);
+  expect_in_order({prompt("sc @1 ALPHA:"),
+                   "S\n\n" + prompt("These options only work for WWIV type networks"), "[PAUSE]"});
+  EXPECT_EQ(count("Reading File"), 0u);
+  EXPECT_FALSE(fixture::find_file(dir_.path() + "/NETS/FIDO", "P2.NET").has_value());
+}
+
 TEST_F(MenusTest, EntryRefusals) {
   struct Case {
     const char* what;

@@ -121,7 +121,8 @@ void run_action(int code) {
       if (require_role(ROLE_NC)) send_full_update(current_network, settings.flags, node_lists);
       break;
     case ACTION_SEND_SUBS:
-      send_subs_list(current_network, settings.flags, node_lists);
+      // A network chosen with + or - inside the SC menu may be of another kind.
+      if (require_role(ROLE_NONE)) send_subs_list(current_network, settings.flags, node_lists);
       break;
     case ACTION_NEXT_NET:
       next_network();

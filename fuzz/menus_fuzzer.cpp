@@ -72,10 +72,9 @@ fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& d
 
 fixture::BbsSetup small_bbs() {
   fixture::BbsSetup setup;
-  fixture::NetworkSetup fido;
+  // With a node list and every file, so that a send there would show.
+  fixture::NetworkSetup fido = wwiv_network("FIDO", "NETS\\FIDO\\", 3, 0);
   fido.type = NET_TYPE_FIDONET;
-  fido.name = "FIDO";
-  fido.directory = "NETS\\FIDO\\";
   setup.networks = {wwiv_network("ALPHA", "NETS\\ALPHA\\", 1, NODE_NC),
                     wwiv_network("BETA", "NETS\\BETA\\", 42, 0), fido};
   return setup;
@@ -152,7 +151,8 @@ void check_cursor() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::clear_work_dir();
   fuzz::InputParts parts(data, size);
-  const uint16_t flags = static_cast<uint16_t>(parts.byte() | parts.byte() << 8);
+  const uint8_t low = parts.byte();
+  const uint16_t flags = static_cast<uint16_t>(low | parts.byte() << 8);
   const uint8_t network = parts.byte();
   const bool waiting_visible = (parts.byte() & 1) != 0;
   std::string keys(parts.rest().substr(0, MAX_KEYS));
