@@ -12,7 +12,7 @@ const char USAGE[] =
     "Usage: kel [.N] [/F] [/S] [/P] [/B] [/C] [/?]\n"
     "Sends a WWIV-type network's information files to every node, pings the\n"
     "network, and keeps kel's options and colours. Run it in the BBS's main\n"
-    "directory, the one that holds CONFIG.DAT.\n"
+    "directory, the one that holds CONFIG.DAT (or WWIV 5's config.json).\n"
     "\n"
     "  .N         work on network N of NETWORKS.DAT (counted from 0)\n"
     "  /F         send a full update (network coordinators only)\n"
@@ -28,7 +28,8 @@ const char USAGE[] =
     "/F, /S and /P make a batch run: no menus, exit when done.\n"
     "\n"
     "Environment: WWIV_NET selects the network before .N does; KEL_DRIVE_C\n"
-    "(KEL_DRIVE_D, ...) maps a DOS drive of the BBS's paths to a directory.\n"
+    "(KEL_DRIVE_D, ...) maps a DOS drive of the BBS's paths to a directory;\n"
+    "KEL_NET_FORMAT (net3x or wwiv5) chooses the form of the packets.\n"
     "\n"
     "Exit status: 0 for a normal end, 1 for a fatal start-up problem, ended\n"
     "keyboard input or a signal.\n";

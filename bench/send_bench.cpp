@@ -22,7 +22,6 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,6 +38,7 @@
 #include "app/settings.h"
 #include "netupdate/packet/packet.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 
 extern char** environ;
 
@@ -66,11 +66,7 @@ fixture::BbsSetup big_bbs() {
                {"CONNECT.NET", text_of_size(20000)},
                {"FBACKHDR.NET", text_of_size(4000)}};
   setup.networks = {net};
-  Settings settings{};
-  settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
-  settings.stamp = SETTINGS_STAMP;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
-  setup.config_kel = std::vector<uint8_t>(bytes, bytes + sizeof settings);
+  setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
   return setup;
 }
 
@@ -149,7 +145,6 @@ struct Run {
 
 struct Times {
   double wall_ms = -1;
-  double cpu_ms = -1;  // user and system time of the process and all it waited for
 };
 
 // Runs a program in the BBS's main directory with standard input on
@@ -178,16 +173,10 @@ Times timed_run(const Run& run) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return {};
   int status = 0;
-  rusage usage{};
-  const bool ok =
-      wait4(pid, &status, 0, &usage) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const auto end = std::chrono::steady_clock::now();
   if (!ok) return {};
-  const auto ms = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0;
-  };
-  return {std::chrono::duration<double, std::milli>(end - start).count(),
-          ms(usage.ru_utime) + ms(usage.ru_stime)};
+  return {std::chrono::duration<double, std::milli>(end - start).count()};
 }
 
 double median(std::vector<double> values) {
@@ -309,11 +298,12 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
       reset_packet_files("");
       std::filesystem::remove(usage);
       const Times t = timed_run(runs[i]);
-      if (t.wall_ms < 0 || usage_ms(usage) < 0) {
+      const double own_ms = usage_ms(usage);
+      if (t.wall_ms < 0 || own_ms < 0) {
         state.SkipWithError("a run failed");
         return;
       }
-      cpu[i].push_back(usage_ms(usage));
+      cpu[i].push_back(own_ms);
       wall[i].push_back(t.wall_ms);
       if (i == 0) terminal_bytes = file_size(screen);
     }

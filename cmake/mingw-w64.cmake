@@ -19,8 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # needs no DLL beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Header-only libraries of the host (the JSON library of WWIV 5's files) are
-# usable as they are; searched after the compiler's own headers.
-if(EXISTS /usr/include/nlohmann)
-  set(KEL_HOST_HEADER_ONLY_INCLUDE /usr/include/nlohmann)
-endif()

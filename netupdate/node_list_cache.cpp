@@ -20,6 +20,13 @@ bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
          identity.changed_ns < read_at_ns - SETTLED_NS;
 }
 
+std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
+  std::vector<uint16_t> numbers;
+  numbers.reserve(records.size());
+  for (const NodeRecord& record : records) numbers.push_back(record.node);
+  return numbers;
+}
+
 }  // namespace
 
 std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::string& directory,
@@ -51,11 +58,4 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
 const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& directory,
                                                          NodeListFile& node_file) {
   return records(directory, node_file) ? &numbers_ : nullptr;
-}
-
-std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
-  std::vector<uint16_t> numbers;
-  numbers.reserve(records.size());
-  for (const NodeRecord& record : records) numbers.push_back(record.node);
-  return numbers;
 }

@@ -36,5 +36,3 @@ class NodeListCache {
   std::size_t count_ = 0;
   std::vector<uint16_t> numbers_;  // of the records, made once for each list read
 };
-
-std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records);

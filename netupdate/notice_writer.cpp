@@ -1,20 +1,39 @@
 #include "netupdate/notice_writer.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "netupdate/net_info_packet.h"
 #include "netupdate/node_list.h"
+#include "netupdate/packet/packet.h"
 #include "netupdate/packet/packet_file.h"
 #include "records/bbs_path.h"
+#include "resources/string_file.h"
+#include "resources/text_format.h"
+#include "resources/text_numbers.h"
+
+namespace {
+
+constexpr std::size_t NOTICE_TEXT_MAX = 99;
+
+}  // namespace
+
+std::string notice_text(const CurrentNetwork& net, const char* file_name) {
+  const std::string net_name = net.name();
+  const std::string format = string_file.text(TEXT_NOTICE);
+  return format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
+}
 
 void NoticeWriter::begin(const std::string& directory, uint16_t own_node, int16_t packet_number) {
-  const auto path = bbs_path(directory, "P" + std::to_string(packet_number) + ".NET");
+  // Appended part by part: GCC 12 warns wrongly (-Wrestrict) of "P" + ... at -O3.
+  std::string name = "P";
+  name += std::to_string(packet_number);
+  name += ".NET";
+  const auto path = bbs_path(directory, name);
   // A file that cannot be opened leaves the writer closed: this update goes
   // without its notice.
   if (!path || !open_packet_file(file_, *path)) return;
   own_node_ = own_node;
-  header_ = make_net_header(own_node_, NOTICE_MAIN_TYPE, 0, 0, packet_date(), 0, 0);
 }
 
 void NoticeWriter::add_node(uint16_t node) {
@@ -28,14 +47,10 @@ void NoticeWriter::add_nodes(const std::vector<uint16_t>& nodes) {
 void NoticeWriter::finish(uint16_t count, const char* text) {
   if (!file_.is_open()) return;
   // The header counts what follows it: never more nodes than were given.
-  uint16_t listed = static_cast<uint16_t>(std::min<std::size_t>(count, nodes_.size()));
-  uint32_t text_length = static_cast<uint32_t>(std::strlen(text));
-  header_ = make_net_header(own_node_, NOTICE_MAIN_TYPE, 0, listed, packet_date(), text_length, 0);
-  packet_.clear();
-  packet_.reserve(sizeof header_ + listed * sizeof(uint16_t) + text_length);
-  put_bytes(packet_, &header_, sizeof header_);
-  put_node_list(packet_, nodes_, listed);
-  put_bytes(packet_, text, text_length);
+  if (count < nodes_.size()) nodes_.resize(count);
+  packet_ =
+      build_listed_packet(own_node_, NOTICE_MAIN_TYPE, 0, nodes_,
+                          std::vector<uint8_t>(text, text + std::strlen(text)), packet_date());
 }
 
 bool NoticeWriter::append() {

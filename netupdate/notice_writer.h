@@ -11,8 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
 #include "platform/dos_file.h"
+#include "records/network_records.h"
+
+// The notice's text for an update of `file_name` on the network, from the
+// string file.
+std::string notice_text(const CurrentNetwork& net, const char* file_name);
 
 class NoticeWriter {
  public:
@@ -32,7 +36,6 @@ class NoticeWriter {
  private:
   dos::File file_;
   uint16_t own_node_ = 0;
-  NetHeader header_{};
   std::vector<uint16_t> nodes_;
   std::vector<uint8_t> packet_;
 };

@@ -15,14 +15,9 @@
 #include "netupdate/wwiv5_send.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
-#include "resources/string_file.h"
-#include "resources/text_format.h"
-#include "resources/text_numbers.h"
 #include "terminal/terminal.h"
 
 namespace {
-
-constexpr std::size_t NOTICE_TEXT_MAX = 99;
 
 // The first MAX_UPDATE_BODY bytes of the information file; nothing when it
 // cannot be read.
@@ -69,10 +64,7 @@ std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
 void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
                   const std::vector<uint16_t>& nodes, const char* file_name) {
   notice.add_nodes(nodes);
-  std::string net_name = net.name();
-  std::string format = string_file.text(TEXT_NOTICE);
-  std::string text = format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
-  notice.finish(static_cast<uint16_t>(nodes.size()), text.c_str());
+  notice.finish(static_cast<uint16_t>(nodes.size()), notice_text(net, file_name).c_str());
 }
 
 struct UpdateFile {
@@ -122,12 +114,6 @@ void send_full_update(const CurrentNetwork& net, uint16_t flags) {
 void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
   NodeListCache node_lists;
   send_fbackhdr(net, flags, node_lists);
-}
-
-void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                      uint16_t minor_type, const char* sender_role) {
-  NodeListCache node_lists;
-  send_update_file(net, flags, file_name, minor_type, sender_role, node_lists);
 }
 
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,

@@ -21,5 +21,3 @@ void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* fil
 void send_subs_list(const CurrentNetwork& net, uint16_t flags);
 void send_full_update(const CurrentNetwork& net, uint16_t flags);
 void send_fbackhdr(const CurrentNetwork& net, uint16_t flags);
-void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                      uint16_t minor_type, const char* sender_role);

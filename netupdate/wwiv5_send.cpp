@@ -1,24 +1,21 @@
 #include "netupdate/wwiv5_send.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "netupdate/net_info_packet.h"
 #include "netupdate/node_list.h"
+#include "netupdate/notice_writer.h"
 #include "netupdate/packet/net_info.h"
 #include "netupdate/packet/pending_file.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
-#include "resources/string_file.h"
-#include "resources/text_format.h"
-#include "resources/text_numbers.h"
 #include "terminal/terminal.h"
 
 namespace {
-
-constexpr std::size_t NOTICE_TEXT_MAX = 99;
 
 // The whole file; nothing when it cannot be read, or when it is larger than
 // one packet carries (then the screen says so).
@@ -55,8 +52,14 @@ std::optional<std::vector<uint16_t>> reachable_nodes_of(const std::string& direc
 std::optional<std::vector<uint16_t>> reachable_index_entries_of(const std::string& directory,
                                                                 uint16_t own_node) {
   RecordFile<uint16_t> index;
-  if (!index.open(directory, "BBSDATA.IND") || index.count() < 0) return std::nullopt;
-  return reachable_index_entries(index.read_all(MAX_LISTED_NODES), own_node);
+  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  // An empty index, or one that cannot be read whole, is as good as none.
+  const long entries = index.count();
+  if (entries <= 0) return std::nullopt;
+  const std::vector<uint16_t> read = index.read_all(MAX_LISTED_NODES);
+  if (read.size() < std::min(static_cast<std::size_t>(entries), MAX_LISTED_NODES))
+    return std::nullopt;
+  return reachable_index_entries(read, own_node);
 }
 
 std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<uint8_t>& content) {
@@ -66,10 +69,7 @@ std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<ui
 
 std::vector<uint8_t> notice_packet(const CurrentNetwork& net, const std::vector<uint16_t>& nodes,
                                    const char* file_name) {
-  const std::string net_name = net.name();
-  const std::string format = string_file.text(TEXT_NOTICE);
-  const std::string text =
-      format_text(format.c_str(), {net_name.c_str(), file_name}, NOTICE_TEXT_MAX);
+  const std::string text = notice_text(net, file_name);
   return build_listed_packet(net.own_node, NOTICE_MAIN_TYPE, 0, nodes,
                              std::vector<uint8_t>(text.begin(), text.end()), packet_date());
 }

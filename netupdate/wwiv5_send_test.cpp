@@ -144,6 +144,17 @@ TEST_F(Wwiv5SendTest, PingNormalAndFastListTheReachableNodes) {
   }
 }
 
+TEST_F(Wwiv5SendTest, FastPingWithAnEmptyIndexListsTheRecords) {
+  install_with({});
+  ASSERT_TRUE(fixture::write_file(host_dir() + "/BBSDATA.IND", ""));
+  ping_network(current_network, SET_SUPER_FAST);
+  auto packets = pending_packets("p1-k-0.net");
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].bytes, expected_packet(20, 0, packets[0].date(), {}));
+  // As in the classic form, the screen tells of the fast ping all the same.
+  EXPECT_EQ(screen_output(), "Quick Pinging net\n");
+}
+
 TEST_F(Wwiv5SendTest, NoNodeLeftSkipsTheSendSilently) {
   auto net = nettest::test_network({5, 0, 9}, 5);
   net.nodes[2].forward_to = NODE_UNREACHABLE;

@@ -3,7 +3,6 @@
 
 #include <curses.h>
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -69,11 +68,6 @@ bool locale_named_utf8() {
 bool locale_is_utf8() {
   const char* codeset = nl_langinfo(CODESET);
   return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
-bool has_capability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  return value != nullptr && value != reinterpret_cast<char*>(-1);
 }
 
 int colour_combinations() {
@@ -229,19 +223,8 @@ std::string sgr_for(uint8_t attr) {
   return text;
 }
 
-bool blank_cell(const bios::Cell& cell) {
-  return (cell.ch == 0x20 || cell.ch == 0x00) && (cell.attr & 0x70) == 0;
-}
-
-// The columns up to the row's last cell that is not blank.
-int text_width(const bios::TextScreen& screen, int row) {
-  int end = bios::SCREEN_COLUMNS;
-  while (end > 0 && blank_cell(screen.cells[row][end - 1])) --end;
-  return end;
-}
-
 void append_row_as_text(const bios::TextScreen& screen, int row, std::string& out) {
-  const int end = text_width(screen, row);
+  const int end = bios::text_width(screen, row);
   int current = -1;
   for (int col = 0; col < end; ++col) {
     const auto& cell = screen.cells[row][col];
@@ -264,13 +247,9 @@ void append_row_as_text(const bios::TextScreen& screen, int row, std::string& ou
 // gone; the rows down to the cursor are written out again so that the last
 // words of the program stay readable above the shell prompt.
 void print_last_screen(const bios::TextScreen& screen) {
-  int last = std::min(screen.cursor_row, screen.rows - 1);
-  if (screen.cursor_col == 0) --last;
-  while (last >= 0 && text_width(screen, last) == 0) --last;
-  int first = 0;
-  while (first <= last && text_width(screen, first) == 0) ++first;
+  const bios::RowSpan rows = bios::rows_left_at_exit(screen);
   std::string out;
-  for (int row = first; row <= last; ++row) {
+  for (int row = rows.first; row <= rows.last; ++row) {
     append_row_as_text(screen, row, out);
     out.push_back('\n');
   }
@@ -283,7 +262,8 @@ void print_last_screen(const bios::TextScreen& screen) {
 // scroll the top rows away. The cursor goes back below the last words.
 void return_below_the_last_screen(const bios::TextScreen& screen) {
   const int row = screen.cursor_row + (screen.cursor_col > 0 ? 1 : 0);
-  if (row >= LINES - 1 || !has_capability("cup")) return;
+  // Curses took the terminal only because its description has cursor addressing.
+  if (row >= LINES - 1) return;
   putp(tiparm(tigetstr(const_cast<char*>("cup")), row, 0));
   std::fflush(stdout);
 }

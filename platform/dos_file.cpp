@@ -327,12 +327,6 @@ bool file_exists(std::string_view dos_path) {
   return ::stat(host->c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
-  dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
-  if (dos_prefix.empty()) return std::string(".");
-  return resolve_path(dos_prefix);
-}
-
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir) {
   DIR* handle = ::opendir(host_dir.empty() ? "." : host_dir.c_str());
   if (handle == nullptr) return std::nullopt;

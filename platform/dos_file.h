@@ -107,6 +107,10 @@ bool file_exists(std::string_view dos_path);
 // separator; "." for the empty prefix (the working directory).
 std::optional<std::string> resolve_directory(std::string_view dos_prefix);
 
+// True when the path names a directory, matched without regard to case (a
+// symbolic link to one counts).
+bool directory_exists(std::string_view dos_path);
+
 // The names in a host directory, "." and ".." left out; nothing when it
 // cannot be read.
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir);

@@ -1,9 +1,11 @@
 // The parts of the DOS file services that are the same on every host: moving
-// an open file, whole reads, and the write hook that tests use to make writes
-// fail or come back short.
+// an open file, whole reads, directories, and the write hook that tests use to
+// make writes fail or come back short.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include "platform/dos_file.h"
@@ -60,6 +62,18 @@ long File::write(const void* buffer, std::size_t count) {
 
 long File::tell() {
   return seek(0, Origin::current);
+}
+
+std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
+  dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
+  if (dos_prefix.empty()) return std::string(".");
+  return resolve_path(dos_prefix);
+}
+
+bool directory_exists(std::string_view dos_path) {
+  const auto host = resolve_path(dos_path);
+  std::error_code error;
+  return host && std::filesystem::is_directory(*host, error);
 }
 
 void set_write_hook(WriteHook hook) {

@@ -144,4 +144,22 @@ void reset_screen(int rows) {
   reported_rows = rows;
 }
 
+int text_width(const TextScreen& screen, int row) {
+  const auto blank = [](const Cell& cell) {
+    return (cell.ch == 0x20 || cell.ch == 0x00) && (cell.attr & 0x70) == 0;
+  };
+  int end = SCREEN_COLUMNS;
+  while (end > 0 && blank(screen.cells[row][end - 1])) --end;
+  return end;
+}
+
+RowSpan rows_left_at_exit(const TextScreen& screen) {
+  RowSpan span;
+  span.last = std::min(screen.cursor_row, screen.rows - 1);
+  if (screen.cursor_col == 0) --span.last;
+  while (span.last >= 0 && text_width(screen, span.last) == 0) --span.last;
+  while (span.first <= span.last && text_width(screen, span.first) == 0) ++span.first;
+  return span;
+}
+
 }  // namespace bios

@@ -62,4 +62,18 @@ TextScreen& screen();
 // start and for tests.
 void reset_screen(int reported_rows = 25);
 
+// The columns of a row up to its last cell that is not blank (a space or NUL
+// on a black background).
+int text_width(const TextScreen& screen, int row);
+
+// The rows that stay readable when the program ends and gives the terminal or
+// console back: from the first row with text down to the cursor (its own row
+// only when the cursor is past its start), without blank rows at either end.
+// `first` is past `last` when there are none.
+struct RowSpan {
+  int first = 0;
+  int last = -1;
+};
+RowSpan rows_left_at_exit(const TextScreen& screen);
+
 }  // namespace bios

@@ -43,16 +43,15 @@ class RecordFile {
   // read, or -1. For files whose records are shorter or longer than the part
   // of them that is read (CONFIG.DAT, USER.LST).
   long read_at(long offset, void* buffer, std::size_t size) {
-    if (offset < 0 || file_.seek(offset) != offset) return -1;
-    return file_.read_fully(buffer, size);
+    return file_.read_at(offset, buffer, size);
   }
 
   // Records from the start, at most `limit` of them; only whole ones.
   std::vector<Record> read_all(std::size_t limit) {
     const long records = count();
-    if (records <= 0 || file_.seek(0) != 0) return {};
+    if (records <= 0) return {};
     std::vector<Record> all(std::min(static_cast<std::size_t>(records), limit));
-    const long got = file_.read_fully(all.data(), all.size() * sizeof(Record));
+    const long got = file_.read_at(0, all.data(), all.size() * sizeof(Record));
     all.resize(got < 0 ? 0 : static_cast<std::size_t>(got) / sizeof(Record));
     return all;
   }

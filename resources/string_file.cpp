@@ -8,11 +8,6 @@
 
 namespace {
 
-constexpr uint16_t SCRAMBLED_MARK = 0xFF00;
-constexpr uint16_t SCRAMBLED_MARK_2 = 0x00FF;
-constexpr int32_t PLAIN_HEADER_SIZE = 3;
-constexpr int32_t SCRAMBLED_HEADER_SIZE = 7;
-constexpr int32_t MAX_RECORD_LENGTH = 127;
 constexpr int16_t KEEP_OPEN_SLOT = 0;
 
 struct StringSlot {
@@ -36,10 +31,6 @@ const char EMPTY_TEXT[] = "";
 
 bool valid_slot(int16_t slot) {
   return slot >= 0 && slot < STRING_SLOTS;
-}
-
-uint16_t word_at(const uint8_t* data) {
-  return static_cast<uint16_t>(data[0] | (data[1] << 8));
 }
 
 void clear_slot(StringSlot& s) {
@@ -104,35 +95,9 @@ bool read_record(StringSlot& s, int16_t n) {
 }  // namespace
 
 // Constant-initialised, so it exists before any object that is dynamically
-// initialised (the terminal) and is destroyed after it.
+// initialised (the terminal). Its destructor only closes its slot's file; the
+// slot table stays for the whole run.
 constinit StringFile string_file;
-
-StringHeader parse_string_header(const uint8_t* data, std::size_t size) {
-  StringHeader header;
-  if (data == nullptr || size < 2) return header;
-  if (word_at(data) != SCRAMBLED_MARK) {
-    if (size < static_cast<std::size_t>(PLAIN_HEADER_SIZE)) return header;
-    header.record_length = static_cast<int8_t>(data[2]);
-    header.header_size = PLAIN_HEADER_SIZE;
-    return header;
-  }
-  if (size < static_cast<std::size_t>(SCRAMBLED_HEADER_SIZE) ||
-      word_at(data + 2) != SCRAMBLED_MARK_2)
-    return header;
-  header.record_length = static_cast<int8_t>(data[4]);
-  header.key = data[5];
-  header.header_size = SCRAMBLED_HEADER_SIZE;
-  header.scrambled = 1;
-  return header;
-}
-
-int32_t count_texts(const StringHeader& header, int64_t file_length) {
-  if (header.record_length < 1 || header.record_length > MAX_RECORD_LENGTH) return 0;
-  const int64_t body = file_length - header.header_size;
-  if (body <= 0) return 0;
-  const int64_t count = body / header.record_length;
-  return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
-}
 
 StringFile::~StringFile() {
   if (valid_slot(slot)) slots()[static_cast<std::size_t>(slot)].file.close();

@@ -114,10 +114,6 @@ TEST(FormatAgainstPrintf, IntegerConversionsMatch) {
   const long long_values[] = {0L, -1L, LONG_MAX, LONG_MIN};
   for (const char* format : {"%ld", "%lu", "%lx", "%15lo"}) {
     for (const long value : long_values) {
-#ifdef _WIN32
-      // The C library of Windows leaves out the 0 that the # flag demands.
-      if (std::string_view(format) == "%#.0o" && value == 0) continue;
-#endif
       char expected[64];
       std::snprintf(expected, sizeof expected, format, value);
       EXPECT_EQ(format_text(format, {value}), expected) << format << " of " << value;

@@ -12,8 +12,8 @@
 
 bool Terminal::color_code_pending = false;
 
-// Constructed after the string file, which is constant-initialised, and so
-// destroyed before it: the terminal may still write a text of it while it goes.
+// Constructed after the string file, which is constant-initialised. It has no
+// destructor: nothing of it runs while the program's statics go away.
 Terminal terminal;
 
 namespace {

@@ -69,24 +69,6 @@ const std::string SUMMARY =
     "Dropped from silent hosts: 0\n"
     "Subs in the new SUBS.LST: 6\n";
 
-bool same_name(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
-}
-
 bool is_blank(char c) {
   return c == ' ' || c == '\t';
 }
@@ -94,7 +76,7 @@ bool is_blank(char c) {
 // The BBS's reading rule: a line it does not skip gives a subtype, a host
 // number and, when fewer than 4 blanks follow it, a word of flag letters.
 void expect_bbs_accepts(const std::string& list) {
-  for (const std::string& line : lines_of(list)) {
+  for (const std::string& line : fixture::crlf_lines(list)) {
     if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') continue;
     std::size_t at = 0;
     while (at < line.size() && !is_blank(line[at])) ++at;
@@ -146,12 +128,7 @@ class KelsubsTest : public testing::Test {
   // The host path of a file of the network directory in whatever case it has
   // on disk; the lower-case name when there is none.
   std::string net_path(const std::string& name) const {
-    for (const auto& entry : fs::directory_iterator(net_dir())) {
-      if (same_name(entry.path().filename().string(), name)) return entry.path().string();
-    }
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return net_dir() + "/" + lower;
+    return fixture::find_file(net_dir(), name).value_or(net_dir() + "/" + fixture::lower(name));
   }
 
   std::optional<std::string> net_file(const std::string& name) const {

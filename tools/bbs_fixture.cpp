@@ -46,11 +46,6 @@ void put_field(char* field, std::size_t width, const std::string& text) {
   std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // A DOS prefix relative to the main directory, as the host path under root.
 std::string host_dir(const std::string& root, const BbsSetup& setup, const std::string& prefix) {
   std::string path = root;
@@ -143,6 +138,11 @@ std::string stored_prefix(const std::string& root, const std::string& prefix, st
   (void)field;
   return prefix;
 #endif
+}
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
 }
 
 std::vector<uint8_t> to_bytes(const std::string& text) {

@@ -127,6 +127,9 @@ std::vector<uint8_t> node_list_bytes(const std::vector<NodeSetup>& nodes);
 std::vector<uint8_t> node_index_bytes(const std::vector<NodeSetup>& nodes);
 
 // Plain file helpers.
+// ASCII letters in lower case, as new files are named.
+std::string lower(std::string text);
+
 bool write_file(const std::string& path, const std::string& bytes);
 bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::optional<std::string> read_file(const std::string& path);

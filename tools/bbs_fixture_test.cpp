@@ -29,6 +29,41 @@ BbsSetup one_network_setup() {
   return setup;
 }
 
+// A directory of the BBS as CONFIG.DAT and NETWORKS.DAT hold it: as given on
+// Linux; on Windows, under the root's own drive path.
+std::string drive_path(const std::string& root, const std::string& prefix) {
+#ifdef _WIN32
+  std::string path = root + "\\" + prefix;
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+#else
+  (void)root;
+  return prefix;
+#endif
+}
+
+TEST(StoredPrefix, OnlyARelativePrefixThatFitsBecomesADrivePath) {
+  const std::string root = "C:/bbs";
+  struct Case {
+    std::string prefix;
+    std::size_t field;
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"DATA\\", 81, drive_path(root, "DATA\\")},
+      {"\\ABS\\", 81, "\\ABS\\"},
+      {"D:\\X\\", 81, "D:\\X\\"},
+      {"", 81, ""},
+      {"DATA\\", 8, "DATA\\"},  // "C:\bbs\DATA\" would not fit with its NUL
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    EXPECT_EQ(stored_prefix(root, c.prefix, c.field), c.stored);
+  }
+}
+
 TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   TempDir dir;
   const BbsSetup setup = one_network_setup();
@@ -36,8 +71,8 @@ TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   const auto config = read_file(dir.path() + "/CONFIG.DAT");
   ASSERT_TRUE(config);
   EXPECT_EQ(config->size(), 5660u);
-  EXPECT_EQ(std::string(config->c_str() + 123), stored_prefix(dir.path(), "GFILES\\", 81));
-  EXPECT_EQ(std::string(config->c_str() + 204), stored_prefix(dir.path(), "DATA\\", 81));
+  EXPECT_EQ(std::string(config->c_str() + 123), drive_path(dir.path(), "GFILES\\"));
+  EXPECT_EQ(std::string(config->c_str() + 204), drive_path(dir.path(), "DATA\\"));
   EXPECT_EQ(word_at(*config, 5313), 700);
 
   const auto status = read_file(dir.path() + "/DATA/STATUS.DAT");
@@ -58,7 +93,7 @@ TEST(BuildBbs, RecordsLandAtTheirOffsets) {
   ASSERT_TRUE(networks);
   EXPECT_EQ(networks->size(), 100u);
   EXPECT_STREQ(networks->c_str() + 1, "TestNet");
-  EXPECT_EQ(std::string(networks->c_str() + 17), stored_prefix(dir.path(), "NETS\\TEST\\", 69));
+  EXPECT_EQ(std::string(networks->c_str() + 17), drive_path(dir.path(), "NETS\\TEST\\"));
   EXPECT_EQ(word_at(*networks, 86), 7);
 
   const auto nodes = read_file(dir.path() + "/NETS/TEST/BBSDATA.NET");

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/settings_record.h"
+#include "tools/bbs_fixture.h"
 
 namespace fixture {
 
@@ -25,9 +26,16 @@ constexpr std::array<uint8_t, 10> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F
 constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
                                                          0x0F, 0x8F, 0x07, 0x07, 0x07};
 
-inline std::string lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
+// The lines of a text whose lines end in CR LF (the last one may not).
+inline std::vector<std::string> crlf_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 2;
+  }
+  return lines;
 }
 
 // A CONFIG.KEL record of the current layout: the flags, the stamp, and zero

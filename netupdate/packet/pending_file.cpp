@@ -32,7 +32,8 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view end) {
 // A decimal number that is the whole text, without sign or leading zeros.
 template <typename Number>
 std::optional<Number> whole_number(std::string_view digits) {
-  if (digits.empty() || (digits.size() > 1 && digits[0] == '0')) return std::nullopt;
+  if (digits.empty() || digits[0] == '-' || (digits.size() > 1 && digits[0] == '0'))
+    return std::nullopt;
   Number value{};
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (error != std::errc() || end != digits.data() + digits.size()) return std::nullopt;

@@ -25,7 +25,8 @@ TEST(PendingNames, NumbersAndTemporaryNamesAreReadBack) {
 
   EXPECT_EQ(pending_temp_name(4242), "kel-pending-4242.tmp");
   EXPECT_EQ(pending_temp_pid("kel-pending-4242.tmp"), 4242);
-  for (const char* other : {"kel-pending-.tmp", "kel-pending-12.net", "kel-pending-x.tmp"})
+  for (const char* other :
+       {"kel-pending-.tmp", "kel-pending-12.net", "kel-pending-x.tmp", "kel-pending--5.tmp"})
     EXPECT_FALSE(pending_temp_pid(other).has_value()) << other;
 }
 

@@ -139,16 +139,6 @@ SHORT size_own_buffer(const CONSOLE_SCREEN_BUFFER_INFO& info) {
   return std::min(now.dwSize.X, static_cast<SHORT>(now.srWindow.Right + 1));
 }
 
-bool blank_cell(const bios::Cell& cell) {
-  return (cell.ch == 0x20 || cell.ch == 0x00) && (cell.attr & 0x70) == 0;
-}
-
-int row_length(const bios::TextScreen& screen, int row) {
-  int end = bios::SCREEN_COLUMNS;
-  while (end > 0 && blank_cell(screen.cells[row][end - 1])) --end;
-  return end;
-}
-
 void write_text(const std::wstring& text) {
   DWORD written = 0;
   ::WriteConsoleW(original_output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -156,7 +146,7 @@ void write_text(const std::wstring& text) {
 
 // One row in its colours, one write per run of cells of one attribute.
 void print_row(const bios::TextScreen& screen, int row) {
-  const int end = row_length(screen, row);
+  const int end = bios::text_width(screen, row);
   int col = 0;
   while (col < end) {
     const uint8_t attr = screen.cells[row][col].attr;
@@ -174,12 +164,8 @@ void print_row(const bios::TextScreen& screen, int row) {
 // the cursor are written again on the console's own buffer, so the last
 // words of the program stay readable above the prompt.
 void print_last_screen(const bios::TextScreen& screen) {
-  int last = std::min(screen.cursor_row, screen.rows - 1);
-  if (screen.cursor_col == 0) --last;
-  while (last >= 0 && row_length(screen, last) == 0) --last;
-  int first = 0;
-  while (first <= last && row_length(screen, first) == 0) ++first;
-  for (int row = first; row <= last; ++row) print_row(screen, row);
+  const bios::RowSpan rows = bios::rows_left_at_exit(screen);
+  for (int row = rows.first; row <= rows.last; ++row) print_row(screen, row);
 }
 
 }  // namespace
@@ -227,7 +213,8 @@ void invalidate() {
 
 void stop() {
   if (!active()) return;
-  show();
+  // The program's buffer goes away at once: the last rows are written on the
+  // console's own buffer below, so nothing is painted on it first.
   ::SetConsoleActiveScreenBuffer(original_output);
   presenter.reset();
   screen_buffer.reset();

@@ -339,12 +339,6 @@ std::optional<FileIdentity> File::identity() {
   return id;
 }
 
-std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
-  dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
-  if (dos_prefix.empty()) return std::string(".");
-  return resolve_path(dos_prefix);
-}
-
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir) {
   WIN32_FIND_DATAA entry{};
   const HANDLE search = ::FindFirstFileA(in_directory(host_dir, "*").c_str(), &entry);

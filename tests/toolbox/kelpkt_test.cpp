@@ -44,19 +44,6 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-// The host file in `dir` whose name matches without regard to case.
-std::optional<std::string> find_file(const std::string& dir, const std::string& name) {
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error)) {
-    const std::string found = entry.path().filename().string();
-    if (found.size() == name.size() &&
-        std::equal(found.begin(), found.end(), name.begin(),
-                   [](char a, char b) { return std::tolower(a) == std::tolower(b); }))
-      return entry.path().string();
-  }
-  return std::nullopt;
-}
-
 std::map<std::string, std::string> directory_content(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(dir))
@@ -86,7 +73,7 @@ class KelPackets : public ::testing::Test {
   }
 
   std::string packet_file(const std::string& name) {
-    const auto path = find_file(net_dir, name);
+    const auto path = fixture::find_file(net_dir, name);
     EXPECT_TRUE(path) << name;
     return path.value_or(net_dir + "/missing");
   }

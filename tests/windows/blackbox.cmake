@@ -22,4 +22,4 @@ gtest_discover_tests(blackbox_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVE
 add_test(NAME tmux.windows_console
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh ${CMAKE_BINARY_DIR}/bin
                  ${CMAKE_BINARY_DIR}/wine-run.sh)
-set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180)
+set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_file.h"
 #include "tools/packet_inspect/packet_inspect.h"
 
 namespace {
@@ -86,7 +87,7 @@ bool walk(const std::string& path, const Options& options, std::vector<CarriedFi
 
 // Nothing is written unless every file is sound.
 int extract(const Options& options, const std::vector<CarriedFile>& carried) {
-  if (!packet_inspect::is_directory(options.directory)) {
+  if (!dos::directory_exists(options.directory)) {
     std::fprintf(stderr, "kelpkt: %s: not a directory\n", options.directory.c_str());
     return 1;
   }

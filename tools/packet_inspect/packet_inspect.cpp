@@ -15,6 +15,12 @@ namespace packet_inspect {
 
 namespace {
 
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](char c) { return static_cast<char>(std::tolower(static_cast<uint8_t>(c))); });
+  return text;
+}
+
 constexpr uint32_t MAX_UPDATE_LENGTH = MAX_UPDATE_BODY + UPDATE_HEADER_SIZE;
 constexpr std::size_t NOTICE_TEXT_SHOWN = 160;
 
@@ -63,11 +69,11 @@ const char* kind_name(Kind kind) {
 // The files of WWIV 5's network-information packets that have a fixed name.
 const char* net_info_file_name(uint16_t minor_type) {
   switch (minor_type) {
-    case 1:
+    case NET_INFO_BBSLIST:
       return "BBSLIST.NET";
-    case 2:
+    case NET_INFO_CONNECT:
       return "CONNECT.NET";
-    case 3:
+    case NET_INFO_SUBS:
       return "SUBS.LST";
     default:
       return nullptr;
@@ -83,7 +89,7 @@ uint16_t flags_of(const std::string& content) {
 std::optional<std::string> name_fault(const std::string& content) {
   if (content.size() < 4) return "a named network-information file shorter than its flags and name";
   const std::size_t nul = content.find('\0', 2);
-  if (nul == std::string::npos || nul == 2 || nul - 2 > NET_INFO_MAX_NAME)
+  if (nul == std::string::npos || nul == 2 || nul - 2 > NET_INFO_FILE_NAME_MAX)
     return "a named network-information file whose name is not 1 to 8 characters and a NUL";
   const std::string_view name(content.data() + 2, nul - 2);
   const bool plain = std::all_of(name.begin(), name.end(), [](char c) {
@@ -147,7 +153,7 @@ std::string minor_part(const Packet& packet) {
   if (file) {
     char flags[48];
     std::snprintf(flags, sizeof flags, " (flags 0x%04X%s%s)", file->flags,
-                  file->flags & NET_INFO_REPLACE ? " replace" : "",
+                  file->flags & NET_INFO_FILE_REPLACE ? " replace" : "",
                   file->flags & NET_INFO_ZIP ? " zip" : "");
     out += flags;
   }
@@ -172,12 +178,6 @@ std::string notice_part(const Packet& packet) {
 
 }  // namespace
 
-bool is_directory(std::string_view path) {
-  const auto host = dos::resolve_path(path);
-  std::error_code error;
-  return host && std::filesystem::is_directory(*host, error);
-}
-
 Kind kind_of(uint16_t main_type) {
   switch (main_type) {
     case UPDATE_MAIN_TYPE:
@@ -196,14 +196,14 @@ Kind kind_of(uint16_t main_type) {
 std::optional<std::string> content_fault(const Packet& packet) {
   const Kind kind = kind_of(packet.header.main_type);
   if (kind == Kind::update) return update_fault(packet);
-  if (kind == Kind::net_info && packet.header.minor_type == NET_INFO_NAMED_FILE)
+  if (kind == Kind::net_info && packet.header.minor_type == NET_INFO_FILE)
     return name_fault(packet.content);
   return std::nullopt;
 }
 
 std::optional<NamedFile> named_file(const Packet& packet) {
   if (kind_of(packet.header.main_type) != Kind::net_info ||
-      packet.header.minor_type != NET_INFO_NAMED_FILE || name_fault(packet.content))
+      packet.header.minor_type != NET_INFO_FILE || name_fault(packet.content))
     return std::nullopt;
   const std::size_t nul = packet.content.find('\0', 2);
   NamedFile file;
@@ -219,10 +219,7 @@ std::optional<std::string> carried_file_name(const Packet& packet) {
   if (kind != Kind::net_info) return std::nullopt;
   if (const char* name = net_info_file_name(packet.header.minor_type)) return name;
   if (const auto file = named_file(packet)) {
-    std::string name = file->name + ".net";
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](char c) { return static_cast<char>(std::tolower(static_cast<uint8_t>(c))); });
-    return name;
+    return lower(file->name + ".net");
   }
   return std::nullopt;
 }
@@ -246,7 +243,8 @@ std::string describe(const Packet& packet) {
 bool PacketReader::open(std::string_view path, Fault& fault) {
   fault = {};
   if (!file_.open(path, dos::OpenMode::read_only)) {
-    fault.what = is_directory(path) ? "is a directory, not a packet file" : "cannot be opened";
+    fault.what =
+        dos::directory_exists(path) ? "is a directory, not a packet file" : "cannot be opened";
     return false;
   }
   length_ = file_.length();
@@ -307,7 +305,7 @@ std::optional<CarriedFile> carried_file(const Packet& packet) {
     file.data = packet.content.substr(UPDATE_HEADER_SIZE);
   } else if (const auto named = named_file(packet)) {
     file.data = std::string(named->data);
-    file.replace = (named->flags & NET_INFO_REPLACE) != 0;
+    file.replace = (named->flags & NET_INFO_FILE_REPLACE) != 0;
   } else {
     file.data = packet.content;
   }
@@ -315,12 +313,6 @@ std::optional<CarriedFile> carried_file(const Packet& packet) {
 }
 
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](char c) { return static_cast<char>(std::tolower(static_cast<uint8_t>(c))); });
-  return text;
-}
 
 // The host path of the file written, as created (new names are in lower case).
 std::optional<std::string> write_one(const std::string& path, const std::string& data) {

@@ -10,19 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "netupdate/packet/net_info.h"
 #include "netupdate/packet/packet.h"
 #include "platform/dos_file.h"
 
 namespace packet_inspect {
 
-// WWIV 5's network-information file: main type 1, the minor type naming the file.
-constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
-constexpr uint16_t NET_INFO_NAMED_FILE = 9;
-// A named file's content: a 16-bit flags word, a name of 1 to 8 characters and
-// a NUL, then the file's bytes.
-constexpr uint16_t NET_INFO_REPLACE = 0x0001;
+// A named file's flag that it travels zipped, which kel never sends.
 constexpr uint16_t NET_INFO_ZIP = 0x0002;
-constexpr std::size_t NET_INFO_MAX_NAME = 8;
 
 // How many node numbers a packet's line shows before it gives only the count.
 constexpr std::size_t NODES_SHOWN = 8;
@@ -49,9 +44,6 @@ struct NamedFile {
 };
 
 Kind kind_of(uint16_t main_type);
-
-// True when the path names a directory (matched without regard to case).
-bool is_directory(std::string_view path);
 
 // What is wrong with a whole packet's content, or nothing when it is sound.
 std::optional<std::string> content_fault(const Packet& packet);

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "records/string_file_header.h"
 
 namespace {
 
-constexpr int MAX_RECORD_LENGTH = 127;
 constexpr int MAX_TEXT_NUMBER = 32767;
 constexpr std::size_t SCREEN_COLUMNS = 80;
 constexpr char COLOR_CODE = '\003';
@@ -295,7 +295,7 @@ bool check_texts(const std::string& path, const std::map<int, std::string>& text
 int fitted_record_length(const std::map<int, std::string>& texts) {
   std::size_t longest = 0;
   for (const auto& entry : texts) longest = std::max(longest, entry.second.size());
-  return static_cast<int>(std::min<std::size_t>(longest + 1, MAX_RECORD_LENGTH));
+  return static_cast<int>(std::min<std::size_t>(longest + 1, STRING_RECORD_LENGTH_MAX));
 }
 
 std::string string_file_bytes(const std::map<int, std::string>& texts, int record_length, int key) {
@@ -325,7 +325,8 @@ bool parse_string_options(int argc, char** argv, StringOptions& options) {
     char* end = nullptr;
     const long value = std::strtol(argv[i + 1], &end, 0);
     if (end == argv[i + 1] || *end != '\0') return false;
-    if (std::strcmp(argv[i], "--record-length") == 0 && value >= 1 && value <= MAX_RECORD_LENGTH) {
+    if (std::strcmp(argv[i], "--record-length") == 0 && value >= 1 &&
+        value <= STRING_RECORD_LENGTH_MAX) {
       options.record_length = static_cast<int>(value);
     } else if (std::strcmp(argv[i], "--scramble") == 0 && value >= 1 && value <= 255) {
       options.key = static_cast<int>(value);
@@ -356,21 +357,18 @@ struct StringFileLayout {
   int header_size = 0;
   int record_length = 0;  // 0: the file holds no texts
   int key = -1;           // -1: plain
+  std::size_t count = 0;  // whole records, as the program counts them
 };
 
-// The header as the program reads it: 00 FF FF 00 opens a scrambled file, 00
-// FF followed by anything else holds no texts, any other start is plain.
+// The header as the program reads it.
 StringFileLayout string_file_layout(const std::string& bytes) {
+  const StringHeader header =
+      parse_string_header(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   StringFileLayout layout;
-  const auto byte = [&](std::size_t i) { return static_cast<uint8_t>(bytes[i]); };
-  if (bytes.size() >= 2 && byte(0) == 0x00 && byte(1) == 0xFF) {
-    if (bytes.size() >= 7 && byte(2) == 0xFF && byte(3) == 0x00) {
-      layout = {7, static_cast<int8_t>(byte(4)), byte(5)};
-    }
-  } else if (bytes.size() >= 3) {
-    layout = {3, static_cast<int8_t>(byte(2)), -1};
-  }
-  if (layout.record_length < 0) layout.record_length = 0;
+  layout.header_size = header.header_size;
+  layout.record_length = std::max<int>(header.record_length, 0);
+  layout.key = header.scrambled ? header.key : -1;
+  layout.count = static_cast<std::size_t>(count_texts(header, static_cast<int64_t>(bytes.size())));
   return layout;
 }
 
@@ -451,8 +449,7 @@ int decompile_string_file(const std::string& input, const char* output) {
   }
   const StringFileLayout layout = string_file_layout(*bytes);
   const std::size_t record = static_cast<std::size_t>(layout.record_length);
-  const std::size_t count =
-      record == 0 ? 0 : (bytes->size() - static_cast<std::size_t>(layout.header_size)) / record;
+  const std::size_t count = layout.count;
   std::string source =
       "# " + input + " as text: each line a text's number and the text in double quotes.\n";
   if (record == 0) {

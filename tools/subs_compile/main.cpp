@@ -1,8 +1,6 @@
 // kelsubs: compiles a network's SUBS.LST from the answers that the hosts of
 // subs sent to a ping (SUBS.INF) and the current SUBS.LST.
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -84,12 +82,6 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit_code) {
   return options;
 }
 
-bool is_directory(const std::string& path) {
-  const auto host = dos::resolve_path(path);
-  struct stat status {};
-  return host && ::stat(host->c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
 // SUBS.INF must hold something: without answers a compile would only drop.
 bool read_answers_file(const std::string& path, std::string& content) {
   switch (subs::read_whole_file(path, content)) {
@@ -169,7 +161,7 @@ int write_new_list(const subs::RoundFiles& files, const std::optional<std::strin
 }
 
 int run(const Options& options) {
-  if (!is_directory(options.network_dir)) {
+  if (!dos::directory_exists(options.network_dir)) {
     say(options.network_dir + " is not a directory");
     return EXIT_FAILED;
   }

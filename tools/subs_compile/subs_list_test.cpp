@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/test_bytes.h"
+
 namespace subs {
 namespace {
 
@@ -51,17 +53,6 @@ std::optional<BbsView> bbs_reads(const std::string& line) {
   }
   view.description = line.substr(at);
   return view;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find("\r\n", start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 2;
-  }
-  return lines;
 }
 
 struct Case {
@@ -123,7 +114,7 @@ TEST(CompileSubsList, GivesTheListByteForByte) {
     const Compiled compiled =
         compile(read_answers(c.subs_inf), read_current_list(c.current), false);
     EXPECT_EQ(compiled.text, c.expected) << c.name;
-    for (const std::string& line : lines_of(compiled.text)) {
+    for (const std::string& line : fixture::crlf_lines(compiled.text)) {
       if (static_cast<unsigned char>(line[0]) <= ' ') continue;  // kept from the list's top
       const auto view = bbs_reads(line);
       ASSERT_TRUE(view.has_value()) << c.name << ": " << line;

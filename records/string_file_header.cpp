@@ -1,0 +1,44 @@
+// KEL.STR's header, as the program reads it.
+#include "records/string_file_header.h"
+
+#include <cstdint>
+
+namespace {
+
+constexpr uint16_t SCRAMBLED_MARK = 0xFF00;
+constexpr uint16_t SCRAMBLED_MARK_2 = 0x00FF;
+constexpr int32_t PLAIN_HEADER_SIZE = 3;
+constexpr int32_t SCRAMBLED_HEADER_SIZE = 7;
+
+uint16_t word_at(const uint8_t* data) {
+  return static_cast<uint16_t>(data[0] | (data[1] << 8));
+}
+
+}  // namespace
+
+StringHeader parse_string_header(const uint8_t* data, std::size_t size) {
+  StringHeader header;
+  if (data == nullptr || size < 2) return header;
+  if (word_at(data) != SCRAMBLED_MARK) {
+    if (size < static_cast<std::size_t>(PLAIN_HEADER_SIZE)) return header;
+    header.record_length = static_cast<int8_t>(data[2]);
+    header.header_size = PLAIN_HEADER_SIZE;
+    return header;
+  }
+  if (size < static_cast<std::size_t>(SCRAMBLED_HEADER_SIZE) ||
+      word_at(data + 2) != SCRAMBLED_MARK_2)
+    return header;
+  header.record_length = static_cast<int8_t>(data[4]);
+  header.key = data[5];
+  header.header_size = SCRAMBLED_HEADER_SIZE;
+  header.scrambled = 1;
+  return header;
+}
+
+int32_t count_texts(const StringHeader& header, int64_t file_length) {
+  if (header.record_length < 1 || header.record_length > STRING_RECORD_LENGTH_MAX) return 0;
+  const int64_t body = file_length - header.header_size;
+  if (body <= 0) return 0;
+  const int64_t count = body / header.record_length;
+  return count > INT32_MAX ? INT32_MAX : static_cast<int32_t>(count);
+}
