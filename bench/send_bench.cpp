@@ -7,9 +7,10 @@
 //  - BM_FullUpdate/0: P2.NET empty before each run;
 //  - BM_FullUpdate/1000: 1,000 packets already in P2.NET before each run;
 //  - BM_FullUpdateOnTerminal: kel's own processor time on a pseudo-terminal
-//    (script -qfec, TERM xterm-256color) and in transcript mode, each less
-//    that of an empty program started the same way, and the bytes kel wrote
-//    to the terminal.
+//    (script -qfec, TERM xterm-256color) and in transcript mode, under the
+//    same script(1) and straight from this process, each less that of an
+//    empty program started the same way, and the bytes kel wrote to the
+//    terminal.
 //
 // Counters: kel_ms and minimal_ms (medians), ratio; the sizes of P2.NET and
 // P7.NET after a run of each program (sizes_agree is 1 when they match); the
@@ -257,14 +258,23 @@ Run on_terminal(const std::string& command, const std::string& out) {
           out};
 }
 
+// Where a run of BM_FullUpdateOnTerminal takes place: on the pseudo-terminal;
+// started by script(1) as well but with standard output on /dev/null, so
+// that kel writes a transcript under the very same launcher, session and
+// standard input; or straight from this process, as BM_FullUpdate runs it.
+enum class Place { terminal, transcript_under_script, transcript };
+
 // script(1) ends some 20 ms after its child whatever the child does, which
 // hides a few ms of wall time: kel's own time is therefore the processor time
 // (user and system) of the kel process, through child_usage, less that of an
-// empty program started the same way; on the terminal and in transcript mode.
-Run own_time_of(const std::string& program, const std::string& usage, bool on_pty,
+// empty program started the same way.
+Run own_time_of(const std::string& program, const std::string& usage, Place place,
                 const std::string& out) {
   const std::string command = PROGRAMS + "/child_usage " + usage + " " + program;
-  if (on_pty) return on_terminal(command, out);
+  if (place == Place::terminal) return on_terminal(command, out);
+  if (place == Place::transcript_under_script) {
+    return on_terminal(command + " >/dev/null", "/dev/null");
+  }
   Run run{{PROGRAMS + "/child_usage", usage}, {}, out};
   for (std::size_t at = 0, next; at != std::string::npos; at = next) {
     next = program.find(' ', at);
@@ -279,6 +289,24 @@ double usage_ms(const std::string& path) {
   return text ? std::atof(text->c_str()) : -1;
 }
 
+// kel's own processor time in each place of an iteration, less the empty
+// program's there.
+struct OwnTimes {
+  std::vector<double> own[3];
+};
+
+// The median over the iterations of each one's own difference between two
+// places: the runs of an iteration come one after another, under much the
+// same load of the machine, so this is steadier than the difference of the
+// medians.
+double median_difference(const OwnTimes& times, Place a, Place b) {
+  const auto& first = times.own[static_cast<int>(a)];
+  const auto& second = times.own[static_cast<int>(b)];
+  std::vector<double> differences;
+  for (std::size_t i = 0; i < first.size(); ++i) differences.push_back(first[i] - second[i]);
+  return median(differences);
+}
+
 void BM_FullUpdateOnTerminal(benchmark::State& state) {
   if (!bbs().built || access("/usr/bin/script", X_OK) != 0) {
     state.SkipWithError("no BBS, or no script(1)");
@@ -288,43 +316,50 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
   const std::string usage = bbs().root + "/usage";
   const std::string kel = PROGRAMS + "/kel /F";
   const std::string empty = PROGRAMS + "/empty_program";
-  const Run runs[4] = {
-      own_time_of(kel, usage, true, screen), own_time_of(empty, usage, true, "/dev/null"),
-      own_time_of(kel, usage, false, "/dev/null"), own_time_of(empty, usage, false, "/dev/null")};
-  std::vector<double> cpu[4], wall[4];
+  constexpr Place PLACES[] = {Place::terminal, Place::transcript_under_script, Place::transcript};
+  OwnTimes times;
+  std::vector<double> wall[3];
   long terminal_bytes = -1;
   for (auto _ : state) {
-    for (int i = 0; i < 4; ++i) {
-      reset_packet_files("");
-      std::filesystem::remove(usage);
-      const Times t = timed_run(runs[i]);
-      const double own_ms = usage_ms(usage);
-      if (t.wall_ms < 0 || own_ms < 0) {
-        state.SkipWithError("a run failed");
-        return;
+    double first_wall = 0;
+    for (const Place place : PLACES) {
+      const int p = static_cast<int>(place);
+      double cpu[2] = {0, 0}, walls[2] = {0, 0};
+      for (int is_empty = 0; is_empty < 2; ++is_empty) {
+        const bool on_screen = place == Place::terminal && is_empty == 0;
+        reset_packet_files("");
+        std::filesystem::remove(usage);
+        const Times t = timed_run(own_time_of(is_empty ? empty : kel, usage, place,
+                                              on_screen ? screen : std::string("/dev/null")));
+        const double own_ms = usage_ms(usage);
+        if (t.wall_ms < 0 || own_ms < 0) {
+          state.SkipWithError("a run failed");
+          return;
+        }
+        cpu[is_empty] = own_ms;
+        walls[is_empty] = t.wall_ms;
+        if (on_screen) terminal_bytes = file_size(screen);
       }
-      cpu[i].push_back(own_ms);
-      wall[i].push_back(t.wall_ms);
-      if (i == 0) terminal_bytes = file_size(screen);
+      times.own[p].push_back(cpu[0] - cpu[1]);
+      wall[p].push_back(walls[0] - walls[1]);
+      if (place == Place::terminal) first_wall = walls[0];
     }
-    state.SetIterationTime(wall[0].back() / 1000);
+    state.SetIterationTime(first_wall / 1000);
   }
-  state.counters["terminal_own_ms"] = median(cpu[0]) - median(cpu[1]);
-  state.counters["transcript_own_ms"] = median(cpu[2]) - median(cpu[3]);
+  state.counters["terminal_own_ms"] = median(times.own[0]);
+  state.counters["transcript_own_ms"] = median(times.own[1]);
+  state.counters["plain_transcript_own_ms"] = median(times.own[2]);
+  state.counters["terminal_over_transcript_ms"] =
+      median_difference(times, Place::terminal, Place::transcript_under_script);
+  state.counters["terminal_over_plain_transcript_ms"] =
+      median_difference(times, Place::terminal, Place::transcript);
   // The same by wall time, which script's wait after its child hides.
-  state.counters["terminal_wall_ms"] = median(wall[0]) - median(wall[1]);
-  state.counters["transcript_wall_ms"] = median(wall[2]) - median(wall[3]);
-  // Each iteration's four runs came one after another, under much the same
-  // load of the machine: the median of their differences is steadier than
-  // the difference of the medians.
-  std::vector<double> differences;
-  for (std::size_t i = 0; i < cpu[0].size(); ++i)
-    differences.push_back((cpu[0][i] - cpu[1][i]) - (cpu[2][i] - cpu[3][i]));
-  state.counters["terminal_over_transcript_ms"] = median(differences);
+  state.counters["terminal_wall_ms"] = median(wall[0]);
+  state.counters["transcript_wall_ms"] = median(wall[2]);
   state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
   reset_packet_files("");
 }
-BENCHMARK(BM_FullUpdateOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FullUpdateOnTerminal)->Iterations(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

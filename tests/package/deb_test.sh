@@ -23,9 +23,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = net ] || fail "Section: $(field Section)"
 grep -q 'WWIV' <<<"$(field Description)" || fail "Description: $(field Description)"
-# Worked out by dpkg-shlibdeps from the programs: the C library and ncursesw at least.
+# Worked out by dpkg-shlibdeps from the programs: the C library at least, and
+# ncursesw where the programs load it (it is linked in where its static
+# archives are installed).
 depends=$(field Depends)
-for library in libc6 libncursesw6; do
+libraries=libc6
+readelf -d "$build"/bin/* 2>/dev/null | grep -q 'NEEDED.*libncursesw' && libraries+=" libncursesw6"
+for library in $libraries; do
   grep -Eq "(^|, )$library( |,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done
 dpkg-deb -I "$deb" >/dev/null || fail "dpkg-deb -I"
