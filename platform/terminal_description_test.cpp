@@ -16,6 +16,14 @@
 #include "tools/bbs_fixture.h"
 #include "tools/test_host.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// setupterm leaves the description it read unfreed, out of reach, when it
+// refuses a generic or hard-copy terminal: curses' leak, once per refusal.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:_nc_setupterm\n";
+}
+#endif
+
 namespace curses_view {
 
 void PrintTo(const TerminalDescription& d, std::ostream* os) {
