@@ -3,6 +3,12 @@
 function(kel_set_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wconversion -Wno-sign-conversion)
+  # GCC 12 at -O3 warns of overlapping copies inside std::string's own
+  # operator+, which cannot happen: its -Wrestrict there is a false alarm.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(KEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
