@@ -121,6 +121,22 @@ void feed(HANDLE to, const std::string& input) {
   ::CloseHandle(to);
 }
 
+// Under wine on a busy machine a start can now and then fail for a moment;
+// no program has run then, so starting it again is safe. A program that is
+// not there fails every time and is reported with the last error.
+bool start_process(std::string& line, std::string& block, const std::string& cwd,
+                   STARTUPINFOA& startup, PROCESS_INFORMATION& process, DWORD& error) {
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
+                         block.data(), cwd.c_str(), &startup, &process))
+      return true;
+    error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
+    ::Sleep(100);
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string make_temp_dir() {
@@ -164,7 +180,11 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::map<std::string, std::string>& env, int timeout_seconds) {
   RunResult result;
   Pipe in, out, err;
-  if (!in.open(true) || !out.open(false) || !err.open(false)) return result;
+  if (!in.open(true) || !out.open(false) || !err.open(false)) {
+    result.err =
+        "run_program: cannot make the pipes: error " + std::to_string(::GetLastError()) + "\n";
+    return result;
+  }
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
@@ -174,9 +194,8 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   std::string line = command_line(program, args);
   std::string block = environment_block(env);
   PROCESS_INFORMATION process{};
-  const BOOL started =
-      ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, block.data(),
-                       cwd.c_str(), &startup, &process);
+  DWORD error = 0;
+  const bool started = start_process(line, block, cwd, startup, process, error);
   close(in.read);
   close(out.write);
   close(err.write);
@@ -184,6 +203,7 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     close(in.write);
     close(out.read);
     close(err.read);
+    result.err = "run_program: cannot start " + program + ": error " + std::to_string(error) + "\n";
     return result;
   }
   std::thread writer(feed, in.write, stdin_bytes);
