@@ -11,6 +11,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/video_bios.h"
 
 namespace fuzz {
 
@@ -85,6 +86,14 @@ void check(bool condition, const char* promise) {
   if (condition) return;
   std::fprintf(stderr, "kel fuzz: broken: %s\n", promise);
   std::abort();
+}
+
+void check_cursor_on_screen() {
+  const bios::TextScreen& screen = bios::screen();
+  check(screen.cursor_row >= 0 && screen.cursor_row < screen.rows,
+        "the cursor row is on the screen");
+  check(screen.cursor_col >= 0 && screen.cursor_col < bios::SCREEN_COLUMNS,
+        "the cursor column is on the screen");
 }
 
 std::string confined_prefix(std::string_view text) {

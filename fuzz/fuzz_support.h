@@ -27,6 +27,8 @@ void start_quiet_screen();
 
 // Reports the broken promise and aborts.
 void check(bool condition, const char* promise);
+// The promise of every screen: the cursor stays on it.
+void check_cursor_on_screen();
 
 // A directory prefix taken from fuzzed bytes, made harmless: it can only name
 // a directory below the private one (no drive, no root, no "..", no slash),

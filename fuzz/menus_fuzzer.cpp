@@ -20,7 +20,6 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
-#include "platform/video_bios.h"
 #include "records/network_records.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
@@ -139,13 +138,6 @@ void check_packet_files() {
               "nothing is sent on the Fidonet-type network");
 }
 
-void check_cursor() {
-  const bios::TextScreen& screen = bios::screen();
-  fuzz::check(screen.cursor_row >= 0 && screen.cursor_row < screen.rows && screen.cursor_col >= 0 &&
-                  screen.cursor_col < bios::SCREEN_COLUMNS,
-              "the cursor stays on the screen");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -177,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
               "a run ends by the quit question or when its keys run out");
   check_settings(before);
   check_packet_files();
-  check_cursor();
+  fuzz::check_cursor_on_screen();
   display::take_console_output();
   display::take_transcript();
   return 0;

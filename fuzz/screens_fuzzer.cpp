@@ -13,7 +13,6 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/video_bios.h"
 #include "resources/screens.h"
 #include "terminal/terminal.h"
 
@@ -49,13 +48,6 @@ void start_screen(const std::string& keys) {
   keyboard::script(keys, true);
 }
 
-void check_cursor() {
-  const bios::TextScreen& screen = bios::screen();
-  fuzz::check(screen.cursor_row >= 0 && screen.cursor_row < screen.rows && screen.cursor_col >= 0 &&
-                  screen.cursor_col < bios::SCREEN_COLUMNS,
-              "the cursor stays on the screen");
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -81,10 +73,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   start_screen(keys);
   for (int16_t n = -1; n <= SECTION_COUNT; ++n) {
     show_menu(gfiles, n);
-    check_cursor();
+    fuzz::check_cursor_on_screen();
   }
   show_help_screen(gfiles);
-  check_cursor();
+  fuzz::check_cursor_on_screen();
   display::take_console_output();
   display::take_transcript();
   return 0;

@@ -48,10 +48,7 @@ int16_t read_int16(fuzz::InputParts& parts) {
 
 void check_screen() {
   const bios::TextScreen& screen = bios::screen();
-  fuzz::check(screen.cursor_row >= 0 && screen.cursor_row < screen.rows,
-              "the cursor row is on the screen");
-  fuzz::check(screen.cursor_col >= 0 && screen.cursor_col < bios::SCREEN_COLUMNS,
-              "the cursor column is on the screen");
+  fuzz::check_cursor_on_screen();
   for (int row = 0; row < bios::MAX_SCREEN_ROWS; ++row) {
     for (const bios::Cell& cell : screen.cells[static_cast<std::size_t>(row)]) {
       fuzz::check(cell.ch != COLOR_CODE, "a colour code never shows as a glyph");
