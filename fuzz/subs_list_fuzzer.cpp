@@ -10,33 +10,18 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
+#include "tools/subs_compile/bbs_reads.h"
 #include "tools/subs_compile/subs_list.h"
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
 // The BBS's reading of the line, against the sub it was made from.
 void check_bbs_reads(const std::string& line, const subs::Sub& sub) {
-  fuzz::check(line.size() < 160, "a sub line fits the BBS's line buffer");
-  fuzz::check(!line.empty() && static_cast<signed char>(line[0]) > ' ',
-              "the BBS does not skip a sub line");
-  std::size_t at = line.find_first_of(" \t");
-  fuzz::check(at != std::string::npos && line.substr(0, at) == sub.subtype,
-              "the BBS reads the subtype");
-  at = line.find_first_not_of(" \t", at);
-  const std::size_t end = line.find_first_of(" \t", at);
-  fuzz::check(line.substr(at, end - at) == std::to_string(sub.host), "the BBS reads the host");
-  at = end;
-  std::size_t blanks = 0;
-  while (at < line.size() && is_blank(line[at])) ++at, ++blanks;
-  std::string flags;
-  if (blanks < 4) {
-    while (at < line.size() && !is_blank(line[at])) flags += line[at++];
-  }
-  fuzz::check(flags == sub.flags, "the BBS reads the flags");
+  fuzz::check(subs_test::sub_line_fault(line).empty(), "the BBS carries every sub line");
+  const subs_test::BbsView view = subs_test::bbs_reads(line).value_or(subs_test::BbsView{});
+  fuzz::check(view.subtype == sub.subtype, "the BBS reads the subtype");
+  fuzz::check(view.host == std::to_string(sub.host), "the BBS reads the host");
+  fuzz::check(view.flags == sub.flags, "the BBS reads the flags");
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "tools/bbs_fixture.h"
+#include "tools/subs_compile/bbs_reads.h"
 #include "tools/test_bytes.h"
 
 namespace {
@@ -69,34 +69,11 @@ const std::string SUMMARY =
     "Dropped from silent hosts: 0\n"
     "Subs in the new SUBS.LST: 6\n";
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-// The BBS's reading rule: a line it does not skip gives a subtype, a host
-// number and, when fewer than 4 blanks follow it, a word of flag letters.
-void expect_bbs_accepts(const std::string& list) {
+// Every line of the list but those kept from its top is a sub the BBS carries.
+void expect_bbs_carries_every_sub(const std::string& list) {
   for (const std::string& line : fixture::crlf_lines(list)) {
     if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') continue;
-    std::size_t at = 0;
-    while (at < line.size() && !is_blank(line[at])) ++at;
-    EXPECT_LE(at, 7u) << line;
-    while (at < line.size() && is_blank(line[at])) ++at;
-    const std::size_t host_at = at;
-    while (at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at;
-    ASSERT_GT(at, host_at) << line;
-    ASSERT_LE(at - host_at, 5u) << line;
-    const long host = std::stol(line.substr(host_at, at - host_at));
-    EXPECT_GE(host, 1) << line;
-    EXPECT_LE(host, 65534) << line;
-    const std::size_t blanks_at = at;
-    while (at < line.size() && is_blank(line[at])) ++at;
-    if (at - blanks_at < 4) {
-      const std::size_t flags_at = at;
-      while (at < line.size() && !is_blank(line[at])) ++at;
-      EXPECT_EQ(line.substr(flags_at, at - flags_at).find_first_not_of("AGNRT"), std::string::npos)
-          << line;
-    }
+    EXPECT_EQ(subs_test::sub_line_fault(line), "") << line;
   }
 }
 
@@ -119,11 +96,7 @@ class KelsubsTest : public testing::Test {
     ASSERT_TRUE(fixture::build_bbs(root_->path(), setup_));
   }
 
-  std::string net_dir() const {
-    return fs::path(fixture::host_path(root_->path(), setup_, NET_DIR + "X"))
-        .parent_path()
-        .string();
-  }
+  std::string net_dir() const { return fixture::host_dir(root_->path(), setup_, NET_DIR); }
 
   // The host path of a file of the network directory in whatever case it has
   // on disk; the lower-case name when there is none.
@@ -179,7 +152,7 @@ TEST_F(KelsubsTest, PingRoundGivesTheListThatKelSends) {
   EXPECT_EQ(net_file("SUBS.BAK"), OLD_LIST);
   EXPECT_EQ(net_entries(), (std::set<std::string>{"BBSDATA.IND", "BBSDATA.NET", "SUBS.LST",
                                                   "p4.net", "subs.bak", "subs.inf"}));
-  expect_bbs_accepts(NEW_LIST);
+  expect_bbs_carries_every_sub(net_file("SUBS.LST").value_or(""));
 
   const auto send = kel({"/S"});
   ASSERT_EQ(send.exit_code, 0) << send.out << send.err;

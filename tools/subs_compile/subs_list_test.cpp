@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/subs_compile/bbs_reads.h"
 #include "tools/test_bytes.h"
 
 namespace subs {
@@ -28,32 +29,7 @@ std::string crlf(const std::string& line) {
   return line + "\r\n";
 }
 
-// The BBS's reading of one SUBS.LST line: nothing for a line it skips.
-struct BbsView {
-  std::string subtype;
-  long host = 0;
-  std::string flags;
-  std::string description;
-};
-
-std::optional<BbsView> bbs_reads(const std::string& line) {
-  if (line.empty() || static_cast<signed char>(line[0]) <= ' ') return std::nullopt;
-  BbsView view;
-  std::size_t at = line.find_first_of(" \t");
-  view.subtype = line.substr(0, at);
-  at = line.find_first_not_of(" \t", at);
-  const std::size_t end = line.find_first_of(" \t", at);
-  view.host = std::stol(line.substr(at, end - at));
-  at = end == std::string::npos ? line.size() : end;
-  std::size_t blanks = 0;
-  while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at, ++blanks;
-  if (blanks < 4) {
-    while (at < line.size() && line[at] != ' ' && line[at] != '\t') view.flags += line[at++];
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-  }
-  view.description = line.substr(at);
-  return view;
-}
+using subs_test::bbs_reads;
 
 struct Case {
   const char* name;
@@ -116,14 +92,7 @@ TEST(CompileSubsList, GivesTheListByteForByte) {
     EXPECT_EQ(compiled.text, c.expected) << c.name;
     for (const std::string& line : fixture::crlf_lines(compiled.text)) {
       if (static_cast<unsigned char>(line[0]) <= ' ') continue;  // kept from the list's top
-      const auto view = bbs_reads(line);
-      ASSERT_TRUE(view.has_value()) << c.name << ": " << line;
-      EXPECT_GE(view->host, 1) << c.name << ": " << line;
-      EXPECT_LE(view->host, 65534) << c.name << ": " << line;
-      EXPECT_LE(view->subtype.size(), 7u) << c.name << ": " << line;
-      EXPECT_EQ(view->flags.find_first_not_of("AGNRT"), std::string::npos)
-          << c.name << ": " << line;
-      EXPECT_LT(line.size(), 160u) << c.name;
+      EXPECT_EQ(subs_test::sub_line_fault(line), "") << c.name << ": " << line;
     }
   }
 }
@@ -133,7 +102,7 @@ TEST(CompileSubsList, BbsReadsFlagsAndDescriptionOfEveryLineItWrites) {
   auto view = bbs_reads(format_sub_line(sub));
   ASSERT_TRUE(view.has_value());
   EXPECT_EQ(view->subtype, "GENCHAT");
-  EXPECT_EQ(view->host, 7);
+  EXPECT_EQ(view->host, "7");
   EXPECT_EQ(view->flags, "RN");
   EXPECT_EQ(view->description, "General Chat~0");
   sub.flags.clear();
