@@ -101,10 +101,7 @@ TEST(EndToEnd, UpdatesSentByKelAreReceivedWholeOnANode) {
     ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
   }
 
-  const std::string net_dir =
-      fs::path(fixture::host_path(sender.path(), setup, std::string(NET_DIR) + "X"))
-          .parent_path()
-          .string();
+  const std::string net_dir = fixture::host_dir(sender.path(), setup, NET_DIR);
   const auto p2 = find_file(net_dir, "P2.NET");
   ASSERT_TRUE(p2.has_value());
   const std::vector<Packet> packets = read_packets(fixture::read_file(*p2).value_or(""));

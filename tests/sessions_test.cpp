@@ -80,8 +80,7 @@ class Sessions : public ::testing::Test {
   }
 
   std::string host_dir(const std::string& dos_prefix) const {
-    std::string path = fixture::host_path(dir_->path(), setup_, dos_prefix + "X");
-    return path.substr(0, path.size() - 2);
+    return fixture::host_dir(dir_->path(), setup_, dos_prefix);
   }
 
   std::optional<std::string> file(const std::string& dos_dir, const std::string& name) const {

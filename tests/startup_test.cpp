@@ -87,8 +87,7 @@ class Startup : public ::testing::Test {
   }
 
   std::string host_dir(const std::string& dos_prefix) const {
-    std::string path = fixture::host_path(root(), setup_, dos_prefix + "X");
-    return path.substr(0, path.size() - 2);
+    return fixture::host_dir(root(), setup_, dos_prefix);
   }
 
   std::optional<std::string> config_kel() const {

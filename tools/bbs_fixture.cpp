@@ -46,24 +46,6 @@ void put_field(char* field, std::size_t width, const std::string& text) {
   std::memcpy(field, text.data(), std::min(width, text.size()));
 }
 
-// A DOS prefix relative to the main directory, as the host path under root.
-std::string host_dir(const std::string& root, const BbsSetup& setup, const std::string& prefix) {
-  std::string path = root;
-  std::string component;
-  for (char c : prefix + "\\") {
-    if (c != '\\' && c != '/') {
-      component += c;
-      continue;
-    }
-    if (!component.empty()) {
-      path += '/';
-      path += setup.lower_case_names ? lower(component) : component;
-    }
-    component.clear();
-  }
-  return path;
-}
-
 std::string file_name(const BbsSetup& setup, const std::string& name) {
   return setup.lower_case_names ? lower(name) : name;
 }
@@ -218,6 +200,23 @@ std::vector<uint8_t> node_index_bytes(const std::vector<NodeSetup>& nodes) {
     bytes.push_back(static_cast<uint8_t>(entry >> 8));
   }
   return bytes;
+}
+
+std::string host_dir(const std::string& root, const BbsSetup& setup, const std::string& prefix) {
+  std::string path = root;
+  std::string component;
+  for (char c : prefix + "\\") {
+    if (c != '\\' && c != '/') {
+      component += c;
+      continue;
+    }
+    if (!component.empty()) {
+      path += '/';
+      path += setup.lower_case_names ? lower(component) : component;
+    }
+    component.clear();
+  }
+  return path;
 }
 
 std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path) {

@@ -115,6 +115,9 @@ NetworkSetup numbered_network(const std::string& name, const std::string& direct
 // BBS holds it, where it fits.
 std::string stored_prefix(const std::string& root, const std::string& prefix, std::size_t field);
 
+// The host directory under `root` of a DOS prefix made by build_bbs, without
+// a separator at the end ("" gives the root).
+std::string host_dir(const std::string& root, const BbsSetup& setup, const std::string& prefix);
 // The host path under `root` of a DOS prefix + name made by build_bbs.
 std::string host_path(const std::string& root, const BbsSetup& setup, const std::string& dos_path);
 

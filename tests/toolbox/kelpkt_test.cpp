@@ -62,9 +62,7 @@ class KelPackets : public ::testing::Test {
     setup.networks.push_back(network);
     setup.config_kel = fixture::to_bytes(settings_with_notices());
     ASSERT_TRUE(fixture::build_bbs(bbs.path(), setup));
-    net_dir = fs::path(fixture::host_path(bbs.path(), setup, std::string(NET_DIR) + "X"))
-                  .parent_path()
-                  .string();
+    net_dir = fixture::host_dir(bbs.path(), setup, NET_DIR);
   }
 
   void kel(const std::string& action) {
