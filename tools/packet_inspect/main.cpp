@@ -60,24 +60,17 @@ bool walk(const std::string& path, const Options& options, std::vector<CarriedFi
     return false;
   }
   if (options.mode == Mode::list) std::printf("%s\n", path.c_str());
-  Packet packet;
   long count = 0;
-  for (;;) {
-    const auto next = reader.next(packet, fault);
-    if (next == PacketReader::Next::end) break;
-    if (next == PacketReader::Next::fault) {
-      std::fflush(stdout);
-      report(path, fault);
-      return false;
-    }
+  const auto problem = packet_inspect::check_packets(reader, [&](const Packet& packet) {
     ++count;
     if (options.mode == Mode::list) std::printf("%s\n", packet_inspect::describe(packet).c_str());
-    if (const auto problem = packet_inspect::content_fault(packet)) {
-      std::fflush(stdout);
-      report(path, {packet.offset, *problem});
-      return false;
-    }
+    // Nothing for a packet whose content is unsound; its fault ends the walk.
     if (auto file = packet_inspect::carried_file(packet)) carried.push_back(std::move(*file));
+  });
+  if (problem) {
+    std::fflush(stdout);
+    report(path, *problem);
+    return false;
   }
   if (options.mode != Mode::extract)
     std::printf("%s: %ld packet%s, %ld bytes, all whole\n", path.c_str(), count,

@@ -295,6 +295,19 @@ PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
   return Next::packet;
 }
 
+std::optional<Fault> check_packets(PacketReader& reader,
+                                   const std::function<void(const Packet&)>& each) {
+  Packet packet;
+  Fault fault;
+  for (;;) {
+    const auto next = reader.next(packet, fault);
+    if (next == PacketReader::Next::end) return std::nullopt;
+    if (next == PacketReader::Next::fault) return fault;
+    each(packet);
+    if (const auto problem = content_fault(packet)) return Fault{packet.offset, *problem};
+  }
+}
+
 std::optional<CarriedFile> carried_file(const Packet& packet) {
   const auto name = carried_file_name(packet);
   if (!name || content_fault(packet)) return std::nullopt;

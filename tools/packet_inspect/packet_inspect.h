@@ -5,6 +5,7 @@
 // line, and works out the files a receiving node would make of the updates.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,12 @@ class PacketReader {
   long length_ = 0;
   long at_ = 0;
 };
+
+// Reads an open packet file to its end: `each` sees every whole packet, in
+// file order, before its content is checked. The first fault, of the framing
+// or of a packet's content, with its offset; nothing when every packet is sound.
+std::optional<Fault> check_packets(PacketReader& reader,
+                                   const std::function<void(const Packet&)>& each);
 
 // A file that the updates of a packet file make on a receiving node.
 struct CarriedFile {

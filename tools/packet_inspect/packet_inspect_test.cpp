@@ -44,20 +44,9 @@ class Inspector : public ::testing::Test {
     PacketReader reader;
     Fault fault;
     if (!reader.open(path, fault)) return {{}, fault};
-    Packet packet;
-    for (;;) {
-      const auto next = reader.next(packet, fault);
-      if (next == PacketReader::Next::end) return result;
-      if (next == PacketReader::Next::fault) {
-        result.fault = fault;
-        return result;
-      }
-      result.packets.push_back(packet);
-      if (const auto problem = content_fault(packet)) {
-        result.fault = Fault{packet.offset, *problem};
-        return result;
-      }
-    }
+    result.fault =
+        check_packets(reader, [&](const Packet& packet) { result.packets.push_back(packet); });
+    return result;
   }
 
   fixture::TempDir dir;
