@@ -50,6 +50,23 @@ std::string quoted(std::string_view bytes) {
   return out + "\"";
 }
 
+enum class Kind { update, ping, notice, net_info, other };
+
+Kind kind_of(uint16_t main_type) {
+  switch (main_type) {
+    case UPDATE_MAIN_TYPE:
+      return Kind::update;
+    case PING_MAIN_TYPE:
+      return Kind::ping;
+    case NOTICE_MAIN_TYPE:
+      return Kind::notice;
+    case NET_INFO_MAIN_TYPE:
+      return Kind::net_info;
+    default:
+      return Kind::other;
+  }
+}
+
 const char* kind_name(Kind kind) {
   switch (kind) {
     case Kind::update:
@@ -146,6 +163,19 @@ std::string node_list(const std::vector<uint16_t>& nodes) {
   return out;
 }
 
+// The name of the file that an update (main type 22) or a network-information
+// packet (main type 1) makes on a receiving node; nothing for a packet that makes none.
+std::optional<std::string> carried_file_name(const Packet& packet) {
+  const Kind kind = kind_of(packet.header.main_type);
+  if (kind == Kind::update) return update_file_name(packet.header.minor_type);
+  if (kind != Kind::net_info) return std::nullopt;
+  if (const char* name = net_info_file_name(packet.header.minor_type)) return name;
+  if (const auto file = named_file(packet)) {
+    return lower(file->name + ".net");
+  }
+  return std::nullopt;
+}
+
 std::string minor_part(const Packet& packet) {
   std::string out = "minor " + number(packet.header.minor_type);
   if (const auto name = carried_file_name(packet)) out += " " + *name;
@@ -178,21 +208,6 @@ std::string notice_part(const Packet& packet) {
 
 }  // namespace
 
-Kind kind_of(uint16_t main_type) {
-  switch (main_type) {
-    case UPDATE_MAIN_TYPE:
-      return Kind::update;
-    case PING_MAIN_TYPE:
-      return Kind::ping;
-    case NOTICE_MAIN_TYPE:
-      return Kind::notice;
-    case NET_INFO_MAIN_TYPE:
-      return Kind::net_info;
-    default:
-      return Kind::other;
-  }
-}
-
 std::optional<std::string> content_fault(const Packet& packet) {
   const Kind kind = kind_of(packet.header.main_type);
   if (kind == Kind::update) return update_fault(packet);
@@ -211,17 +226,6 @@ std::optional<NamedFile> named_file(const Packet& packet) {
   file.name = packet.content.substr(2, nul - 2);
   file.data = std::string_view(packet.content).substr(nul + 1);
   return file;
-}
-
-std::optional<std::string> carried_file_name(const Packet& packet) {
-  const Kind kind = kind_of(packet.header.main_type);
-  if (kind == Kind::update) return update_file_name(packet.header.minor_type);
-  if (kind != Kind::net_info) return std::nullopt;
-  if (const char* name = net_info_file_name(packet.header.minor_type)) return name;
-  if (const auto file = named_file(packet)) {
-    return lower(file->name + ".net");
-  }
-  return std::nullopt;
 }
 
 std::string describe(const Packet& packet) {

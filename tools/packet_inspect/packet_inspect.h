@@ -23,8 +23,6 @@ constexpr uint16_t NET_INFO_ZIP = 0x0002;
 // How many node numbers a packet's line shows before it gives only the count.
 constexpr std::size_t NODES_SHOWN = 8;
 
-enum class Kind { update, ping, notice, net_info, other };
-
 struct Packet {
   long offset = 0;  // of its header in the file
   NetHeader header{};
@@ -44,17 +42,11 @@ struct NamedFile {
   std::string_view data;
 };
 
-Kind kind_of(uint16_t main_type);
-
 // What is wrong with a whole packet's content, or nothing when it is sound.
 std::optional<std::string> content_fault(const Packet& packet);
 
 // The name and data of a named network-information file whose content is sound.
 std::optional<NamedFile> named_file(const Packet& packet);
-
-// The name of the file that an update (main type 22) or a network-information
-// packet (main type 1) makes on a receiving node; nothing for a packet that makes none.
-std::optional<std::string> carried_file_name(const Packet& packet);
 
 // One line that describes the packet (no line end); times in local time.
 std::string describe(const Packet& packet);
