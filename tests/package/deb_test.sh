@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # cpack -G DEB gives a package with sane fields, the files of the install, and
 # programs that run from a scratch root it is unpacked into.
-# Usage: deb_test.sh BUILD_DIR
+# Usage: deb_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
+version=${2:?usage: deb_test.sh BUILD_DIR VERSION}
 source "$(dirname "$0")/package_lib.bash"
 # Only a system without dpkg cannot build or unpack a Debian package.
 command -v dpkg-deb >/dev/null || { echo "no dpkg-deb on this system"; exit 77; }
@@ -13,12 +14,12 @@ trap 'rm -rf "$scratch"' EXIT
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log"; fail "cpack -G DEB"; }
 arch=$(dpkg --print-architecture)
-deb=$scratch/out/kel_0.65_$arch.deb
-[ -f "$deb" ] || { ls "$scratch/out"; fail "no kel_0.65_$arch.deb"; }
+deb=$scratch/out/kel_${version}_$arch.deb
+[ -f "$deb" ] || { ls "$scratch/out"; fail "no kel_${version}_$arch.deb"; }
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = kel ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 0.65 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
 [ "$(field Section)" = net ] || fail "Section: $(field Section)"
@@ -39,5 +40,5 @@ diff <(expected_files) <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 
 
 dpkg -x "$deb" "$scratch/root"
 check_man_pages "$scratch/root"
-check_programs_run "$scratch/root" "$build/bin" "$scratch"
+check_programs_run "$scratch/root" "$build/bin" "$scratch" "$version"
 echo "package $(basename "$deb") sound"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch directory gives a working installation: the
 # programs, the resource files and the manual pages, and nothing else.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR VERSION
 set -euo pipefail
 build=$(cd "$1" && pwd)
+version=${2:?usage: install_test.sh BUILD_DIR VERSION}
 source "$(dirname "$0")/package_lib.bash"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -16,5 +17,5 @@ for file in KEL.STR MENUS.KEL HELP.KEL; do
   cmp -s "$scratch/root/usr/share/kel/$file" "$build/resources/$file" || fail "$file differs"
 done
 check_man_pages "$scratch/root"
-check_programs_run "$scratch/root" "$build/bin" "$scratch"
+check_programs_run "$scratch/root" "$build/bin" "$scratch" "$version"
 echo "install tree sound"

@@ -41,9 +41,10 @@ check_man_pages() {
 
 # The installed programs run: kel on a BBS whose gfiles directory holds the
 # installed resource files, kelpkt and kelrecv answer, and kelstr turns the
-# installed KEL.STR into text and back into the same bytes.
+# installed KEL.STR into text and back into the same bytes. $4: the version
+# the programs give.
 check_programs_run() {
-  local root=$1 bin_dir=$2 scratch=$3 bbs gfiles out
+  local root=$1 bin_dir=$2 scratch=$3 version=$4 bbs gfiles out
   bbs=$scratch/bbs
   "$bin_dir/make_demo_bbs" "$bbs" >/dev/null || fail "make_demo_bbs"
   gfiles=$(find "$bbs" -maxdepth 1 -type d -iname gfiles)
@@ -56,7 +57,7 @@ check_programs_run() {
   out=$("$root/usr/bin/kelpkt" --help) || fail "kelpkt --help exit code $?"
   [ "$(head -n 1 <<<"$out")" = "Usage: kelpkt [--check | --extract DIR] FILE..." ] ||
     fail "kelpkt --help shows: $out"
-  [ "$("$root/usr/bin/kelrecv" --version)" = "kelrecv 0.65" ] || fail "kelrecv --version"
+  [ "$("$root/usr/bin/kelrecv" --version)" = "kelrecv $version" ] || fail "kelrecv --version"
   "$root/usr/bin/kelstr" --decompile "$root/usr/share/kel/KEL.STR" "$scratch/kel_str.txt" ||
     fail "kelstr --decompile"
   read -r -a rebuild < <(sed -n 's/^#   kelstr strings THIS-FILE KEL.STR //p' "$scratch/kel_str.txt")

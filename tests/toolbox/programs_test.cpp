@@ -31,7 +31,7 @@ std::vector<std::string> tree(const std::string& root) {
 
 TEST(Programs, AnswerHelpAndVersionInTheUsualForm) {
   fixture::TempDir dir;
-  for (const char* program : {"kel", "kelrecv", "kelpkt", "kelstr"}) {
+  for (const char* program : {"kel", "kelrecv", "kelpkt", "kelstr", "kelsubs"}) {
     SCOPED_TRACE(program);
     const auto help = run(program, {"--help"}, dir.path());
     EXPECT_EQ(help.exit_code, 0);
@@ -40,7 +40,7 @@ TEST(Programs, AnswerHelpAndVersionInTheUsualForm) {
     EXPECT_EQ(help.err, "");
     const auto version = run(program, {"--version"}, dir.path());
     EXPECT_EQ(version.exit_code, 0);
-    EXPECT_EQ(version.out, std::string(program) + " 0.65\n");
+    EXPECT_EQ(version.out, std::string(program) + " " KEL_VERSION "\n");
     EXPECT_EQ(version.err, "");
   }
   EXPECT_TRUE(fs::is_empty(dir.path()));
