@@ -108,12 +108,7 @@ class KelsubsTest : public testing::Test {
     return fixture::read_file(net_path(name));
   }
 
-  std::set<std::string> net_entries() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(net_dir()))
-      names.insert(entry.path().filename().string());
-    return names;
-  }
+  std::set<std::string> net_entries() const { return fixture::entry_names(net_dir()); }
 
   void append_answers(const std::vector<std::string>& answers) const {
     std::ofstream out(net_path("SUBS.INF"), std::ios::binary | std::ios::app);

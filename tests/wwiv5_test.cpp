@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,15 +114,6 @@ fixture::BbsSetup wwiv5_setup(uint16_t flags, uint16_t own = OWN) {
   return setup;
 }
 
-std::vector<std::string> names_in(const std::string& dir) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(dir, error))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 struct Received {
   std::map<std::string, std::string> files;  // name -> content, as stored
   std::string dead;                          // what went to dead.net
@@ -213,7 +205,7 @@ class Wwiv5Test : public testing::Test {
 
   void expect_no_packet_file_but(const std::vector<std::string>& pending_names) const {
     std::vector<std::string> packet_files;
-    for (const std::string& name : names_in(net_dir())) {
+    for (const std::string& name : fixture::entry_names(net_dir())) {
       const std::string l = lower(name);
       if ((l.size() > 4 && l[0] == 'p' && l.substr(l.size() - 4) == ".net") ||
           l.find(".tmp") != std::string::npos)
@@ -244,8 +236,8 @@ TEST_F(Wwiv5Test, FullUpdateSendsWholeFilesToTheReachableNodesInPendingFiles) {
 
   // The settings went to the data directory; no glued name anywhere.
   EXPECT_TRUE(fs::exists(root_->path() + "/data/config.kel"));
-  EXPECT_EQ(names_in(root_->path()),
-            (std::vector<std::string>{"config.json", "data", "gfiles", "nets"}));
+  EXPECT_EQ(fixture::entry_names(root_->path()),
+            (std::set<std::string>{"config.json", "data", "gfiles", "nets"}));
 }
 
 TEST_F(Wwiv5Test, SubsListAndPingNormalAndFast) {
@@ -386,9 +378,9 @@ TEST_F(Wwiv5Test, KelNetFormatChoosesThePacketsNeverTheRoles) {
   build(classic);
   run = kel({"/F"}, "", {{"KEL_NET_FORMAT", "wwiv5"}});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(names_in(root_->path() + "/NETS/TESTNET"),
-            (std::vector<std::string>{"BBSDATA.IND", "BBSDATA.NET", "BBSLIST.NET", "CONNECT.NET",
-                                      "p1-k-0.net", "p1-k-1.net"}));
+  EXPECT_EQ(fixture::entry_names(root_->path() + "/NETS/TESTNET"),
+            (std::set<std::string>{"BBSDATA.IND", "BBSDATA.NET", "BBSLIST.NET", "CONNECT.NET",
+                                   "p1-k-0.net", "p1-k-1.net"}));
   const auto sent = fixture::read_file(root_->path() + "/NETS/TESTNET/p1-k-0.net");
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(sent->substr(0, 24),
@@ -462,7 +454,7 @@ TEST_F(Wwiv5Test, AWwiv5ReceiverFindsTheSendersFilesWhole) {
 
   Received received;
   std::size_t pending_files = 0;
-  for (const std::string& name : names_in(net_dir())) {
+  for (const std::string& name : fixture::entry_names(net_dir())) {
     if (name.rfind("p1-k-", 0) != 0) continue;
     ++pending_files;
     for (const std::string& packet : packets_in(name)) receive_packet(packet, received);

@@ -1,7 +1,8 @@
 #pragma once
 // Shared by the tests: little-endian fields of the files kel reads and
 // writes, as tests build and pick them apart, packet files cut into their
-// packets, CONFIG.KEL records, and host files found without regard to case.
+// packets, CONFIG.KEL records, and host files found without regard to case
+// and directories listed.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -66,6 +68,15 @@ inline std::optional<std::string> find_file(const std::string& dir, const std::s
     if (lower(found) == lower(name)) return entry.path().string();
   }
   return std::nullopt;
+}
+
+// The names of the entries of `dir`; none when it cannot be read.
+inline std::set<std::string> entry_names(const std::string& dir) {
+  std::set<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+    names.insert(entry.path().filename().string());
+  return names;
 }
 
 inline uint16_t u16_at(const std::string& bytes, std::size_t offset) {

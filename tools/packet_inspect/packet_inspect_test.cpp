@@ -13,6 +13,7 @@
 
 #include "tools/bbs_fixture.h"
 #include "tools/packet_inspect/test_packets.h"
+#include "tools/test_bytes.h"
 #include "tools/test_host.h"
 
 namespace packet_inspect {
@@ -221,9 +222,7 @@ TEST_F(Inspector, WritesTheLaterOfTwoFilesOfOneNameAndKeepsWhatMayNotBeReplaced)
   };
   std::vector<std::string> lines;
   ASSERT_TRUE(write_carried_files(out, files, lines));
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(out))
-    names.insert(entry.path().filename().string());
+  const std::set<std::string> names = fixture::entry_names(out);
   // The old file is replaced, in whatever case its name was, by one of a lower-case name.
   EXPECT_EQ(names, (std::set<std::string>{"bbslist.net", "categ.net", "zone.net"}));
   EXPECT_EQ(fixture::read_file(out + "/bbslist.net"), "second");

@@ -8,19 +8,13 @@
 
 #include "platform/dos_file.h"
 #include "tools/bbs_fixture.h"
+#include "tools/test_bytes.h"
 #include "tools/test_host.h"
 
 namespace subs {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 TEST(RoundFiles, MatchTheNamesOnDiskAndGiveNewOnesInLowerCase) {
   fixture::TempDir dir;
@@ -43,7 +37,7 @@ TEST(ReplaceList, KeepsTheOldListAsBackupAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(replace_list(*files, std::string("old list\r\n"), "new list\r\n", error)) << error;
   EXPECT_EQ(fixture::read_file(dir.path() + "/SUBS.LST"), "new list\r\n");
   EXPECT_EQ(fixture::read_file(dir.path() + "/SUBS.BAK"), "old list\r\n");
-  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"SUBS.BAK", "SUBS.LST"}));
+  EXPECT_EQ(fixture::entry_names(dir.path()), (std::set<std::string>{"SUBS.BAK", "SUBS.LST"}));
 }
 
 TEST(ReplaceList, WithoutAnOldListWritesNoBackup) {
@@ -52,7 +46,7 @@ TEST(ReplaceList, WithoutAnOldListWritesNoBackup) {
   ASSERT_TRUE(files.has_value());
   std::string error;
   ASSERT_TRUE(replace_list(*files, std::nullopt, "first list\r\n", error)) << error;
-  EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"subs.lst"}));
+  EXPECT_EQ(fixture::entry_names(dir.path()), (std::set<std::string>{"subs.lst"}));
 }
 
 // A full disk: the list stays as it was, and nothing of the attempt is left.
@@ -71,7 +65,7 @@ TEST(ReplaceList, AFailedWriteLeavesTheListAsItWas) {
     dos::set_write_hook(nullptr);
     EXPECT_NE(error, "");
     EXPECT_EQ(fixture::read_file(dir.path() + "/SUBS.LST"), "old list\r\n");
-    EXPECT_EQ(entries(dir.path()), (std::set<std::string>{"SUBS.LST"}));
+    EXPECT_EQ(fixture::entry_names(dir.path()), (std::set<std::string>{"SUBS.LST"}));
   }
 }
 
