@@ -39,11 +39,6 @@ std::string numbered_lines(const char* what, int count) {
   return text;
 }
 
-std::vector<uint8_t> settings_bytes(uint16_t flags) {
-  const std::string record = fixture::settings_bytes(flags);
-  return {record.begin(), record.end()};
-}
-
 // The sending BBS: node 1, the network coordinator, of a network of five.
 fixture::BbsSetup sending_bbs() {
   fixture::BbsSetup setup;
@@ -63,7 +58,7 @@ fixture::BbsSetup sending_bbs() {
   net.files["SUBS.LST"] = numbered_lines("Sub", 1000);  // over 30,000 bytes
   net.files["FBACKHDR.NET"] = "Feedback to the sub host\r\n";
   setup.networks.push_back(net);
-  setup.config_kel = settings_bytes(SET_FBACK_WITH_SUBS);
+  setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_FBACK_WITH_SUBS));
   return setup;
 }
 

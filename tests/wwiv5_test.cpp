@@ -109,8 +109,7 @@ fixture::NetworkSetup wwiv5_network(uint16_t own) {
 fixture::BbsSetup wwiv5_setup(uint16_t flags, uint16_t own = OWN) {
   fixture::BbsSetup setup = fixture::wwiv5_layout();
   setup.networks = {wwiv5_network(own)};
-  const std::string settings = fixture::settings_bytes(flags);
-  setup.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  setup.config_kel = fixture::to_bytes(fixture::settings_bytes(flags));
   return setup;
 }
 

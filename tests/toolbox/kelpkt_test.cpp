@@ -25,14 +25,6 @@ namespace tp = test_packets;
 const char* const NET_DIR = "NETS\\TESTNET\\";
 constexpr unsigned NODES = 20;
 
-// CONFIG.KEL with SSM notices on: the flags word at 872, the layout stamp at 1082.
-std::string settings_with_notices() {
-  std::string bytes(1102, '\0');
-  bytes.replace(872, 2, fixture::le16(0x0020));
-  bytes.replace(1082, 2, fixture::le16(53));
-  return bytes;
-}
-
 fixture::RunResult kelpkt(const std::vector<std::string>& args, const std::string& cwd) {
   return fixture::run_program(fixture::bin_dir() + "/kelpkt", args, cwd, "", {{"TZ", "UTC"}});
 }
@@ -60,7 +52,7 @@ class KelPackets : public ::testing::Test {
     network.files["CONNECT.NET"] = "Connections\r\n";
     network.files["SUBS.LST"] = "Subs, first\r\n";
     setup.networks.push_back(network);
-    setup.config_kel = fixture::to_bytes(settings_with_notices());
+    setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM));
     ASSERT_TRUE(fixture::build_bbs(bbs.path(), setup));
     net_dir = fixture::host_dir(bbs.path(), setup, NET_DIR);
   }

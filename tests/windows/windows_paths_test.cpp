@@ -43,8 +43,7 @@ fixture::BbsSetup bbs_setup() {
                {"FBACKHDR.NET", "feedback header\r\n"},
                {"SUBS.INF", "old"}};
   setup.networks = {net};
-  const std::string settings = fixture::settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE);
-  setup.config_kel = std::vector<uint8_t>(settings.begin(), settings.end());
+  setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
   return setup;
 }
 
