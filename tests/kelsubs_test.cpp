@@ -116,11 +116,11 @@ class KelsubsTest : public testing::Test {
   }
 
   fixture::RunResult kelsubs(std::vector<std::string> args) const {
-    return fixture::run_program(fixture::bin_dir() + "/kelsubs", args, root_->path(), "");
+    return fixture::run_program(fixture::program_path("kelsubs"), args, root_->path(), "");
   }
 
   fixture::RunResult kel(const std::vector<std::string>& args, const std::string& keys = "") const {
-    return fixture::run_program(fixture::bin_dir() + "/kel", args, root_->path(), keys);
+    return fixture::run_program(fixture::program_path("kel"), args, root_->path(), keys);
   }
 
   std::unique_ptr<fixture::TempDir> root_;

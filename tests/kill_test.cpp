@@ -93,7 +93,7 @@ fixture::BbsSetup network_bbs(uint16_t nodes) {
 class StoppedRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built";
+    ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
     fresh_dir();
   }
   void fresh_dir() {
@@ -121,7 +121,7 @@ class StoppedRun : public ::testing::Test {
 
   // Starts kel with its output thrown away, as a nightly script would.
   pid_t start_kel(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{fixture::bin_dir() + "/kel"};
+    std::vector<std::string> argv{fixture::program_path("kel")};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
@@ -200,7 +200,7 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
 
   // The next run cuts off a cut-short packet before it appends behind it.
   const std::string cut_before = packet_file("P2.NET");
-  const auto result = fixture::run_program(fixture::bin_dir() + "/kel", {"/F"}, dir_->path(), "");
+  const auto result = fixture::run_program(fixture::program_path("kel"), {"/F"}, dir_->path(), "");
   EXPECT_EQ(result.exit_code, 0);
   for (const std::string& name : PACKET_FILES) {
     SCOPED_TRACE(name);
@@ -232,8 +232,8 @@ TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
     for (const std::string& name : PACKET_FILES) whole[name] = packet_file(name);
     const std::string script =
         "trap '' XFSZ; ulimit -f " + std::to_string(c.blocks) + " && exec \"$0\" /F /P /B";
-    const auto result = fixture::run_program("/bin/sh", {"-c", script, fixture::bin_dir() + "/kel"},
-                                             dir_->path(), "");
+    const auto result = fixture::run_program(
+        "/bin/sh", {"-c", script, fixture::program_path("kel")}, dir_->path(), "");
     ASSERT_FALSE(result.timed_out);
     EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
     expect_whole_after(whole);

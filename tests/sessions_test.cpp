@@ -74,7 +74,8 @@ class Sessions : public ::testing::Test {
   // A session: past the banner's pause, the keys, then Q and Y at the main
   // menu unless the keys end it themselves.
   fixture::RunResult session(const std::string& keys, const std::vector<std::string>& args = {}) {
-    auto result = fixture::run_program(fixture::bin_dir() + "/kel", args, dir_->path(), " " + keys);
+    auto result =
+        fixture::run_program(fixture::program_path("kel"), args, dir_->path(), " " + keys);
     EXPECT_FALSE(result.timed_out) << result.out;
     return result;
   }

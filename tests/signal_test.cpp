@@ -62,7 +62,7 @@ class Child {
   Child(const std::string& cwd, const std::vector<std::string>& args) {
     int in[2], out[2];
     if (pipe(in) != 0 || pipe(out) != 0) return;
-    std::vector<std::string> argv{fixture::bin_dir() + "/kel"};
+    std::vector<std::string> argv{fixture::program_path("kel")};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> pointers;
     for (std::string& arg : argv) pointers.push_back(arg.data());
@@ -192,7 +192,9 @@ const char* moment_name(Moment moment) {
 
 class SignalExit : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(fs::exists(fixture::bin_dir() + "/kel")) << "kel not built"; }
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
+  }
 
   void build(unsigned nodes) {
     dir_ = std::make_unique<fixture::TempDir>();

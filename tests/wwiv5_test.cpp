@@ -164,7 +164,8 @@ class Wwiv5Test : public testing::Test {
   fixture::RunResult kel(const std::vector<std::string>& args, const std::string& keys = "",
                          const std::map<std::string, std::string>& env = {}) {
     before_ = static_cast<uint32_t>(std::time(nullptr));
-    auto result = fixture::run_program(fixture::bin_dir() + "/kel", args, root_->path(), keys, env);
+    auto result =
+        fixture::run_program(fixture::program_path("kel"), args, root_->path(), keys, env);
     after_ = static_cast<uint32_t>(std::time(nullptr));
     return result;
   }

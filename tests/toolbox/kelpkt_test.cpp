@@ -26,7 +26,7 @@ const char* const NET_DIR = "NETS\\TESTNET\\";
 constexpr unsigned NODES = 20;
 
 fixture::RunResult kelpkt(const std::vector<std::string>& args, const std::string& cwd) {
-  return fixture::run_program(fixture::bin_dir() + "/kelpkt", args, cwd, "", {{"TZ", "UTC"}});
+  return fixture::run_program(fixture::program_path("kelpkt"), args, cwd, "", {{"TZ", "UTC"}});
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -58,7 +58,7 @@ class KelPackets : public ::testing::Test {
   }
 
   void kel(const std::string& action) {
-    const auto run = fixture::run_program(fixture::bin_dir() + "/kel", {action}, bbs.path(), "n");
+    const auto run = fixture::run_program(fixture::program_path("kel"), {action}, bbs.path(), "n");
     ASSERT_EQ(run.exit_code, 0) << action << "\n" << run.out << run.err;
   }
 
@@ -145,7 +145,7 @@ TEST_F(KelPackets, ExtractsWhatKelrecvWritesOnANode) {
     std::snprintf(name, sizeof name, "upd%07d", ++number);
     ASSERT_TRUE(fixture::write_file(node + name, packet.substr(content_at)));
     const auto run =
-        fixture::run_program(fixture::bin_dir() + "/kelrecv", {node + name}, bbs.path(), "");
+        fixture::run_program(fixture::program_path("kelrecv"), {node + name}, bbs.path(), "");
     ASSERT_EQ(run.exit_code, 0) << run.err;
   }
   const auto run = kelpkt({"--extract", extracted, p2}, bbs.path());

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 fixture::RunResult run(const std::string& program, const std::vector<std::string>& args,
                        const std::string& cwd) {
-  return fixture::run_program(fixture::bin_dir() + "/" + program, args, cwd, "");
+  return fixture::run_program(fixture::program_path(program), args, cwd, "");
 }
 
 std::vector<std::string> tree(const std::string& root) {
