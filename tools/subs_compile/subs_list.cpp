@@ -382,7 +382,7 @@ CurrentList read_current_list(std::string_view text) {
                                                 std::to_string(*host) + " again; left out"});
       continue;
     }
-    list.subs.push_back({std::string(subtype), *host, std::string(line.text), line.number});
+    list.subs.push_back({std::string(subtype), *host, std::string(line.text)});
   }
   return list;
 }

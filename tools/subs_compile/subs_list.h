@@ -75,7 +75,6 @@ struct ListedSub {
   std::string subtype;
   uint16_t host = 0;
   std::string text;  // the line without its line end
-  std::size_t line = 0;
 };
 
 struct CurrentList {
