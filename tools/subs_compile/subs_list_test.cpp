@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,14 @@ std::vector<Case> cases() {
   };
 }
 
+const Case& case_named(const std::string& name) {
+  static const std::vector<Case> all = cases();
+  const auto found =
+      std::find_if(all.begin(), all.end(), [&](const Case& c) { return c.name == name; });
+  if (found == all.end()) throw std::out_of_range("no case " + name);
+  return *found;
+}
+
 TEST(CompileSubsList, GivesTheListByteForByte) {
   for (const Case& c : cases()) {
     const Compiled compiled =
@@ -112,7 +122,7 @@ TEST(CompileSubsList, BbsReadsFlagsAndDescriptionOfEveryLineItWrites) {
 }
 
 TEST(ReadAnswers, ReportsEachBadLineWithItsNumber) {
-  const Case junk = cases()[8];
+  const Case& junk = case_named("JunkLinesSkipped");
   const AnswerFile file = read_answers(junk.subs_inf);
   std::vector<std::pair<std::size_t, std::string>> got;
   for (const Problem& p : file.problems) got.emplace_back(p.line, p.what);
