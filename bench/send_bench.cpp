@@ -144,14 +144,10 @@ struct Run {
   std::string out = "/dev/null";
 };
 
-struct Times {
-  double wall_ms = -1;
-};
-
 // Runs a program in the BBS's main directory with standard input on
 // /dev/null and standard output on `run.out` (kel runs in transcript mode
-// there); wall_ms is -1 when it fails.
-Times timed_run(const Run& run) {
+// there); its wall time in ms, -1 when it fails.
+double timed_run(const Run& run) {
   std::vector<char*> argv;
   for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -172,12 +168,12 @@ Times timed_run(const Run& run) {
   pid_t pid = 0;
   int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return {};
+  if (spawned != 0) return -1;
   int status = 0;
   const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
   const auto end = std::chrono::steady_clock::now();
-  if (!ok) return {};
-  return {std::chrono::duration<double, std::milli>(end - start).count()};
+  if (!ok) return -1;
+  return std::chrono::duration<double, std::milli>(end - start).count();
 }
 
 double median(std::vector<double> values) {
@@ -222,7 +218,7 @@ void BM_FullUpdate(benchmark::State& state) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool is_kel = (turn == 0) == kel_first;
       reset_packet_files(earlier);
-      const double ms = timed_run(is_kel ? KEL : MINIMAL).wall_ms;
+      const double ms = timed_run(is_kel ? KEL : MINIMAL);
       if (ms < 0) {
         state.SkipWithError(is_kel ? "kel failed" : "minimal_send failed");
         return;
@@ -318,7 +314,8 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
   const std::string empty = PROGRAMS + "/empty_program";
   constexpr Place PLACES[] = {Place::terminal, Place::transcript_under_script, Place::transcript};
   OwnTimes times;
-  std::vector<double> wall[3];
+  // The wall times reported: on the terminal and as a plain transcript.
+  std::vector<double> terminal_wall, plain_transcript_wall;
   long terminal_bytes = -1;
   for (auto _ : state) {
     double first_wall = 0;
@@ -329,20 +326,23 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
         const bool on_screen = place == Place::terminal && is_empty == 0;
         reset_packet_files("");
         std::filesystem::remove(usage);
-        const Times t = timed_run(own_time_of(is_empty ? empty : kel, usage, place,
-                                              on_screen ? screen : std::string("/dev/null")));
+        const double wall_ms = timed_run(own_time_of(
+            is_empty ? empty : kel, usage, place, on_screen ? screen : std::string("/dev/null")));
         const double own_ms = usage_ms(usage);
-        if (t.wall_ms < 0 || own_ms < 0) {
+        if (wall_ms < 0 || own_ms < 0) {
           state.SkipWithError("a run failed");
           return;
         }
         cpu[is_empty] = own_ms;
-        walls[is_empty] = t.wall_ms;
+        walls[is_empty] = wall_ms;
         if (on_screen) terminal_bytes = file_size(screen);
       }
       times.own[p].push_back(cpu[0] - cpu[1]);
-      wall[p].push_back(walls[0] - walls[1]);
-      if (place == Place::terminal) first_wall = walls[0];
+      if (place == Place::terminal) {
+        terminal_wall.push_back(walls[0] - walls[1]);
+        first_wall = walls[0];
+      }
+      if (place == Place::transcript) plain_transcript_wall.push_back(walls[0] - walls[1]);
     }
     state.SetIterationTime(first_wall / 1000);
   }
@@ -354,8 +354,8 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
   state.counters["terminal_over_plain_transcript_ms"] =
       median_difference(times, Place::terminal, Place::transcript);
   // The same by wall time, which script's wait after its child hides.
-  state.counters["terminal_wall_ms"] = median(wall[0]);
-  state.counters["transcript_wall_ms"] = median(wall[2]);
+  state.counters["terminal_wall_ms"] = median(terminal_wall);
+  state.counters["transcript_wall_ms"] = median(plain_transcript_wall);
   state.counters["terminal_bytes"] = static_cast<double>(terminal_bytes);
   reset_packet_files("");
 }
