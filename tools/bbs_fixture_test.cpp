@@ -44,23 +44,32 @@ std::string drive_path(const std::string& root, const std::string& prefix) {
 #endif
 }
 
+// Windows' drive paths written out; Linux stores every prefix as given.
 TEST(StoredPrefix, OnlyARelativePrefixThatFitsBecomesADrivePath) {
   const std::string root = "C:/bbs";
   struct Case {
     std::string prefix;
     std::size_t field;
-    std::string stored;
+    std::string on_windows;
   };
   const Case cases[] = {
-      {"DATA\\", 81, drive_path(root, "DATA\\")},
+      {"DATA\\", 81, "C:\\bbs\\DATA\\"},
+      {"NETS/TEST/", 81, "C:\\bbs\\NETS\\TEST\\"},
       {"\\ABS\\", 81, "\\ABS\\"},
       {"D:\\X\\", 81, "D:\\X\\"},
       {"", 81, ""},
-      {"DATA\\", 8, "DATA\\"},  // "C:\bbs\DATA\" would not fit with its NUL
+      // "C:\bbs\DATA\" is 12 characters, and its NUL must fit.
+      {"DATA\\", 13, "C:\\bbs\\DATA\\"},
+      {"DATA\\", 12, "DATA\\"},
+      {"DATA\\", 8, "DATA\\"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
-    EXPECT_EQ(stored_prefix(root, c.prefix, c.field), c.stored);
+#ifdef _WIN32
+    EXPECT_EQ(stored_prefix(root, c.prefix, c.field), c.on_windows);
+#else
+    EXPECT_EQ(stored_prefix(root, c.prefix, c.field), c.prefix);
+#endif
   }
 }
 
