@@ -82,3 +82,21 @@ expect_banner_then_main_menu() {
   expect_screen 'KEL Main Menu' "main menu screen not shown"
   expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "main menu prompt"
 }
+
+# At the demo BBS's main menu: the help page of Ctrl-O, then the quit that
+# leaves the farewell line and gives the shell back with exit code 0. $1:
+# seconds to wait for the end (a slow end under wine).
+expect_help_then_quit() {
+  press C-o
+  expect_screen '^ *Help: Main Menu' "Ctrl-O shows no help page of the main menu"
+  expect_screen '\[PAUSE\]' "the help page does not wait"
+  press Space
+  # The prompt goes on waiting under the help page.
+  expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "no prompt after the help page"
+  press q
+  expect_screen 'Are you sure you want to quit\?' "no quit question"
+  press y
+  expect_screen '^EXIT=0$' "kel did not end with exit code 0" "${1:-5}"
+  expect_screen 'Thank you for using KEL\. Good-bye!' "farewell line not left on the screen"
+  expect_screen '^kel-test\$ *$' "shell prompt not back"
+}

@@ -18,15 +18,5 @@ press C-c
 sleep 1
 screen_text | grep -q '^EXIT=' && fail "Ctrl-C ended kel"
 
-press C-o
-expect_screen '^ *Help: Main Menu' "Ctrl-O shows no help page of the main menu"
-expect_screen '\[PAUSE\]' "the help page does not wait"
-press Space
-expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "no prompt after the help page"
-press q
-expect_screen 'Are you sure you want to quit\?' "no quit question"
-press y
-expect_screen '^EXIT=0$' "kel did not end with exit code 0" 15
-expect_screen 'Thank you for using KEL\. Good-bye!' "farewell line not left on the console"
-expect_screen '^kel-test\$ *$' "shell prompt not back"
+expect_help_then_quit 15
 echo "PASS"
