@@ -164,6 +164,17 @@ int open_flags(OpenMode mode) {
   return O_RDONLY;
 }
 
+FileIdentity identity_of(const struct stat& st) {
+  constexpr int64_t NS = 1000000000;
+  FileIdentity id;
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
+  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  return id;
+}
+
 int whence_of(Origin origin) {
   switch (origin) {
     case Origin::start:
@@ -281,13 +292,15 @@ bool File::truncate(long new_length) {
   return ::ftruncate(fd_, new_length) == 0;
 }
 
+// The open file as its descriptor knows it, whatever has been renamed over
+// its path since; the entry at the path is not followed.
 bool is_same_file(const File& file, std::string_view dos_path) {
   const auto host = resolve_path(dos_path);
-  struct stat open_status {};
   struct stat path_status {};
-  return host && file.is_open() && ::stat(file.host_path().c_str(), &open_status) == 0 &&
-         ::lstat(host->c_str(), &path_status) == 0 && open_status.st_dev == path_status.st_dev &&
-         open_status.st_ino == path_status.st_ino;
+  if (!host || ::lstat(host->c_str(), &path_status) != 0) return false;
+  const auto open_id = file.identity();
+  const FileIdentity path_id = identity_of(path_status);
+  return open_id && open_id->device == path_id.device && open_id->inode == path_id.inode;
 }
 
 bool File::sync() {
@@ -301,17 +314,10 @@ bool File::sync() {
   return result == 0 || errno == EINVAL || errno == EROFS;
 }
 
-std::optional<FileIdentity> File::identity() {
+std::optional<FileIdentity> File::identity() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-  constexpr int64_t NS = 1000000000;
-  FileIdentity id;
-  id.size = static_cast<int64_t>(st.st_size);
-  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
-  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
-  id.inode = static_cast<uint64_t>(st.st_ino);
-  id.device = static_cast<uint64_t>(st.st_dev);
-  return id;
+  return identity_of(st);
 }
 
 bool remove_file(std::string_view dos_path) {
