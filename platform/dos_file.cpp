@@ -143,11 +143,6 @@ std::string resolve_component(const std::string& dir, std::string_view name, boo
   return exact;
 }
 
-bool opens_for_creation(OpenMode mode) {
-  return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
-         mode == OpenMode::create_exclusive;
-}
-
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::read_only:
@@ -208,12 +203,6 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
     path = resolve_component(path, parts[i], i + 1 == parts.size(), creating);
   }
   return path;
-}
-
-bool File::open(std::string_view dos_path, OpenMode mode) {
-  close();
-  const auto host = resolve_path(dos_path, opens_for_creation(mode));
-  return host && open_host(*host, mode);
 }
 
 bool File::open_host(const std::string& host_path, OpenMode mode) {
@@ -318,12 +307,6 @@ std::optional<FileIdentity> File::identity() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
   return identity_of(st);
-}
-
-bool remove_file(std::string_view dos_path) {
-  auto host = resolve_path(dos_path);
-  if (!host) return false;
-  return ::unlink(host->c_str()) == 0;
 }
 
 bool file_exists(std::string_view dos_path) {

@@ -203,12 +203,6 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   return path;
 }
 
-bool File::open(std::string_view dos_path, OpenMode mode) {
-  close();
-  auto host = resolve_path(dos_path, request_for(mode).disposition != OPEN_EXISTING);
-  return host && open_host(*host, mode);
-}
-
 bool File::open_host(const std::string& host_path, OpenMode mode) {
   close();
   const OpenRequest request = request_for(mode);
@@ -299,12 +293,6 @@ long File::length() {
 bool File::truncate(long new_length) {
   if (fd_ < 0 || new_length < 0) return false;
   return cut_to(handle_of(fd_), new_length);
-}
-
-bool remove_file(std::string_view dos_path) {
-  auto host = resolve_path(dos_path);
-  if (!host) return false;
-  return ::DeleteFileA(host->c_str()) != 0;
 }
 
 bool file_exists(std::string_view dos_path) {
