@@ -65,11 +65,6 @@ bool locale_named_utf8() {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 int colour_combinations() {
   return (bright_colours ? 16 : 8) * 8;
 }
@@ -275,6 +270,11 @@ void return_below_the_last_screen(const bios::TextScreen& screen) {
 }
 
 }  // namespace
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
 
 bool start() {
   const auto description = read_terminal_description();
