@@ -65,34 +65,35 @@ bool locale_named_utf8() {
   return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
-bool locale_is_utf8() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-}
-
 int colour_combinations() {
   return (bright_colours ? 16 : 8) * 8;
 }
 
-// The colours as set_up_colours() will find them, from the terminal
-// description alone: for the rows printed at the end when curses never opened.
-void judge_colours(const TerminalDescription& description) {
-  colours = description.colours >= 8 && description.pairs > 0 && description.sets_colours;
-  pair_0_is_grey = description.resets_colours;
-  const int pairs_usable = pair_0_is_grey ? description.pairs : description.pairs - 1;
-  bright_colours = description.colours >= 16 && pairs_usable >= 128;
-  if (pairs_usable < colour_combinations()) colours = false;
-}
-
-void set_up_colours() {
-  colours = has_colors() && start_color() == OK;
+// Colours only where every combination of the screen gets a pair of its own:
+// one rule for what curses offers once open and for what the terminal
+// description promises before.
+void decide_colours(bool has_colours, bool grey_pair_0, int colour_count, int pair_count) {
+  colours = has_colours;
   bright_colours = false;
   pair_0_is_grey = false;
   if (!colours) return;
-  pair_0_is_grey = assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
-  const int pairs_usable = pair_0_is_grey ? COLOR_PAIRS : COLOR_PAIRS - 1;
-  bright_colours = COLORS >= 16 && pairs_usable >= 128;
+  pair_0_is_grey = grey_pair_0;
+  const int pairs_usable = pair_0_is_grey ? pair_count : pair_count - 1;
+  bright_colours = colour_count >= 16 && pairs_usable >= 128;
   if (pairs_usable < colour_combinations()) colours = false;
+}
+
+// From the terminal description alone: for the rows printed at the end when
+// curses never opened.
+void judge_colours(const TerminalDescription& description) {
+  decide_colours(description.colours >= 8 && description.pairs > 0 && description.sets_colours,
+                 description.resets_colours, description.colours, description.pairs);
+}
+
+void set_up_colours() {
+  const bool started = has_colors() && start_color() == OK;
+  const bool grey_pair_0 = started && assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
+  decide_colours(started, grey_pair_0, COLORS, COLOR_PAIRS);
 }
 
 void set_up_input() {
@@ -269,6 +270,11 @@ void return_below_the_last_screen(const bios::TextScreen& screen) {
 }
 
 }  // namespace
+
+bool locale_is_utf8() {
+  const char* codeset = nl_langinfo(CODESET);
+  return codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+}
 
 bool start() {
   const auto description = read_terminal_description();

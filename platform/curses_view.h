@@ -8,6 +8,10 @@
 
 namespace curses_view {
 
+// Whether the character set of the locale now set for LC_CTYPE is UTF-8: the
+// terminal's, once that is set from the environment.
+bool locale_is_utf8();
+
 // Checks that the terminal of standard output can show the screen; false
 // when it cannot (no TERM, no terminal description, no cursor addressing).
 // Curses itself takes the terminal at the first paint or key (open), so that

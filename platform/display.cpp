@@ -104,6 +104,14 @@ bool writes_transcript() {
   return (current_mode == Mode::transcript && state == State::running) || state == State::stopped;
 }
 
+// The transcript that what is written goes to: the one kept in memory, the
+// one pending for standard output, or none.
+std::string* transcript_for_notes() {
+  if (current_mode == Mode::memory && state == State::running) return &kept_transcript;
+  if (writes_transcript()) return &pending_output;
+  return nullptr;
+}
+
 // --- Teletype output of the console on the text screen -----------------
 
 void teletype_scroll() {
@@ -226,20 +234,14 @@ Mode mode() {
   return current_mode;
 }
 
+// Once per character on the screen: the byte goes in as itself, with no run
+// of plain bytes to look for.
 void note_char(uint8_t c) {
-  if (current_mode == Mode::memory && state == State::running) {
-    append_transcript_byte(kept_transcript, c);
-  } else if (writes_transcript()) {
-    append_transcript_byte(pending_output, c);
-  }
+  if (std::string* out = transcript_for_notes()) append_transcript_byte(*out, c);
 }
 
 void note_text(const uint8_t* bytes, std::size_t count) {
-  if (current_mode == Mode::memory && state == State::running) {
-    append_transcript_bytes(kept_transcript, bytes, count);
-  } else if (writes_transcript()) {
-    append_transcript_bytes(pending_output, bytes, count);
-  }
+  if (std::string* out = transcript_for_notes()) append_transcript_bytes(*out, bytes, count);
 }
 
 void note_screen_changed(std::size_t count) {

@@ -143,11 +143,6 @@ std::string resolve_component(const std::string& dir, std::string_view name, boo
   return exact;
 }
 
-bool opens_for_creation(OpenMode mode) {
-  return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
-         mode == OpenMode::create_exclusive;
-}
-
 int open_flags(OpenMode mode) {
   switch (mode) {
     case OpenMode::read_only:
@@ -162,6 +157,17 @@ int open_flags(OpenMode mode) {
       return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
+}
+
+FileIdentity identity_of(const struct stat& st) {
+  constexpr int64_t NS = 1000000000;
+  FileIdentity id;
+  id.size = static_cast<int64_t>(st.st_size);
+  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
+  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.device = static_cast<uint64_t>(st.st_dev);
+  return id;
 }
 
 int whence_of(Origin origin) {
@@ -197,12 +203,6 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
     path = resolve_component(path, parts[i], i + 1 == parts.size(), creating);
   }
   return path;
-}
-
-bool File::open(std::string_view dos_path, OpenMode mode) {
-  close();
-  const auto host = resolve_path(dos_path, opens_for_creation(mode));
-  return host && open_host(*host, mode);
 }
 
 bool File::open_host(const std::string& host_path, OpenMode mode) {
@@ -281,13 +281,15 @@ bool File::truncate(long new_length) {
   return ::ftruncate(fd_, new_length) == 0;
 }
 
+// The open file as its descriptor knows it, whatever has been renamed over
+// its path since; the entry at the path is not followed.
 bool is_same_file(const File& file, std::string_view dos_path) {
   const auto host = resolve_path(dos_path);
-  struct stat open_status {};
   struct stat path_status {};
-  return host && file.is_open() && ::stat(file.host_path().c_str(), &open_status) == 0 &&
-         ::lstat(host->c_str(), &path_status) == 0 && open_status.st_dev == path_status.st_dev &&
-         open_status.st_ino == path_status.st_ino;
+  if (!host || ::lstat(host->c_str(), &path_status) != 0) return false;
+  const auto open_id = file.identity();
+  const FileIdentity path_id = identity_of(path_status);
+  return open_id && open_id->device == path_id.device && open_id->inode == path_id.inode;
 }
 
 bool File::sync() {
@@ -301,23 +303,10 @@ bool File::sync() {
   return result == 0 || errno == EINVAL || errno == EROFS;
 }
 
-std::optional<FileIdentity> File::identity() {
+std::optional<FileIdentity> File::identity() const {
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return std::nullopt;
-  constexpr int64_t NS = 1000000000;
-  FileIdentity id;
-  id.size = static_cast<int64_t>(st.st_size);
-  id.modified_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * NS + st.st_mtim.tv_nsec;
-  id.changed_ns = static_cast<int64_t>(st.st_ctim.tv_sec) * NS + st.st_ctim.tv_nsec;
-  id.inode = static_cast<uint64_t>(st.st_ino);
-  id.device = static_cast<uint64_t>(st.st_dev);
-  return id;
-}
-
-bool remove_file(std::string_view dos_path) {
-  auto host = resolve_path(dos_path);
-  if (!host) return false;
-  return ::unlink(host->c_str()) == 0;
+  return identity_of(st);
 }
 
 bool file_exists(std::string_view dos_path) {

@@ -83,7 +83,7 @@ class File {
   // Puts what was written on the disk; false when that fails.
   bool sync();
   // The identity of the open file now; nothing when it cannot be had.
-  std::optional<FileIdentity> identity();
+  std::optional<FileIdentity> identity() const;
   const std::string& host_path() const { return host_path_; }
 
  private:

@@ -268,6 +268,21 @@ TEST_F(DosFiles, IdentityChangesWithEveryChangeOfTheContents) {
   EXPECT_FALSE(closed.identity().has_value());
 }
 
+TEST_F(DosFiles, SameFileIsTheOpenFileItselfNotWhatNowStandsAtItsPath) {
+  write_whole(root_ / "Data" / "SUBS.LST", "s");
+  fs::create_symlink(root_ / "Data" / "SUBS.LST", root_ / "Data" / "link.lst");
+  dos::File file;
+  ASSERT_TRUE(file.open("DATA\\SUBS.LST", dos::OpenMode::read_only));
+  EXPECT_TRUE(dos::is_same_file(file, "data\\subs.lst"));
+  EXPECT_FALSE(dos::is_same_file(file, "DATA\\LINK.LST")) << "a symbolic link is not followed";
+  EXPECT_FALSE(dos::is_same_file(file, "DATA\\SUB\\CONFIG.KEL"));
+  EXPECT_FALSE(dos::is_same_file(file, "DATA\\NONE.LST"));
+  EXPECT_FALSE(dos::is_same_file(dos::File{}, "DATA\\SUBS.LST"));
+  write_whole(root_ / "Data" / "new.lst", "n");
+  fs::rename(root_ / "Data" / "new.lst", root_ / "Data" / "SUBS.LST");
+  EXPECT_FALSE(dos::is_same_file(file, "DATA\\SUBS.LST")) << "another file renamed over it";
+}
+
 TEST_F(DosFiles, MovingAFileHandsOverTheDescriptor) {
   dos::File first;
   ASSERT_TRUE(first.open("DATA\\SUB\\CONFIG.KEL", dos::OpenMode::read_only));

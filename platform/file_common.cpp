@@ -1,6 +1,6 @@
-// The parts of the DOS file services that are the same on every host: moving
-// an open file, whole reads, directories, and the write hook that tests use to
-// make writes fail or come back short.
+// The parts of the DOS file services that are the same on every host: opening
+// and removing by DOS path, moving an open file, whole reads, directories, and
+// the write hook that tests use to make writes fail or come back short.
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -14,6 +14,11 @@ namespace dos {
 namespace {
 
 WriteHook write_hook;
+
+bool opens_for_creation(OpenMode mode) {
+  return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
+         mode == OpenMode::create_exclusive;
+}
 
 }  // namespace
 
@@ -33,6 +38,12 @@ File& File::operator=(File&& other) noexcept {
     other.fd_ = -1;
   }
   return *this;
+}
+
+bool File::open(std::string_view dos_path, OpenMode mode) {
+  close();
+  const auto host = resolve_path(dos_path, opens_for_creation(mode));
+  return host && open_host(*host, mode);
 }
 
 long File::read_fully(void* buffer, std::size_t count) {
@@ -68,6 +79,11 @@ std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
   dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
   if (dos_prefix.empty()) return std::string(".");
   return resolve_path(dos_prefix);
+}
+
+bool remove_file(std::string_view dos_path) {
+  const auto host = resolve_path(dos_path);
+  return host && remove_host_file(*host);
 }
 
 bool directory_exists(std::string_view dos_path) {

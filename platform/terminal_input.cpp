@@ -1,7 +1,6 @@
 // Keys on a POSIX system: the bytes of standard input when it is not a
 // terminal, and the terminal's keys otherwise (through curses when it shows
 // the screen, from the terminal in raw mode when it does not).
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 
@@ -50,8 +48,7 @@ keys::RawDecoder& terminal_decoder() {
     // The terminal's character set is the locale's; curses sets it up when it
     // takes the terminal, raw mode needs it here.
     std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    decoder.emplace(escape_delay_ms(), codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0);
+    decoder.emplace(escape_delay_ms(), curses_view::locale_is_utf8());
   }
   return *decoder;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -194,6 +195,39 @@ TEST(VideoBios, ChangesBumpTheGenerationAndReadsDoNot) {
   EXPECT_EQ(bios::screen().generation, before);
   write_char('a', 0x07);
   EXPECT_GT(bios::screen().generation, before);
+}
+
+// The span expected as (first, last), and the cells written on a screen of
+// light grey spaces: light grey themselves unless an attribute is given.
+TEST(VideoBios, RowsLeftAtExitRunFromTheFirstTextDownToTheCursor) {
+  struct Put {
+    int row, col;
+    uint8_t ch;
+    uint8_t attr = 0x07;
+  };
+  const struct {
+    const char* what;
+    int cursor_row, cursor_col;
+    int first, last;
+    std::vector<Put> cells;
+  } cases[] = {
+      {"the cursor's row past its start", 3, 5, 3, 3, {{3, 0, 'a'}}},
+      {"the cursor's row at its start", 3, 0, 1, 1, {{1, 0, 'a'}, {3, 0, 'b'}}},
+      {"blank rows left out at the ends, kept between", 9, 0, 2, 5, {{2, 7, 'a'}, {5, 79, 'b'}}},
+      {"a space on colour counts", 7, 3, 1, 4, {{1, 0, 'a'}, {4, 10, ' ', 0x10}, {6, 1, 0, 0x8F}}},
+      {"a cursor below the screen's 25 rows", 40, 1, 24, 24, {{24, 0, 'a'}, {30, 0, 'z'}}},
+      {"nothing but blanks", 12, 4, 0, -1, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bios::TextScreen screen;
+    screen.cursor_row = c.cursor_row;
+    screen.cursor_col = c.cursor_col;
+    for (const Put& put : c.cells) screen.cells[put.row][put.col] = {put.ch, put.attr};
+    const bios::RowSpan span = bios::rows_left_at_exit(screen);
+    EXPECT_EQ(span.first, c.first);
+    EXPECT_EQ(span.last, c.last);
+  }
 }
 
 }  // namespace

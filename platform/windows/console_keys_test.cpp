@@ -5,7 +5,11 @@
 
 #include <string>
 
+#include "platform/test_key_bytes.h"
+
 namespace {
+
+using keytest::ext;
 
 KEY_EVENT_RECORD key(WORD virtual_key, wchar_t ch, DWORD modifiers = 0, WORD repeat = 1) {
   KEY_EVENT_RECORD event{};
@@ -15,10 +19,6 @@ KEY_EVENT_RECORD key(WORD virtual_key, wchar_t ch, DWORD modifiers = 0, WORD rep
   event.uChar.UnicodeChar = ch;
   event.dwControlKeyState = modifiers;
   return event;
-}
-
-std::string ext(uint8_t scan) {
-  return std::string{'\0', static_cast<char>(scan)};
 }
 
 TEST(ConsoleKeys, EveryKindOfKeyBecomesItsDosBytes) {

@@ -126,23 +126,6 @@ DWORD move_method(Origin origin) {
   return FILE_BEGIN;
 }
 
-struct FileId {
-  DWORD volume = 0;
-  DWORD index_high = 0;
-  DWORD index_low = 0;
-};
-
-std::optional<FileId> file_id(const std::string& path, DWORD flags) {
-  const HANDLE handle = ::CreateFileA(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
-                                      flags | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool known = ::GetFileInformationByHandle(handle, &info) != 0;
-  ::CloseHandle(handle);
-  if (!known) return std::nullopt;
-  return FileId{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
-}
-
 // One read from `offset` on; a synchronous handle moves its position with it.
 bool read_chunk_at(HANDLE handle, long long offset, char* out, DWORD count, DWORD& got) {
   OVERLAPPED where{};
@@ -176,6 +159,31 @@ int64_t changed_ns(HANDLE handle, const FILETIME& last_write) {
   return unix_ns(last_write);
 }
 
+std::optional<FileIdentity> identity_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
+  FileIdentity id;
+  id.size =
+      static_cast<int64_t>((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  id.modified_ns = unix_ns(info.ftLastWriteTime);
+  id.changed_ns = changed_ns(handle, info.ftLastWriteTime);
+  id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.device = info.dwVolumeSerialNumber;
+  return id;
+}
+
+// The entry at the path itself: a symbolic link or junction there is not
+// followed, and a directory can be looked at as well.
+std::optional<FileIdentity> entry_identity(const std::string& path) {
+  const HANDLE handle =
+      ::CreateFileA(path.c_str(), 0, SHARE_ALL, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
+  const auto id = identity_of(handle);
+  ::CloseHandle(handle);
+  return id;
+}
+
 std::string in_directory(const std::string& dir, const char* pattern) {
   if (dir.empty()) return pattern;
   const char last = dir.back();
@@ -193,12 +201,6 @@ std::optional<std::string> resolve_path(std::string_view dos_path, bool creating
   std::replace(path.begin(), path.end(), '\\', '/');
   if (creating) match_or_lower_last_component(path);
   return path;
-}
-
-bool File::open(std::string_view dos_path, OpenMode mode) {
-  close();
-  auto host = resolve_path(dos_path, request_for(mode).disposition != OPEN_EXISTING);
-  return host && open_host(*host, mode);
 }
 
 bool File::open_host(const std::string& host_path, OpenMode mode) {
@@ -293,12 +295,6 @@ bool File::truncate(long new_length) {
   return cut_to(handle_of(fd_), new_length);
 }
 
-bool remove_file(std::string_view dos_path) {
-  auto host = resolve_path(dos_path);
-  if (!host) return false;
-  return ::DeleteFileA(host->c_str()) != 0;
-}
-
 bool file_exists(std::string_view dos_path) {
   auto host = resolve_path(dos_path);
   if (!host) return false;
@@ -306,13 +302,15 @@ bool file_exists(std::string_view dos_path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+// The open file as its handle knows it, whatever has been renamed over its
+// path since.
 bool is_same_file(const File& file, std::string_view dos_path) {
   const auto host = resolve_path(dos_path);
   if (!file.is_open() || !host) return false;
-  const auto open_id = file_id(file.host_path(), 0);
-  const auto entry_id = file_id(*host, FILE_FLAG_OPEN_REPARSE_POINT);
-  return open_id && entry_id && open_id->volume == entry_id->volume &&
-         open_id->index_high == entry_id->index_high && open_id->index_low == entry_id->index_low;
+  const auto open_id = file.identity();
+  const auto entry_id = entry_identity(*host);
+  return open_id && entry_id && open_id->device == entry_id->device &&
+         open_id->inode == entry_id->inode;
 }
 
 bool File::sync() {
@@ -324,19 +322,9 @@ bool File::sync() {
   return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION;
 }
 
-std::optional<FileIdentity> File::identity() {
+std::optional<FileIdentity> File::identity() const {
   if (fd_ < 0) return std::nullopt;
-  const HANDLE handle = handle_of(fd_);
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(handle, &info)) return std::nullopt;
-  FileIdentity id;
-  id.size =
-      static_cast<int64_t>((static_cast<ULONGLONG>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
-  id.modified_ns = unix_ns(info.ftLastWriteTime);
-  id.changed_ns = changed_ns(handle, info.ftLastWriteTime);
-  id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  id.device = info.dwVolumeSerialNumber;
-  return id;
+  return identity_of(handle_of(fd_));
 }
 
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir) {

@@ -169,6 +169,19 @@ TEST_F(WindowsFiles, SameFileIsKnownWhateverTheCaseOfItsName) {
   EXPECT_FALSE(dos::is_same_file(dos::File{}, prefix() + "SUBS.LST"));
 }
 
+// The open file moved away and another put at its name, which is what
+// Windows allows of a file that is open.
+TEST_F(WindowsFiles, SameFileIsNotAnotherPutAtItsNameSince) {
+  const std::string path = dir_.path() + "/SUBS.LST";
+  ASSERT_TRUE(fixture::write_file(path, std::string("s")));
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "SUBS.LST", dos::OpenMode::read_only));
+  ASSERT_TRUE(::MoveFileExA(path.c_str(), (dir_.path() + "/OLD.LST").c_str(), 0));
+  ASSERT_TRUE(fixture::write_file(path, std::string("n")));
+  EXPECT_FALSE(dos::is_same_file(file, prefix() + "SUBS.LST"));
+  EXPECT_TRUE(dos::is_same_file(file, prefix() + "OLD.LST"));
+}
+
 TEST_F(WindowsFiles, AnOpenFileCanBeRemoved) {
   ASSERT_TRUE(fixture::write_file(dir_.path() + "/A1B2C3D4.0", std::string("message")));
   dos::File file;
