@@ -197,6 +197,8 @@ CompiledResult read_compiled_description(std::string_view term) {
     if (text == CompiledEntry::Text::malformed) malformed = true;
     return text == CompiledEntry::Text::present;
   };
+  // Every string is looked at, none skipped by a short-circuit, so that a
+  // malformed one sends the whole description to curses.
   TerminalDescription description;
   description.cursor_addressing = has(CURSOR_ADDRESS);
   description.alternate_screen = has(ENTER_CA_MODE);
