@@ -12,6 +12,7 @@
 #include "app/network.h"
 #include "app/settings.h"
 #include "netupdate/network_info.h"
+#include "netupdate/roles.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
@@ -42,7 +43,6 @@ constexpr char OPTIONS_KEYS[] = "?QOC\033";
 constexpr std::size_t MAX_PROMPT = 199;
 constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
 constexpr char PRODUCT_NAME[] = "Durmaven ";
-constexpr auto WWIV_ONLY = in_color<6>("These options only work for WWIV type networks");
 constexpr char QUIT_QUESTION[] = "\0035Are you sure you want to quit? \0030";
 
 bool expert() {
