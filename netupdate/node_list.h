@@ -1,7 +1,7 @@
 #pragma once
 // What the update sender, the notice writer and the ping share: the node list
-// of BBSDATA.NET and the assembly of a packet in memory, so that each packet
-// reaches its packet file with one write.
+// of BBSDATA.NET, the reading of an information file, and the assembly of a
+// packet in memory, so that each packet reaches its packet file with one write.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
 #include "records/network_records.h"
 #include "records/record_file.h"
 
@@ -20,6 +21,10 @@ using NodeListFile = RecordFile<NodeRecord>;
 
 // The whole records of an open BBSDATA.NET, at most MAX_LISTED_NODES.
 std::size_t listed_records(NodeListFile& node_file);
+
+// The first `max` bytes of an open information file; nothing when it cannot
+// be read.
+std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max);
 
 // The calendar time as the 32-bit date of a NetHeader.
 uint32_t packet_date();
