@@ -92,11 +92,6 @@ bool file_exists(std::string_view path) {
   return dos::file_exists(path);
 }
 
-void ping_network(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  ping_network(net, flags, node_lists);
-}
-
 void ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   if (!require_role(ROLE_NONE, net, flags)) return;
   std::string directory = net.directory();

@@ -86,21 +86,6 @@ void send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& nod
   send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
 }
 
-void send_subs_list(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_subs_list(net, flags, node_lists);
-}
-
-void send_full_update(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_full_update(net, flags, node_lists);
-}
-
-void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_fbackhdr(net, flags, node_lists);
-}
-
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                       uint16_t minor_type, const char* sender_role, NodeListCache& node_lists) {
   if (net.packet_form == PacketForm::wwiv5) {
