@@ -4,20 +4,15 @@
 
 namespace {
 
-// File times are as coarse as the file system keeps them (two seconds on
-// FAT): a file changed this shortly before it is read may change again
-// without a visible difference in its identity, so its records are not kept.
-constexpr int64_t SETTLED_NS = 2'000'000'000;
-
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
-  return identity.modified_ns < read_at_ns - SETTLED_NS &&
-         identity.changed_ns < read_at_ns - SETTLED_NS;
+bool settled(const dos::FileIdentity& identity, int64_t read_at_ns, int64_t settle_ns) {
+  return identity.modified_ns < read_at_ns - settle_ns &&
+         identity.changed_ns < read_at_ns - settle_ns;
 }
 
 std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
@@ -51,7 +46,7 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   const std::span<const NodeRecord> list(records_.get(), count_);
   numbers_ = node_numbers_of(list);
   directory_ = directory;
-  if (identity && settled(*identity, now_ns())) identity_ = identity;
+  if (identity && settled(*identity, now_ns(), settle_.count())) identity_ = identity;
   return list;
 }
 
