@@ -19,8 +19,9 @@ constexpr std::size_t MAX_LISTED_NODES = 0xFFFF;
 
 using NodeListFile = RecordFile<NodeRecord>;
 
-// The whole records of an open BBSDATA.NET, at most MAX_LISTED_NODES.
-std::size_t listed_records(NodeListFile& node_file);
+// The whole records of a BBSDATA.NET of `length` bytes, at most
+// MAX_LISTED_NODES; none for a length that could not be had (negative).
+std::size_t listed_records(int64_t length);
 
 // The first `max` bytes of an open information file; nothing when it cannot
 // be read.

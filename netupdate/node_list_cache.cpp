@@ -36,8 +36,10 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   records_.reset();
   count_ = 0;
   numbers_.clear();
-  if (node_file.count() < 0) return std::nullopt;
-  const std::size_t wanted = listed_records(node_file);
+  // The identity holds the length: no second look at the file for it.
+  const int64_t length = identity ? identity->size : node_file.file().length();
+  if (length < 0) return std::nullopt;
+  const std::size_t wanted = listed_records(length);
   records_ = std::make_unique_for_overwrite<NodeRecord[]>(wanted);
   const long got = node_file.file().read_at(0, records_.get(), wanted * sizeof(NodeRecord));
   if (got < 0) return std::nullopt;
