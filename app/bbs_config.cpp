@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 
 #include "app/network.h"
 #include "app/settings.h"
@@ -55,8 +54,8 @@ bool wwiv5_settings_files(const SystemFiles& found) {
 
 // Without STATUS.DAT there is nothing to test, and loading goes on. WWIV 5
 // is newer than both, also while its STATUS.DAT still holds zeros.
-void refuse_old_software(const std::optional<BbsStatus>& status) {
-  if (wwiv5_bbs || !status || !software_too_old(*status)) return;
+void refuse_old_software(bool status_read, const BbsStatus& status) {
+  if (wwiv5_bbs || !status_read || !software_too_old(status)) return;
   display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
   std::exit(0);
 }
@@ -100,12 +99,12 @@ bool read_bbs_config_file() {
   return true;
 }
 
-std::optional<BbsStatus> read_bbs_status() {
-  BbsStatus status{};
+bool read_bbs_status(BbsStatus& status) {
+  status = BbsStatus{};
   RecordFile<BbsStatus> file;
-  if (!file.open(data_dir(), "STATUS.DAT")) return std::nullopt;
+  if (!file.open(data_dir(), "STATUS.DAT")) return false;
   file.read_at(0, &status, sizeof status);
-  return status;
+  return true;
 }
 
 bool software_too_old(const BbsStatus& status) {
@@ -113,8 +112,8 @@ bool software_too_old(const BbsStatus& status) {
 }
 
 bool bbs_software_too_old() {
-  const std::optional<BbsStatus> status = read_bbs_status();
-  return status && software_too_old(*status);
+  BbsStatus status;
+  return read_bbs_status(status) && software_too_old(status);
 }
 
 int16_t count_network_records(NetworkRecord& first) {
@@ -138,10 +137,11 @@ void load_configuration() {
   const bool wwiv5_settings = wwiv5_settings_files(read_system_settings());
   // STATUS.DAT only when the settings files leave the kind of BBS open; the
   // one reading serves the kind and the test of the versions.
-  const std::optional<BbsStatus> status = wwiv5_settings ? std::nullopt : read_bbs_status();
-  wwiv5_bbs = wwiv5_settings || is_wwiv5_net_version(status ? status->net_version : 0);
+  BbsStatus status{};
+  const bool status_read = !wwiv5_settings && read_bbs_status(status);
+  wwiv5_bbs = wwiv5_settings || is_wwiv5_net_version(status.net_version);
   current_network.packet_form = chosen_packet_form(wwiv5_bbs);
-  refuse_old_software(status);
+  refuse_old_software(status_read, status);
   load_settings(data_dir());
   count_networks();
   open_string_file();

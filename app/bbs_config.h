@@ -3,7 +3,6 @@
 // sysop's record of USER.LST), kel's settings and its resource files.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "records/bbs_records.h"
@@ -24,9 +23,9 @@ void load_configuration();
 // CONFIG.DAT from the current directory into bbs_config; false when it
 // cannot be opened for reading and writing.
 bool read_bbs_config_file();
-// STATUS.DAT from the data directory, as far as it reaches (the rest zero);
-// nothing when it cannot be opened.
-std::optional<BbsStatus> read_bbs_status();
+// STATUS.DAT from the data directory into `status`, as far as it reaches (the
+// rest zero); false, with all of it zero, when it cannot be opened.
+bool read_bbs_status(BbsStatus& status);
 // True when the status names BBS or network software too old to run with.
 bool software_too_old(const BbsStatus& status);
 // Both: false as well when there is no STATUS.DAT.
