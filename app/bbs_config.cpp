@@ -26,11 +26,17 @@ namespace {
 // of CONFIG.DAT.
 Wwiv5Settings json_settings;
 
+// What start-up found of the BBS's own settings files.
+struct SystemFiles {
+  bool config_json = false;
+  bool config_dat = false;
+};
+
 // config.json first; CONFIG.DAT for what it lacks, and not read at all when
-// config.json gives everything (its copy may be stale). True when CONFIG.DAT
-// was read.
-bool read_system_settings() {
-  json_settings = read_config_json().value_or(Wwiv5Settings{});
+// config.json gives everything (its copy may be stale).
+SystemFiles read_system_settings() {
+  const ConfigJson config_json = read_config_json();
+  json_settings = config_json.settings.value_or(Wwiv5Settings{});
   const bool config_dat = !json_settings.complete() && read_bbs_config_file();
   if (!json_settings.complete() && !config_dat) {
     display::console_write("CONFIG.DAT NOT FOUND.\n");
@@ -39,25 +45,17 @@ bool read_system_settings() {
   }
   if (json_settings.user_record_length)
     bbs_config.user_record_length = *json_settings.user_record_length;
-  return config_dat;
+  return {config_json.exists, config_dat};
 }
 
-uint16_t net_software_version() {
-  BbsStatus status{};
-  RecordFile<BbsStatus> file;
-  if (file.open(data_dir(), "STATUS.DAT")) file.read_at(0, &status, sizeof status);
-  return status.net_version;
-}
-
-bool is_wwiv5_bbs(bool config_dat_read) {
-  return config_json_exists() || (config_dat_read && has_wwiv5_signature(bbs_config)) ||
-         is_wwiv5_net_version(net_software_version());
+bool wwiv5_settings_files(const SystemFiles& found) {
+  return found.config_json || (found.config_dat && has_wwiv5_signature(bbs_config));
 }
 
 // Without STATUS.DAT there is nothing to test, and loading goes on. WWIV 5
 // is newer than both, also while its STATUS.DAT still holds zeros.
-void refuse_old_software() {
-  if (wwiv5_bbs || !bbs_software_too_old()) return;
+void refuse_old_software(bool status_read, const BbsStatus& status) {
+  if (wwiv5_bbs || !status_read || !software_too_old(status)) return;
   display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
   std::exit(0);
 }
@@ -101,12 +99,21 @@ bool read_bbs_config_file() {
   return true;
 }
 
-bool bbs_software_too_old() {
-  BbsStatus status{};
+bool read_bbs_status(BbsStatus& status) {
+  status = BbsStatus{};
   RecordFile<BbsStatus> file;
   if (!file.open(data_dir(), "STATUS.DAT")) return false;
   file.read_at(0, &status, sizeof status);
+  return true;
+}
+
+bool software_too_old(const BbsStatus& status) {
   return status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION;
+}
+
+bool bbs_software_too_old() {
+  BbsStatus status;
+  return read_bbs_status(status) && software_too_old(status);
 }
 
 int16_t count_network_records(NetworkRecord& first) {
@@ -127,9 +134,14 @@ std::string data_dir() {
 
 void load_configuration() {
   std::atexit(save_settings_at_exit);
-  wwiv5_bbs = is_wwiv5_bbs(read_system_settings());
+  const bool wwiv5_settings = wwiv5_settings_files(read_system_settings());
+  // STATUS.DAT only when the settings files leave the kind of BBS open; the
+  // one reading serves the kind and the test of the versions.
+  BbsStatus status{};
+  const bool status_read = !wwiv5_settings && read_bbs_status(status);
+  wwiv5_bbs = wwiv5_settings || is_wwiv5_net_version(status.net_version);
   current_network.packet_form = chosen_packet_form(wwiv5_bbs);
-  refuse_old_software();
+  refuse_old_software(status_read, status);
   load_settings(data_dir());
   count_networks();
   open_string_file();

@@ -23,8 +23,12 @@ void load_configuration();
 // CONFIG.DAT from the current directory into bbs_config; false when it
 // cannot be opened for reading and writing.
 bool read_bbs_config_file();
-// True when STATUS.DAT in the data directory names BBS or network software
-// too old to run with; false as well when there is no STATUS.DAT.
+// STATUS.DAT from the data directory into `status`, as far as it reaches (the
+// rest zero); false, with all of it zero, when it cannot be opened.
+bool read_bbs_status(BbsStatus& status);
+// True when the status names BBS or network software too old to run with.
+bool software_too_old(const BbsStatus& status);
+// Both: false as well when there is no STATUS.DAT.
 bool bbs_software_too_old();
 // The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
 // record in `first`; 0 when it cannot be opened.

@@ -146,9 +146,13 @@ bool scan_switch(int argc, const char* const* argv, char letter) {
   return false;
 }
 
-void kel_main(int argc, const char* const* argv) {
+void install_program_hooks() {
   set_help_hook(show_help_of_menu);
   set_answer_word_hook(answer_word);
+}
+
+void kel_main(int argc, const char* const* argv) {
+  install_program_hooks();
   load_configuration();
   select_network(decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);

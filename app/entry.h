@@ -7,4 +7,7 @@ extern const char BUILD_STAMP[];
 
 // True when an argument after the program name is a switch for `letter`.
 bool scan_switch(int argc, const char* const* argv, char letter);
+// The terminal's hooks into the program: the help key's page of the menu in
+// use, and the words of a yes and a no answer from the string file.
+void install_program_hooks();
 [[noreturn]] void kel_main(int argc, const char* const* argv);

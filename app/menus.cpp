@@ -12,6 +12,7 @@
 #include "app/network.h"
 #include "app/settings.h"
 #include "netupdate/network_info.h"
+#include "netupdate/roles.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
@@ -42,7 +43,6 @@ constexpr char OPTIONS_KEYS[] = "?QOC\033";
 constexpr std::size_t MAX_PROMPT = 199;
 constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
 constexpr char PRODUCT_NAME[] = "Durmaven ";
-constexpr auto WWIV_ONLY = in_color<6>("These options only work for WWIV type networks");
 constexpr char QUIT_QUESTION[] = "\0035Are you sure you want to quit? \0030";
 
 bool expert() {
@@ -57,8 +57,11 @@ void show_screen_unless_expert(int16_t menu) {
   show_menu_unless_expert(gfiles_dir(), expert(), menu);
 }
 
+// A prompt that names the network in use; with it the network's own node
+// becomes the one that the operations send from.
 void write_prompt(const std::string& prompt) {
   terminal.write_centered(prompt.c_str());
+  current_network.own_node = current_network.record.own_node;
 }
 
 // A prompt that names the own node and the network in use.
@@ -66,7 +69,6 @@ void write_network_prompt(int16_t text) {
   const std::string name = current_network.name();
   const unsigned own_node = current_network.record.own_node;
   write_prompt(format_text(string_file.text(text), {own_node, name.c_str()}, MAX_PROMPT));
-  current_network.own_node = current_network.record.own_node;
 }
 
 void write_main_prompt() {
@@ -76,7 +78,6 @@ void write_main_prompt() {
   }
   const std::string name = current_network.name();
   write_prompt(format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT));
-  current_network.own_node = current_network.record.own_node;
 }
 
 // The prompt of a menu without a network in it, written as it stands.
@@ -108,8 +109,8 @@ void write_options_prompt() {
   write_plain_prompt(TEXT_OPTIONS_PROMPT);
 }
 
-// Escape, + and - act alike in every sub-menu that has them; true when the
-// key was one of them.
+// Escape, + and - act alike in every menu that has them (the information
+// and options menus have Escape only); true when the key was one of them.
 bool common_key(uint8_t key, bool blank_before_quit) {
   switch (key) {
     case ESCAPE:
@@ -251,10 +252,8 @@ void info_menu() {
   show_screen_unless_expert(INFO_MENU);
   for (;;) {
     const uint8_t key = next_key(INFO_MENU, write_info_prompt, INFO_KEYS);
-    if (key == ESCAPE) {
-      terminal.new_lines(1);
-      confirm_quit(0);
-    } else if (key == 'Q') {
+    if (common_key(key, true)) continue;
+    if (key == 'Q') {
       return;
     } else if (key == '?') {
       show_screen_again(INFO_MENU);
@@ -268,11 +267,8 @@ void options_menu() {
   show_screen_unless_expert(OPTIONS_MENU);
   for (;;) {
     const uint8_t key = next_key(OPTIONS_MENU, write_options_prompt, OPTIONS_KEYS);
+    if (common_key(key, true)) continue;
     switch (key) {
-      case ESCAPE:
-        terminal.new_lines(1);
-        confirm_quit(0);
-        break;
       case 'Q':
         return;
       case '?':

@@ -80,14 +80,6 @@ struct ProgramEnded {
   throw ProgramEnded{exit_code};
 }
 
-const char* answer_word(int answer) {
-  return string_file.text(answer == 1 ? 34 : 35);
-}
-
-void show_help_page() {
-  show_help_screen(gfiles_dir());
-}
-
 // How a run of the menus ended.
 enum class End { returned, quit, keys_ran_out };
 
@@ -100,8 +92,7 @@ class MenusTest : public nettest::NetworkFixture {
     bbs_config = BbsConfig{};
     user_record = UserRecord{};
     dos::set_program_end_hook(leave_menus);
-    set_answer_word_hook(answer_word);
-    set_help_hook(show_help_page);
+    install_program_hooks();
   }
   void TearDown() override {
     dos::set_program_end_hook(nullptr);

@@ -3,8 +3,10 @@
 
 #include "app/network.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "app/bbs_config.h"
@@ -26,19 +28,16 @@ bool read_network_record(int16_t n, NetworkRecord& record) {
   return file.open(data_dir(), "NETWORKS.DAT") && file.read(n, record);
 }
 
-uint16_t count_index_entries() {
+// The whole index, whatever its size; nothing when it cannot be opened.
+std::optional<std::vector<uint16_t>> read_index() {
   NodeIndexFile file;
-  if (!file.open(current_network.directory(), "BBSDATA.IND")) return 0xFFFF;
-  const long entries = file.count();
-  if (entries < 0) return 0xFFFF;
-  return static_cast<uint16_t>(entries > MAX_NODE_COUNT ? MAX_NODE_COUNT : entries);
+  if (!file.open(current_network.directory(), "BBSDATA.IND")) return std::nullopt;
+  return file.read_all(SIZE_MAX);
 }
 
-// The whole index, whatever its size; empty when it cannot be read.
-std::vector<uint16_t> read_index() {
-  NodeIndexFile file;
-  if (!file.open(current_network.directory(), "BBSDATA.IND")) return {};
-  return file.read_all(SIZE_MAX);
+uint16_t count_index_entries(const std::optional<std::vector<uint16_t>>& index) {
+  if (!index) return 0xFFFF;
+  return static_cast<uint16_t>(std::min<std::size_t>(index->size(), MAX_NODE_COUNT));
 }
 
 struct RoleBits {
@@ -73,14 +72,16 @@ void select_network(int16_t n) {
   current_network.own_node = record.own_node;
   current_network.is_nc = current_network.is_gc = current_network.is_ac = 0;
   if (record.type != NET_TYPE_WWIV) return;
-  current_network.node_count = count_index_entries();
-  current_network.own_record = find_own_node(current_network.own_node);
+  // The index is read once for the count and the search.
+  const std::optional<std::vector<uint16_t>> index = read_index();
+  current_network.node_count = count_index_entries(index);
+  current_network.own_record =
+      find_own_node(index.value_or(std::vector<uint16_t>{}), current_network.own_node);
   read_roles(current_network.own_record);
 }
 
-NodeRecord find_own_node(uint16_t node) {
+NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node) {
   NodeRecord result{};
-  std::vector<uint16_t> index = read_index();
   std::size_t position = 0;
   while (position < index.size() && index[position] != node) ++position;
   if (position == index.size()) return result;

@@ -3,6 +3,7 @@
 // through the networks of NETWORKS.DAT, and the action dispatcher.
 
 #include <cstdint>
+#include <vector>
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/roles.h"
@@ -20,7 +21,9 @@ constexpr int ACTION_PREV_NET = 5;
 constexpr int ACTION_SEND_FBACK = 6;
 
 void select_network(int16_t n);
-NodeRecord find_own_node(uint16_t node);
+// The record of BBSDATA.NET at the position of `node`'s first entry in the
+// index; all zero when there is none.
+NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node);
 void next_network();
 void previous_network();
 // require_role of the selected network with the settings' flags.

@@ -113,13 +113,14 @@ TEST_F(NetworkTest, OwnRecordIsTakenByItsPositionInTheIndex) {
   for (uint16_t i = 0; i < 9; ++i) nodes.push_back(node(static_cast<uint16_t>(100 + i)));
   NetworkSetup net = wwiv_network("NET", nodes, 44);
   net.write_index = false;
-  net.files = {
-      {"BBSDATA.IND", std::string("\x64\0\x65\0\x66\0\x67\0\x68\0\x2C\0\x6A\0\x2C\0\x6C\0", 18)}};
+  const std::vector<uint16_t> index = {100, 101, 102, 103, 104, 44, 106, 44, 108};
+  const std::vector<uint8_t> index_bytes = nettest::Bytes().nodes(index).data;
+  net.files = {{"BBSDATA.IND", std::string(index_bytes.begin(), index_bytes.end())}};
   install_networks({net});
   EXPECT_EQ(current_network.own_record.node, 105);
   EXPECT_STREQ(current_network.own_record.system_name, "System 105");
-  EXPECT_EQ(find_own_node(108).node, 108);
-  EXPECT_EQ(find_own_node(44).node, 105);
+  EXPECT_EQ(find_own_node(index, 108).node, 108);
+  EXPECT_EQ(find_own_node(index, 44).node, 105);
 }
 
 TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/dos_file.h"
@@ -45,19 +46,36 @@ std::optional<Wwiv5Settings> parse_config_json(std::string_view text) {
   return settings;
 }
 
-bool config_json_exists() {
-  return dos::file_exists(CONFIG_JSON);
-}
+namespace {
 
-std::optional<Wwiv5Settings> read_config_json() {
-  dos::File file;
-  if (!file.open(CONFIG_JSON, dos::OpenMode::read_only)) return std::nullopt;
+std::optional<Wwiv5Settings> read_settings(dos::File& file) {
   const long length = file.length();
   if (length < 0 || length > MAX_CONFIG_JSON) return std::nullopt;
   std::string text(static_cast<std::size_t>(length), '\0');
   const long got = file.read_fully(text.data(), text.size());
   if (got != length) return std::nullopt;
   return parse_config_json(text);
+}
+
+// What dos::file_exists would say of the path found, for a file that cannot
+// be opened.
+bool entry_other_than_directory(const std::string& host) {
+  std::error_code error;
+  const auto status = std::filesystem::status(host, error);
+  return std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+}  // namespace
+
+ConfigJson read_config_json() {
+  // On a case-sensitive file system a name in another case costs a scan of
+  // the directory, so the name is matched only once.
+  const auto host = dos::resolve_path(CONFIG_JSON);
+  if (!host) return {};
+  dos::File file;
+  if (!file.open_host(*host, dos::OpenMode::read_only))
+    return {entry_other_than_directory(*host), std::nullopt};
+  return {true, read_settings(file)};
 }
 
 bool is_wwiv5_net_version(uint16_t net_version) {

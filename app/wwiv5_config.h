@@ -34,9 +34,14 @@ struct Wwiv5Settings {
 // The settings in the text of a config.json; nothing when it is not JSON
 // holding an object "config".
 std::optional<Wwiv5Settings> parse_config_json(std::string_view text);
-// config.json in the current directory, matched without regard to case.
-bool config_json_exists();
-std::optional<Wwiv5Settings> read_config_json();
+// config.json in the current directory, matched without regard to case and
+// looked up once: whether an entry that is not a directory stands there, and
+// the settings when it is one that parses.
+struct ConfigJson {
+  bool exists = false;
+  std::optional<Wwiv5Settings> settings;
+};
+ConfigJson read_config_json();
 
 // CONFIG.DAT as WWIV 5 writes it begins with "WWIV" and a NUL.
 bool has_wwiv5_signature(const BbsConfig& config);

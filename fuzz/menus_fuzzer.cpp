@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/bbs_config.h"
+#include "app/entry.h"
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/settings.h"
@@ -23,7 +24,6 @@
 #include "records/network_records.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
-#include "terminal/keys.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 #include "tools/bbs_fixture.h"
@@ -42,14 +42,6 @@ struct RunEnded {
 
 [[noreturn]] void end_run(int exit_code, std::string_view) {
   throw RunEnded{exit_code};
-}
-
-void show_help_page() {
-  show_help_screen(gfiles_dir());
-}
-
-const char* answer_word(int answer) {
-  return string_file.text(answer == 1 ? 34 : 35);
 }
 
 fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
@@ -154,8 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   load_bbs(setup, flags, network);
   const Settings before = settings;
   start_screen(keys, waiting_visible);
-  set_help_hook(show_help_page);
-  set_answer_word_hook(answer_word);
+  install_program_hooks();
   dos::set_program_end_hook(end_run);
 
   int exit_code = -1;

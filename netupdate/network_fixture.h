@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "netupdate/node_list_cache.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/network_records.h"
@@ -218,6 +219,8 @@ class NetworkFixture : public ::testing::Test {
 
   fixture::TempDir dir_;
   fixture::BbsSetup setup_;
+  // The node lists kept between the operations of one test, as in one run.
+  NodeListCache node_lists_;
 
   // The selected network and the options that the operations are given.
   CurrentNetwork& current_network;

@@ -6,10 +6,20 @@
 
 #include "terminal/terminal.h"
 
-std::size_t listed_records(NodeListFile& node_file) {
-  const long records = node_file.count();
-  if (records < 0) return 0;
-  return std::min(static_cast<std::size_t>(records), MAX_LISTED_NODES);
+std::size_t listed_records(int64_t length) {
+  if (length < 0) return 0;
+  return std::min(static_cast<std::size_t>(length / NodeListFile::RECORD_SIZE), MAX_LISTED_NODES);
+}
+
+std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max) {
+  const long length = file.length();
+  if (length < 0 || file.seek(0) < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(std::min(static_cast<std::size_t>(length), max));
+  const long got = file.read_fully(bytes.data(), bytes.size());
+  if (got < 0) return std::nullopt;
+  // A file cut shorter meanwhile travels as far as it reaches.
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
 }
 
 uint32_t packet_date() {

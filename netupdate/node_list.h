@@ -1,7 +1,7 @@
 #pragma once
 // What the update sender, the notice writer and the ping share: the node list
-// of BBSDATA.NET and the assembly of a packet in memory, so that each packet
-// reaches its packet file with one write.
+// of BBSDATA.NET, the reading of an information file, and the assembly of a
+// packet in memory, so that each packet reaches its packet file with one write.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "netupdate/packet/packet.h"
+#include "platform/dos_file.h"
 #include "records/network_records.h"
 #include "records/record_file.h"
 
@@ -18,8 +19,13 @@ constexpr std::size_t MAX_LISTED_NODES = 0xFFFF;
 
 using NodeListFile = RecordFile<NodeRecord>;
 
-// The whole records of an open BBSDATA.NET, at most MAX_LISTED_NODES.
-std::size_t listed_records(NodeListFile& node_file);
+// The whole records of a BBSDATA.NET of `length` bytes, at most
+// MAX_LISTED_NODES; none for a length that could not be had (negative).
+std::size_t listed_records(int64_t length);
+
+// The first `max` bytes of an open information file; nothing when it cannot
+// be read.
+std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max);
 
 // The calendar time as the 32-bit date of a NetHeader.
 uint32_t packet_date();

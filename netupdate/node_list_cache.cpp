@@ -4,20 +4,15 @@
 
 namespace {
 
-// File times are as coarse as the file system keeps them (two seconds on
-// FAT): a file changed this shortly before it is read may change again
-// without a visible difference in its identity, so its records are not kept.
-constexpr int64_t SETTLED_NS = 2'000'000'000;
-
 int64_t now_ns() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
 
-bool settled(const dos::FileIdentity& identity, int64_t read_at_ns) {
-  return identity.modified_ns < read_at_ns - SETTLED_NS &&
-         identity.changed_ns < read_at_ns - SETTLED_NS;
+bool settled(const dos::FileIdentity& identity, int64_t read_at_ns, int64_t settle_ns) {
+  return identity.modified_ns < read_at_ns - settle_ns &&
+         identity.changed_ns < read_at_ns - settle_ns;
 }
 
 std::vector<uint16_t> node_numbers_of(std::span<const NodeRecord> records) {
@@ -41,8 +36,10 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   records_.reset();
   count_ = 0;
   numbers_.clear();
-  if (node_file.count() < 0) return std::nullopt;
-  const std::size_t wanted = listed_records(node_file);
+  // The identity holds the length: no second look at the file for it.
+  const int64_t length = identity ? identity->size : node_file.file().length();
+  if (length < 0) return std::nullopt;
+  const std::size_t wanted = listed_records(length);
   records_ = std::make_unique_for_overwrite<NodeRecord[]>(wanted);
   const long got = node_file.file().read_at(0, records_.get(), wanted * sizeof(NodeRecord));
   if (got < 0) return std::nullopt;
@@ -51,7 +48,7 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   const std::span<const NodeRecord> list(records_.get(), count_);
   numbers_ = node_numbers_of(list);
   directory_ = directory;
-  if (identity && settled(*identity, now_ns())) identity_ = identity;
+  if (identity && settled(*identity, now_ns(), settle_.count())) identity_ = identity;
   return list;
 }
 

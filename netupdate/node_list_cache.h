@@ -3,6 +3,7 @@
 // notices and the ping share the records of BBSDATA.NET, read again only when
 // the file is no longer the one that was read.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,13 @@
 
 class NodeListCache {
  public:
+  // File times are as coarse as the file system keeps them (two seconds on
+  // FAT): a list changed less than `settle` before it is read may change
+  // again without a visible difference in its identity, so its records are
+  // not kept.
+  static constexpr std::chrono::nanoseconds DEFAULT_SETTLE = std::chrono::seconds(2);
+  explicit NodeListCache(std::chrono::nanoseconds settle = DEFAULT_SETTLE) : settle_(settle) {}
+
   // The whole records of `node_file`, the open BBSDATA.NET of the network
   // directory `directory`, at most MAX_LISTED_NODES of them in file order.
   // From memory when the file has the size, modification and change times,
@@ -28,6 +36,7 @@ class NodeListCache {
   const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
 
  private:
+  std::chrono::nanoseconds settle_;
   // One network's list, the last one asked for.
   std::string directory_;
   std::optional<dos::FileIdentity> identity_;

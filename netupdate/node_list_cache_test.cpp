@@ -6,9 +6,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "netupdate/network_fixture.h"
@@ -17,7 +18,13 @@
 
 namespace {
 
+using namespace std::chrono_literals;
+
 const std::vector<uint16_t> FIRST = {7, 1, 12};
+
+// Lists kept from their first read on: the tests wait for the file system's
+// clock themselves (wait_for_file_clock) instead of the settle interval.
+constexpr std::chrono::nanoseconds TRUSTED_AT_ONCE = 0ns;
 
 std::string node_list_bytes(const std::vector<uint16_t>& numbers) {
   const auto bytes = fixture::node_list_bytes(nettest::nodes_numbered(numbers));
@@ -32,6 +39,40 @@ void keep_modification_time(const std::string& path, const std::function<void()>
   std::filesystem::last_write_time(path, before);
 }
 
+std::optional<dos::FileIdentity> identity_of(const std::string& path) {
+  dos::File file;
+  if (!file.open_host(path, dos::OpenMode::read_only)) return std::nullopt;
+  return file.identity();
+}
+
+// Until a file written now gets later times than `path` has: from then on a
+// change of `path` shows in its times, however coarse the file system's clock.
+void wait_for_file_clock(const std::string& path) {
+  const auto written = identity_of(path);
+  ASSERT_TRUE(written.has_value());
+  const std::string probe = path + ".probe";
+  for (;;) {
+    ASSERT_TRUE(fixture::write_file(probe, "x"));
+    const auto now = identity_of(probe);
+    ASSERT_TRUE(now.has_value());
+    if (now->modified_ns > written->modified_ns && now->changed_ns > written->changed_ns) break;
+  }
+  std::filesystem::remove(probe);
+}
+
+#ifndef _WIN32
+// The bytes this process has read so far, from the kernel's I/O accounting.
+std::optional<long long> bytes_read() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  long long value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+#endif
+
 struct ChangeCase {
   const char* what;
   std::function<void(const std::string& path)> change;
@@ -40,21 +81,20 @@ struct ChangeCase {
 
 class NodeListCacheTest : public nettest::NetworkFixture {
  protected:
-  // One network per case, NETS\NET<i>\, all of nodes FIRST.
-  void install_networks(std::size_t count) {
+  // One network per case, NETS\NET<i>\, all of the same nodes.
+  void install_networks(std::size_t count, const std::vector<uint16_t>& nodes = FIRST) {
     fixture::BbsSetup setup;
     setup.resources = false;
     for (std::size_t i = 0; i < count; ++i) {
-      auto net = nettest::test_network(FIRST, 1);
+      auto net = nettest::test_network(nodes, 1);
       net.name = "NET" + std::to_string(i);
       net.directory = "NETS\\NET" + std::to_string(i) + "\\";
       net.files = {{"BBSLIST.NET", "list"}};
       setup.networks.push_back(net);
     }
     install(setup);
-    // A node list changed in the last two seconds is read again at every
-    // send, whatever its identity; these must be kept and reused.
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    select(count - 1);
+    wait_for_file_clock(node_list_path());
   }
 
   void select(std::size_t i) {
@@ -103,7 +143,7 @@ TEST_F(NodeListCacheTest, ASecondSendSeesEveryChangeOfTheNodeList) {
     const ChangeCase& c = cases[i];
     SCOPED_TRACE(c.what);
     select(i);
-    NodeListCache node_lists;
+    NodeListCache node_lists(TRUSTED_AT_ONCE);
     send(node_lists);
     c.change(node_list_path());
     send(node_lists);
@@ -121,7 +161,7 @@ TEST_F(NodeListCacheTest, ASecondSendSeesEveryChangeOfTheNodeList) {
 TEST_F(NodeListCacheTest, APingAfterASendSeesAChangedNodeList) {
   install_networks(1);
   select(0);
-  NodeListCache node_lists;
+  NodeListCache node_lists(TRUSTED_AT_ONCE);
   send(node_lists);
   keep_modification_time(node_list_path(), [&] {
     fixture::write_file(node_list_path(), node_list_bytes({7, 1, 99}));
@@ -130,6 +170,48 @@ TEST_F(NodeListCacheTest, APingAfterASendSeesAChangedNodeList) {
   const auto pings = packets_of("P4.NET");
   ASSERT_EQ(pings.size(), 1u);
   EXPECT_EQ(pings[0].nodes(), (std::vector<uint16_t>{7, 1, 99}));
+}
+
+// A list is kept only once both its times lie further back than the settle
+// interval; one changed more recently is read again at the next call.
+TEST_F(NodeListCacheTest, AListIsKeptOnlyOnceBothItsTimesLieBeforeTheSettleInterval) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the bytes read are counted through Linux's /proc/self/io";
+#else
+  if (!bytes_read()) GTEST_SKIP() << "no /proc/self/io";
+  struct Case {
+    const char* what;
+    std::chrono::nanoseconds settle;
+    std::chrono::hours modification_moved;  // from the time of writing
+    bool kept;
+  };
+  const Case cases[] = {
+      {"both before", TRUSTED_AT_ONCE, 0h, true},
+      {"changed within, modified before", 1h, -2h, false},
+      {"modified within", TRUSTED_AT_ONCE, 1h, false},
+  };
+  // Large enough to tell a reading of the list from the accounting's own.
+  const std::vector<uint16_t> nodes = nettest::numbers_from(1, 1000);
+  const long long list_bytes = static_cast<long long>(nodes.size() * sizeof(NodeRecord));
+  install_networks(std::size(cases), nodes);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    select(i);
+    const std::string path = node_list_path();
+    std::filesystem::last_write_time(path,
+                                     std::filesystem::last_write_time(path) + c.modification_moved);
+    NodeListFile node_file;
+    ASSERT_TRUE(node_file.open(current_network.directory(), "BBSDATA.NET"));
+    NodeListCache node_lists(c.settle);
+    ASSERT_TRUE(node_lists.records(current_network.directory(), node_file));
+
+    const long long before = bytes_read().value();
+    ASSERT_TRUE(node_lists.records(current_network.directory(), node_file));
+    const long long read = bytes_read().value() - before;
+    EXPECT_EQ(read < list_bytes, c.kept) << read << " bytes read";
+  }
+#endif
 }
 
 }  // namespace

@@ -36,10 +36,6 @@ void NoticeWriter::begin(const std::string& directory, uint16_t own_node, int16_
   own_node_ = own_node;
 }
 
-void NoticeWriter::add_node(uint16_t node) {
-  if (file_.is_open()) nodes_.push_back(node);
-}
-
 void NoticeWriter::add_nodes(const std::vector<uint16_t>& nodes) {
   if (file_.is_open()) nodes_.insert(nodes_.end(), nodes.begin(), nodes.end());
 }

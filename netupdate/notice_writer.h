@@ -23,7 +23,6 @@ class NoticeWriter {
   // Opens the notice packet file "P<number>.NET" in the network directory;
   // the notice comes from the own node.
   void begin(const std::string& directory, uint16_t own_node, int16_t packet_number);
-  void add_node(uint16_t node);
   void add_nodes(const std::vector<uint16_t>& nodes);
   // Completes the notice: `count` nodes and the text, dated now.
   void finish(uint16_t count, const char* text);

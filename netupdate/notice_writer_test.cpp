@@ -21,7 +21,7 @@ class NoticeWriterTest : public nettest::NetworkFixture {
   void write_notice(const std::vector<uint16_t>& nodes, uint16_t count, const char* text) {
     NoticeWriter notice;
     notice.begin(current_network.directory(), current_network.own_node, 7);
-    for (uint16_t node : nodes) notice.add_node(node);
+    notice.add_nodes(nodes);
     notice.finish(count, text);
     EXPECT_TRUE(notice.append());
   }
@@ -64,7 +64,7 @@ TEST_F(NoticeWriterTest, NoticesAlreadyThereStayUnchanged) {
 TEST_F(NoticeWriterTest, NothingReachesTheFileBeforeAppend) {
   NoticeWriter notice;
   notice.begin(current_network.directory(), current_network.own_node, 7);
-  notice.add_node(7);
+  notice.add_nodes({7});
   EXPECT_EQ(net_file("P7.NET").value_or(std::vector<uint8_t>{}).size(), 0u);
   notice.finish(1, "text");
   EXPECT_EQ(net_file("P7.NET").value_or(std::vector<uint8_t>{}).size(), 0u);
@@ -76,7 +76,7 @@ TEST_F(NoticeWriterTest, AbandonedNoticeLeavesNoTrace) {
   {
     NoticeWriter notice;
     notice.begin(current_network.directory(), current_network.own_node, 7);
-    notice.add_node(1);
+    notice.add_nodes({1});
     notice.finish(1, "update failed");
   }
   EXPECT_EQ(net_file("P7.NET").value(), kept);
@@ -94,7 +94,7 @@ TEST_F(NoticeWriterTest, PacketNumberNamesTheFile) {
   write_notice({7}, 1, "x");
   NoticeWriter other;
   other.begin(current_network.directory(), current_network.own_node, 3);
-  other.add_node(1);
+  other.add_nodes({1});
   other.finish(1, "y");
   EXPECT_TRUE(other.append());
   EXPECT_EQ(packets_of("P3.NET").size(), 1u);
@@ -109,7 +109,7 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
   NoticeWriter notice;
   notice.begin(current_network.directory(), current_network.own_node, 7);
   EXPECT_FALSE(notice.is_open());
-  notice.add_node(1);
+  notice.add_nodes({1});
   notice.finish(1, "x");
   EXPECT_FALSE(notice.append());
 }

@@ -74,7 +74,7 @@ bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, b
   const auto packet_path = bbs_path(directory, "P4.NET");
   if (!packet_path || !open_packet_file(packets, *packet_path)) return false;
 
-  std::size_t list_length = listed_records(node_file);
+  std::size_t list_length = listed_records(node_file.file().length());
   NetHeader header = make_net_header(net.own_node, PING_MAIN_TYPE, 0,
                                      static_cast<uint16_t>(list_length), date, 0, 0);
   std::vector<uint8_t> packet;
@@ -90,11 +90,6 @@ bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, b
 
 bool file_exists(std::string_view path) {
   return dos::file_exists(path);
-}
-
-void ping_network(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  ping_network(net, flags, node_lists);
 }
 
 void ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {

@@ -9,7 +9,6 @@
 
 // `flags` are the settings' SET_* bits: SET_SUPER_FAST, and SET_EXPERT for
 // a refusal. `node_lists` holds the network's node list between the
-// operations of a run; without it the list is read for this ping alone.
+// operations of a run.
 void ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
-void ping_network(const CurrentNetwork& net, uint16_t flags);
 bool file_exists(std::string_view path);

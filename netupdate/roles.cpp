@@ -6,18 +6,9 @@
 
 namespace {
 
-constexpr auto WWIV_ONLY = in_color<6>("These options only work for WWIV type networks");
 constexpr auto NC_ONLY = in_color<6>("This is for network NCs only");
 constexpr auto GC_ONLY = in_color<6>("This is for network GCs only");
 constexpr auto AC_ONLY = in_color<6>("This is for network ACs only");
-
-void refuse(const char* message, uint16_t flags) {
-  terminal.new_lines(1);
-  terminal.write_centered(message);
-  if (flags & SET_EXPERT) return;
-  terminal.new_lines(1);
-  terminal.pause_prompt();
-}
 
 // The refusal for a kind that the operator's roles do not admit, or nothing.
 const char* refusal_for(int kind, const CurrentNetwork& net) {
@@ -33,6 +24,6 @@ int require_role(int kind, const CurrentNetwork& net, uint16_t flags) {
   const char* message =
       net.record.type == NET_TYPE_FIDONET ? WWIV_ONLY.data() : refusal_for(kind, net);
   if (message == nullptr) return 1;
-  refuse(message, flags);
+  refuse(message, (flags & SET_EXPERT) != 0);
   return 0;
 }

@@ -5,11 +5,14 @@
 #include <cstdint>
 
 #include "records/network_records.h"
+#include "terminal/control_chars.h"
 
 constexpr int ROLE_NC = 1;
 constexpr int ROLE_GC = 2;
 constexpr int ROLE_AC = 3;
 constexpr int ROLE_NONE = 4;
+
+constexpr auto WWIV_ONLY = in_color<6>("These options only work for WWIV type networks");
 
 // 1 when admitted (nothing written), 0 when refused (the refusal shown, and
 // a pause unless SET_EXPERT is among `flags`).

@@ -4,7 +4,6 @@
 
 #include "netupdate/sender.h"
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,20 +17,6 @@
 #include "terminal/terminal.h"
 
 namespace {
-
-// The first MAX_UPDATE_BODY bytes of the information file; nothing when it
-// cannot be read.
-std::optional<std::vector<uint8_t>> read_body(dos::File& info) {
-  long length = info.length();
-  if (length < 0 || info.seek(0) < 0) return std::nullopt;
-  std::vector<uint8_t> body(
-      std::min<std::size_t>(static_cast<std::size_t>(length), MAX_UPDATE_BODY));
-  long got = info.read_fully(body.data(), body.size());
-  if (got < 0) return std::nullopt;
-  // A file cut shorter meanwhile travels as far as it reaches.
-  body.resize(static_cast<std::size_t>(got));
-  return body;
-}
 
 UpdateHeader make_update_header(const NetHeader& net_header, const char* sender_role) {
   UpdateHeader header{};
@@ -101,21 +86,6 @@ void send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& nod
   send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
 }
 
-void send_subs_list(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_subs_list(net, flags, node_lists);
-}
-
-void send_full_update(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_full_update(net, flags, node_lists);
-}
-
-void send_fbackhdr(const CurrentNetwork& net, uint16_t flags) {
-  NodeListCache node_lists;
-  send_fbackhdr(net, flags, node_lists);
-}
-
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                       uint16_t minor_type, const char* sender_role, NodeListCache& node_lists) {
   if (net.packet_form == PacketForm::wwiv5) {
@@ -128,7 +98,7 @@ void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* fil
   dos::File info;
   const auto info_path = bbs_path(directory, file_name);
   if (!info_path || !info.open(*info_path, dos::OpenMode::read_only)) return;
-  std::optional<std::vector<uint8_t>> body = read_body(info);
+  std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
   if (!body) return;
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET")) return;

@@ -16,8 +16,3 @@ void send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& 
 void send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
 void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                       uint16_t minor_type, const char* sender_role, NodeListCache& node_lists);
-
-// The same with the node list kept for this one operation only.
-void send_subs_list(const CurrentNetwork& net, uint16_t flags);
-void send_full_update(const CurrentNetwork& net, uint16_t flags);
-void send_fbackhdr(const CurrentNetwork& net, uint16_t flags);

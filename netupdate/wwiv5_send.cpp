@@ -31,12 +31,7 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory
     terminal.new_lines(1);
     return std::nullopt;
   }
-  std::vector<uint8_t> content(static_cast<std::size_t>(length));
-  const long got = file.read_fully(content.data(), content.size());
-  if (got < 0) return std::nullopt;
-  // A file cut shorter meanwhile travels as far as it reaches.
-  content.resize(static_cast<std::size_t>(got));
-  return content;
+  return read_file_bytes(file, MAX_NET_INFO_TEXT);
 }
 
 std::optional<std::vector<uint16_t>> reachable_nodes_of(const std::string& directory,

@@ -146,14 +146,11 @@ void show_color_chart() {
 }
 
 void color_editor(Settings& settings, const UserRecord& user) {
-  terminal.new_lines(1);
   if ((settings.flags & SET_OWN_COLORS) == 0) {
-    terminal.write_centered(NOT_IN_USE);
-    if ((settings.flags & SET_EXPERT) != 0) return;
-    terminal.new_lines(1);
-    terminal.pause_prompt();
+    refuse(NOT_IN_USE, (settings.flags & SET_EXPERT) != 0);
     return;
   }
+  terminal.new_lines(1);
   for (;;) {
     list_colors(settings);
     terminal.new_lines(1);

@@ -149,3 +149,11 @@ void Terminal::pause_prompt() {
   write_blanks(PAUSE_WIDTH);
   display::console_write(PAUSE_BACKSPACES);
 }
+
+void refuse(const char* message, bool expert) {
+  terminal.new_lines(1);
+  terminal.write_centered(message);
+  if (expert) return;
+  terminal.new_lines(1);
+  terminal.pause_prompt();
+}

@@ -73,3 +73,7 @@ class Terminal : public ColorSet {
 void screen_bios_call(bios::VideoRegs& regs);
 
 extern Terminal terminal;
+
+// A request turned down: the message centred on a line of its own, and a
+// pause to read it unless the operator is an expert.
+void refuse(const char* message, bool expert);
