@@ -111,11 +111,6 @@ bool software_too_old(const BbsStatus& status) {
   return status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION;
 }
 
-bool bbs_software_too_old() {
-  BbsStatus status;
-  return read_bbs_status(status) && software_too_old(status);
-}
-
 int16_t count_network_records(NetworkRecord& first) {
   RecordFile<NetworkRecord> file;
   if (!file.open(data_dir(), "NETWORKS.DAT")) return 0;

@@ -28,8 +28,6 @@ bool read_bbs_config_file();
 bool read_bbs_status(BbsStatus& status);
 // True when the status names BBS or network software too old to run with.
 bool software_too_old(const BbsStatus& status);
-// Both: false as well when there is no STATUS.DAT.
-bool bbs_software_too_old();
 // The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
 // record in `first`; 0 when it cannot be opened.
 int16_t count_network_records(NetworkRecord& first);

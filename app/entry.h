@@ -1,7 +1,8 @@
 #pragma once
 // The entry of kel: start-up order, command line, batch run or banner and menu.
 
-constexpr char VERSION_TEXT[] = "\0030v0.65";
+// In colour 0, the version that the build gives (the project's one place of it).
+constexpr char VERSION_TEXT[] = "\0030v" KEL_VERSION;
 constexpr char SWITCH_CHARACTERS[] = "/\\+-#";
 extern const char BUILD_STAMP[];
 

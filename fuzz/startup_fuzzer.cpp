@@ -75,7 +75,9 @@ void check_status(const BbsFiles& files) {
   status.resize(BBS_STATUS_SIZE, '\0');
   const bool old = word_in(status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
                    word_in(status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
-  fuzz::check(bbs_software_too_old() == ((files.present & STATUS) != 0 && old),
+  BbsStatus read{};
+  const bool found = read_bbs_status(read);
+  fuzz::check((found && software_too_old(read)) == ((files.present & STATUS) != 0 && old),
               "the version test follows STATUS.DAT, and is skipped without it");
 }
 
