@@ -106,14 +106,22 @@ TEST(Transcript, StartingMemoryModeAnewDropsWhatWasKept) {
   EXPECT_EQ(bios::screen().rows, 43);
 }
 
-#ifdef _WIN32
-// The child of a death test is a new run of this program, with a process id
-// of its own: the name must not depend on it.
-const std::string TRANSCRIPT_FILE = "kel_display_transcript.txt";
-#else
-const std::string TRANSCRIPT_FILE =
-    "/tmp/kel_display_transcript_" + std::to_string(::getpid()) + ".txt";
+#ifndef _WIN32
+// Taken before any death test forks, so that parent and child name one file.
+const std::string PARENT_PID = std::to_string(::getpid());
 #endif
+
+// A file of each test's own, since the tests run side by side.
+std::string transcript_file() {
+  const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+#ifdef _WIN32
+  // The child of a death test is a new run of this program, with a process id
+  // of its own: the name must not depend on it.
+  return "kel_display_transcript_" + test + ".txt";
+#else
+  return "/tmp/kel_display_transcript_" + test + "_" + PARENT_PID + ".txt";
+#endif
+}
 
 void say_farewell() {
   display::console_write("Farewell\r\n");
@@ -123,7 +131,7 @@ void say_farewell() {
 // console text in the order they came, written out at exit after the exit
 // handlers installed later have had their say.
 void write_a_transcript() {
-  const int fd = ::open(TRANSCRIPT_FILE.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int fd = ::open(transcript_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(fd, STDOUT_FILENO);
   display::start();
   std::atexit(say_farewell);
@@ -137,16 +145,16 @@ void write_a_transcript() {
 
 TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
   EXPECT_EXIT(write_a_transcript(), testing::ExitedWithCode(0), "");
-  std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
+  std::ifstream in(transcript_file(), std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, "Starting\r\n\f\u263A dots\u2665..\nFarewell\r\n");
-  std::remove(TRANSCRIPT_FILE.c_str());
+  std::remove(transcript_file().c_str());
 }
 
 // The clock is read only every so many characters; a transcript that has
 // grown past its flush size still goes out while the program writes on.
 void write_a_long_transcript() {
-  const int fd = ::open(TRANSCRIPT_FILE.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  const int fd = ::open(transcript_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(fd, STDOUT_FILENO);
   display::start();
   const std::string row(80, '.');
@@ -161,10 +169,10 @@ void write_a_long_transcript() {
 
 TEST(TranscriptDeathTest, GoesOutWhileTheProgramWritesOn) {
   EXPECT_EXIT(write_a_long_transcript(), testing::ExitedWithCode(0), "");
-  std::ifstream in(TRANSCRIPT_FILE, std::ios::binary);
+  std::ifstream in(transcript_file(), std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
   EXPECT_EQ(text, std::string(80000, '.'));
-  std::remove(TRANSCRIPT_FILE.c_str());
+  std::remove(transcript_file().c_str());
 }
 
 }  // namespace
