@@ -147,6 +147,7 @@ TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
   EXPECT_EXIT(write_a_transcript(), testing::ExitedWithCode(0), "");
   std::ifstream in(transcript_file(), std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
+  in.close();  // Windows removes no file that is still open
   EXPECT_EQ(text, "Starting\r\n\f\u263A dots\u2665..\nFarewell\r\n");
   std::remove(transcript_file().c_str());
 }
@@ -171,6 +172,7 @@ TEST(TranscriptDeathTest, GoesOutWhileTheProgramWritesOn) {
   EXPECT_EXIT(write_a_long_transcript(), testing::ExitedWithCode(0), "");
   std::ifstream in(transcript_file(), std::ios::binary);
   const std::string text(std::istreambuf_iterator<char>(in), {});
+  in.close();  // Windows removes no file that is still open
   EXPECT_EQ(text, std::string(80000, '.'));
   std::remove(transcript_file().c_str());
 }
