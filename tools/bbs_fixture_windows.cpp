@@ -121,22 +121,6 @@ void feed(HANDLE to, const std::string& input) {
   ::CloseHandle(to);
 }
 
-// Under wine on a busy machine a start can now and then fail for a moment;
-// no program has run then, so starting it again is safe. A program that is
-// not there fails every time and is reported with the last error.
-bool start_process(std::string& line, std::string& block, const std::string& cwd,
-                   STARTUPINFOA& startup, PROCESS_INFORMATION& process, DWORD& error) {
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
-                         block.data(), cwd.c_str(), &startup, &process))
-      return true;
-    error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return false;
-    ::Sleep(100);
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string make_temp_dir() {
@@ -194,8 +178,10 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   std::string line = command_line(program, args);
   std::string block = environment_block(env);
   PROCESS_INFORMATION process{};
-  DWORD error = 0;
-  const bool started = start_process(line, block, cwd, startup, process, error);
+  const bool started =
+      ::CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, block.data(),
+                       cwd.c_str(), &startup, &process) != 0;
+  const DWORD error = started ? 0 : ::GetLastError();
   close(in.read);
   close(out.write);
   close(err.write);
