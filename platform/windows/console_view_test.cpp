@@ -33,13 +33,15 @@ class FakeConsole : public console_view::ConsoleOutput {
   Cursor cursor;
 };
 
-bool same_rect(const SMALL_RECT& a, const SMALL_RECT& b) {
-  return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
-std::string describe(const SMALL_RECT& r) {
-  return std::to_string(r.Left) + "," + std::to_string(r.Top) + "-" + std::to_string(r.Right) +
-         "," + std::to_string(r.Bottom);
+// The rectangle of the region written, shown as left,top-right,bottom when it
+// is not the one expected.
+testing::AssertionResult has_rect(const Region& region, const SMALL_RECT& expected) {
+  const SMALL_RECT& r = region.rect;
+  if (r.Left == expected.Left && r.Top == expected.Top && r.Right == expected.Right &&
+      r.Bottom == expected.Bottom)
+    return testing::AssertionSuccess();
+  return testing::AssertionFailure()
+         << "the region is " << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom;
 }
 
 class Presenter : public testing::Test {
@@ -59,8 +61,7 @@ TEST_F(Presenter, FirstShowWritesTheWholeScreenInOneRegion) {
   console_view::Presenter presenter(console, 25, 80);
   presenter.show(bios::screen());
   ASSERT_EQ(console.regions.size(), 1u);
-  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 79, 24}))
-      << describe(console.regions[0].rect);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 79, 24}));
   ASSERT_EQ(console.regions[0].cells.size(), 80u * 25u);
   EXPECT_EQ(console.regions[0].cells[0].Char.UnicodeChar, L' ');
   EXPECT_EQ(console.regions[0].cells[0].Attributes, 0x07);
@@ -96,7 +97,7 @@ TEST_F(Presenter, WritesOnlyTheChangedPartOfARow) {
   presenter.show(bios::screen());
   ASSERT_EQ(console.regions.size(), 1u);
   const Region& region = console.regions[0];
-  EXPECT_TRUE(same_rect(region.rect, SMALL_RECT{5, 3, 10, 3})) << describe(region.rect);
+  EXPECT_TRUE(has_rect(region, SMALL_RECT{5, 3, 10, 3}));
   ASSERT_EQ(region.cells.size(), 6u);
   EXPECT_EQ(region.cells[0].Char.UnicodeChar, L'x');
   EXPECT_EQ(region.cells[0].Attributes, 0x0E);
@@ -114,13 +115,10 @@ TEST_F(Presenter, EachRunOfChangedRowsIsOneRegion) {
   put(24, 0, 'd', 0x07);
   presenter.show(bios::screen());
   ASSERT_EQ(console.regions.size(), 3u);
-  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{7, 2, 40, 3}))
-      << describe(console.regions[0].rect);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{7, 2, 40, 3}));
   EXPECT_EQ(console.regions[0].cells.size(), 34u * 2u);
-  EXPECT_TRUE(same_rect(console.regions[1].rect, SMALL_RECT{79, 7, 79, 7}))
-      << describe(console.regions[1].rect);
-  EXPECT_TRUE(same_rect(console.regions[2].rect, SMALL_RECT{0, 24, 0, 24}))
-      << describe(console.regions[2].rect);
+  EXPECT_TRUE(has_rect(console.regions[1], SMALL_RECT{79, 7, 79, 7}));
+  EXPECT_TRUE(has_rect(console.regions[2], SMALL_RECT{0, 24, 0, 24}));
 }
 
 TEST_F(Presenter, NothingIsWrittenWithoutAChange) {
@@ -166,8 +164,7 @@ TEST_F(Presenter, ASmallerConsoleGetsWhatFitsAndAHiddenCursorOffIt) {
   ++screen.generation;
   presenter.show(screen);
   ASSERT_EQ(console.regions.size(), 1u);
-  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 59, 19}))
-      << describe(console.regions[0].rect);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 59, 19}));
   EXPECT_FALSE(console.cursor.visible);
 }
 
@@ -176,8 +173,7 @@ TEST_F(Presenter, FiftyRowsAreShownOnAFiftyRowConsole) {
   console_view::Presenter presenter(console, 50, 80);
   presenter.show(bios::screen());
   ASSERT_EQ(console.regions.size(), 1u);
-  EXPECT_TRUE(same_rect(console.regions[0].rect, SMALL_RECT{0, 0, 79, 49}))
-      << describe(console.regions[0].rect);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 79, 49}));
 }
 
 TEST_F(Presenter, InvalidatedConsoleIsWrittenWhole) {
