@@ -24,11 +24,6 @@ constexpr long MAX_NODE_COUNT = 0xFFFE;
 
 using NodeIndexFile = RecordFile<uint16_t>;
 
-bool read_network_record(int16_t n, NetworkRecord& record) {
-  RecordFile<NetworkRecord> file;
-  return file.open(data_dir(), "NETWORKS.DAT") && file.read(n, record);
-}
-
 // The whole index, whatever its size; nothing when it cannot be opened. In
 // WWIV 5's form, without the stale tail that its node-list compiler may leave.
 std::optional<std::vector<uint16_t>> read_index() {
@@ -70,7 +65,7 @@ void read_roles(const NodeRecord& own) {
 void select_network(int16_t n) {
   if (n < 0 || n >= current_network.count) return;
   NetworkRecord record{};
-  if (!read_network_record(n, record)) return;
+  if (!read_network(n, record)) return;
   current_network.record = record;
   current_network.index = n;
   current_network.own_node = record.own_node;

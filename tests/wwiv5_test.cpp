@@ -616,4 +616,79 @@ TEST_F(Wwiv5Test, ANodeOnlyInTheStaleTailHasNoRoles) {
   expect_no_packet_file_but({});
 }
 
+// WWIV 5 reads its networks from networks.json in the data directory before
+// NETWORKS.DAT (which holds TESTNET, nets/testnet, node 5, here), and so
+// does kel; a networks.json it cannot use is said in one line, and then
+// NETWORKS.DAT counts.
+TEST_F(Wwiv5Test, NetworksComeFromNetworksJsonWhenItIsUsable) {
+  const auto json_of = [](const std::string& entry) {
+    return "{\n  \"networks\": [\n    {" + entry + "}\n  ]\n}\n";
+  };
+  const std::string agreeing =
+      json_of(R"("type": "wwivnet", "name": "TESTNET", "dir": "nets/testnet", "sysnum": 5)");
+  const std::string different = json_of(
+      R"("type": "wwivnet", "name": "JSONNET", "dir": "nets/jsonnet", "sysnum": 3, "uuid": "u")");
+  const std::string fallback = "; the networks are read from NETWORKS.DAT\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> json;  // nothing: no networks.json
+    bool networks_dat;
+    std::string message;  // the one line said, "": none
+    std::string shown;    // the network selected, as the information screen shows it
+  };
+  const std::string testnet =
+      "Network Name  : TESTNET\nDirectory     : nets/testnet\nOwn Node      : @5\n";
+  const Case cases[] = {
+      {"present and agreeing", agreeing, true, "", testnet},
+      {"present and different", different, true, "",
+       "Network Name  : JSONNET\nDirectory     : nets/jsonnet\nOwn Node      : @3\n"},
+      {"not JSON", std::string("{\"networks\": [{\"name\": "), true, "not valid JSON", testnet},
+      {"an entry without dir", json_of(R"("type": "wwivnet", "name": "X", "sysnum": 5)"), true,
+       "network 0 has no \"dir\"", testnet},
+      {"a dir too long for a path",
+       json_of(R"("name": "X", "sysnum": 5, "dir": ")" + std::string(69, 'd') + "\""), true,
+       "network 0 has a \"dir\" longer than 68 characters", testnet},
+      {"a sysnum out of range", json_of(R"("name": "X", "dir": "nets/x", "sysnum": 65536)"), true,
+       "network 0 has a \"sysnum\" that is not a node number (1 to 65535)", testnet},
+      {"missing", std::nullopt, true, "", testnet},
+      {"not JSON, no NETWORKS.DAT", std::string("]"), false, "not valid JSON", ""},
+      {"present, no NETWORKS.DAT", different, false, "",
+       "Network Name  : JSONNET\nDirectory     : nets/jsonnet\nOwn Node      : @3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::BbsSetup setup = wwiv5_setup(0);
+    setup.write_networks = c.networks_dat;
+    if (c.json) setup.extra_files["data/networks.json"] = *c.json;
+    build(setup);
+    const auto run = kel({}, " IQY");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string line = "data/networks.json: " + c.message + fallback;
+    EXPECT_EQ(run.out.find(line) != std::string::npos, !c.message.empty()) << run.out;
+    EXPECT_EQ(run.out.find("networks.json"),
+              c.message.empty() ? std::string::npos : run.out.find(line) + 5)
+        << run.out;
+    if (c.shown.empty()) {
+      EXPECT_NE(run.out.find("I'm sorry, but you need at least one network to use this program."),
+                std::string::npos)
+          << run.out;
+      continue;
+    }
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+  }
+}
+
+// A WWIV 4 BBS has no networks.json: one found there is not read.
+TEST_F(Wwiv5Test, OnAWwiv4BbsNetworksJsonIsNotRead) {
+  fixture::BbsSetup classic;
+  classic.networks = {fixture::numbered_network("CLASSIC", "NETS\\CLASSIC\\", 3)};
+  classic.extra_files["DATA/networks.json"] =
+      R"({"networks": [{"type": "wwivnet", "name": "JSONNET", "dir": "nets/j", "sysnum": 3}]})";
+  build(classic);
+  const auto run = kel({}, " IQY");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Network Name  : CLASSIC\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("JSONNET"), std::string::npos) << run.out;
+}
+
 }  // namespace
