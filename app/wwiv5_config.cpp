@@ -66,6 +66,9 @@ std::optional<std::string> text_field(const nlohmann::json& entry, const char* k
   if (!found->is_string()) return std::string("has a \"") + key + "\" that is not text";
   value = found->get<std::string>();
   if (value.empty()) return std::string("has an empty \"") + key + "\"";
+  // A NUL would end the field early: an empty name, a path cut short.
+  if (value.find('\0') != std::string::npos)
+    return std::string("has a \"") + key + "\" with a NUL in it";
   if (value.size() > max)
     return std::string("has a \"") + key + "\" longer than " + std::to_string(max) + " characters";
   return std::nullopt;
