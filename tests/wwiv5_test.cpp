@@ -691,4 +691,26 @@ TEST_F(Wwiv5Test, OnAWwiv4BbsNetworksJsonIsNotRead) {
   EXPECT_EQ(run.out.find("JSONNET"), std::string::npos) << run.out;
 }
 
+// The classic network software has no BINKP.NET or CATEG.NET: in the classic
+// form they stay where they are, and the updates are today's.
+TEST_F(Wwiv5Test, TheClassicFormSendsNeitherBinkpNorCateg) {
+  fixture::BbsSetup setup = wwiv5_setup(SET_SEND_SSM);
+  setup.networks[0].files["BINKP.NET"] = BINKP;
+  setup.networks[0].files["CATEG.NET"] = CATEG;
+  build(setup);
+  const auto run = kel({"/F", "/S"}, "", {{"KEL_NET_FORMAT", "net3x"}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  expect_no_packet_file_but({"p2.net", "p7.net"});
+  const auto updates = split_packets(pending("p2.net"));
+  ASSERT_TRUE(updates.has_value());
+  ASSERT_EQ(updates->size(), 3u);
+  const uint16_t minors[] = {1, 2, 3};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(u16_at((*updates)[i], 10), minors[i]);
+  const auto notices = split_packets(pending("p7.net"));
+  ASSERT_TRUE(notices.has_value());
+  EXPECT_EQ(notices->size(), 3u);
+  EXPECT_EQ(pending("p2.net").find(BINKP), std::string::npos);
+  EXPECT_EQ(pending("p2.net").find(CATEG), std::string::npos);
+}
+
 }  // namespace
