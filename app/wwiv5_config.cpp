@@ -79,9 +79,10 @@ std::optional<std::string> text_field(const nlohmann::json& entry, const char* k
 std::optional<uint8_t> type_of(const nlohmann::json& entry) {
   const auto found = entry.find("type");
   if (found == entry.end()) return NET_TYPE_WWIV;
-  if (found->is_number_unsigned()) {
-    const auto number = found->get<uint64_t>();
-    return number <= NET_TYPE_FIDONET ? static_cast<uint8_t>(number) : NET_TYPE_OTHER;
+  if (found->is_number_integer()) {
+    const auto number = found->get<int64_t>();
+    return number == NET_TYPE_WWIV || number == NET_TYPE_FIDONET ? static_cast<uint8_t>(number)
+                                                                 : NET_TYPE_OTHER;
   }
   if (!found->is_string()) return std::nullopt;
   const auto& word = found->get_ref<const std::string&>();

@@ -67,6 +67,7 @@ TEST(ParseNetworksJson, EachEntryBecomesTheRecordNetworksDatHolds) {
       {"type": "news", "name": "Usenet", "dir": "news", "sysnum": 2},
       {"name": "Untyped", "dir": "untyped", "sysnum": 3},
       {"type": 1, "name": "Numbered", "dir": "numbered", "sysnum": 4},
+      {"type": -1, "name": "Minus", "dir": "minus", "sysnum": 4},
       {"type": "wwivnet", "name": "FifteenChars123", "dir": ")" +
                                                   std::string(68, 'd') + R"(", "sysnum": 9}
     ]})");
@@ -85,6 +86,7 @@ TEST(ParseNetworksJson, EachEntryBecomesTheRecordNetworksDatHolds) {
       {2, "Usenet", "news", 2},
       {NET_TYPE_WWIV, "Untyped", "untyped", 3},
       {NET_TYPE_FIDONET, "Numbered", "numbered", 4},
+      {2, "Minus", "minus", 4},
       {NET_TYPE_WWIV, "FifteenChars123", std::string(68, 'd'), 9},
   };
   ASSERT_EQ(parsed.networks.size(), std::size(expected));
