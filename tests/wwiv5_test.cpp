@@ -713,4 +713,25 @@ TEST_F(Wwiv5Test, TheClassicFormSendsNeitherBinkpNorCateg) {
   EXPECT_EQ(pending("p2.net").find(CATEG), std::string::npos);
 }
 
+// The networks of networks.json are the ones .N counts and sends go to.
+TEST_F(Wwiv5Test, DotNCountsTheNetworksOfNetworksJson) {
+  fixture::BbsSetup setup = wwiv5_setup(0);
+  setup.networks[0].directory = "nets/old";  // NETWORKS.DAT's copy is stale
+  setup.extra_files["data/networks.json"] = R"({"networks": [
+      {"type": "fido", "name": "FidoNet", "dir": "nets/fido", "sysnum": 1},
+      {"type": "wwivnet", "name": "TESTNET", "dir": "nets/testnet", "sysnum": 5}]})";
+  build(setup);
+  fs::create_directories(net_dir());
+  for (const auto& [name, content] : wwiv5_network(OWN).files)
+    ASSERT_TRUE(fixture::write_file(net_dir() + "/" + lower(name), content));
+  for (const char* name : {"bbsdata.net", "bbsdata.ind"})
+    fs::copy_file(root_->path() + "/nets/old/" + name, net_dir() + "/" + name);
+
+  const auto run = kel({".1", "/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net"});
+  expect_pending_update("p1-k-0.net", 1, BBSLIST, nullptr);
+  expect_pending_update("p1-k-1.net", 2, CONNECT, nullptr);
+}
+
 }  // namespace
