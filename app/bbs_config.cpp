@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "app/network.h"
 #include "app/settings.h"
@@ -60,9 +63,34 @@ void refuse_old_software(bool status_read, const BbsStatus& status) {
   std::exit(0);
 }
 
+// On WWIV 5, the networks of networks.json when it is there and usable; a
+// fault is said in one line, and NETWORKS.DAT is read as on WWIV 4.
+std::optional<std::vector<NetworkRecord>> json_networks;
+
+void read_json_networks() {
+  json_networks.reset();
+  if (!wwiv5_bbs) return;
+  std::optional<NetworksJson> found = read_networks_json(data_dir());
+  if (!found) return;
+  if (found->fault.empty()) {
+    json_networks = std::move(found->networks);
+    return;
+  }
+  const auto path = bbs_path(data_dir(), "networks.json");
+  const auto host = path ? dos::resolve_path(*path) : std::nullopt;
+  display::console_write(host.value_or("networks.json") + ": " + found->fault +
+                         "; the networks are read from NETWORKS.DAT\n");
+}
+
 void count_networks() {
   current_network.index = 0;
-  current_network.count = count_network_records(current_network.record);
+  read_json_networks();
+  if (json_networks) {
+    current_network.count = static_cast<int16_t>(json_networks->size());
+    if (current_network.count != 0) current_network.record = json_networks->front();
+  } else {
+    current_network.count = count_network_records(current_network.record);
+  }
   if (current_network.count == 0)
     display::console_write("I'm sorry, but you need at least one network to use this program.\n");
 }
@@ -109,6 +137,16 @@ bool read_bbs_status(BbsStatus& status) {
 
 bool software_too_old(const BbsStatus& status) {
   return status.bbs_version < MIN_BBS_VERSION || status.net_version < MIN_NET_VERSION;
+}
+
+bool read_network(int16_t n, NetworkRecord& record) {
+  if (json_networks) {
+    if (n < 0 || static_cast<std::size_t>(n) >= json_networks->size()) return false;
+    record = (*json_networks)[static_cast<std::size_t>(n)];
+    return true;
+  }
+  RecordFile<NetworkRecord> file;
+  return file.open(data_dir(), "NETWORKS.DAT") && file.read(n, record);
 }
 
 int16_t count_network_records(NetworkRecord& first) {

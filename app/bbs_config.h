@@ -31,5 +31,8 @@ bool software_too_old(const BbsStatus& status);
 // The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
 // record in `first`; 0 when it cannot be opened.
 int16_t count_network_records(NetworkRecord& first);
+// Network n of the BBS: of networks.json when start-up took the networks
+// from it (on WWIV 5), else record n of NETWORKS.DAT; false when there is none.
+bool read_network(int16_t n, NetworkRecord& record);
 // 0 when USER.LST was opened, 1 when it cannot be.
 int read_user_record(int n, UserRecord& buffer);

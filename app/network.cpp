@@ -12,6 +12,7 @@
 #include "app/bbs_config.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
+#include "netupdate/node_list.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
 #include "records/record_file.h"
@@ -23,16 +24,14 @@ constexpr long MAX_NODE_COUNT = 0xFFFE;
 
 using NodeIndexFile = RecordFile<uint16_t>;
 
-bool read_network_record(int16_t n, NetworkRecord& record) {
-  RecordFile<NetworkRecord> file;
-  return file.open(data_dir(), "NETWORKS.DAT") && file.read(n, record);
-}
-
-// The whole index, whatever its size; nothing when it cannot be opened.
+// The whole index, whatever its size; nothing when it cannot be opened. In
+// WWIV 5's form, without the stale tail that its node-list compiler may leave.
 std::optional<std::vector<uint16_t>> read_index() {
   NodeIndexFile file;
   if (!file.open(current_network.directory(), "BBSDATA.IND")) return std::nullopt;
-  return file.read_all(SIZE_MAX);
+  std::vector<uint16_t> index = file.read_all(SIZE_MAX);
+  if (current_network.packet_form == PacketForm::wwiv5) index.resize(current_list_length(index));
+  return index;
 }
 
 uint16_t count_index_entries(const std::optional<std::vector<uint16_t>>& index) {
@@ -66,7 +65,7 @@ void read_roles(const NodeRecord& own) {
 void select_network(int16_t n) {
   if (n < 0 || n >= current_network.count) return;
   NetworkRecord record{};
-  if (!read_network_record(n, record)) return;
+  if (!read_network(n, record)) return;
   current_network.record = record;
   current_network.index = n;
   current_network.own_node = record.own_node;

@@ -1,6 +1,7 @@
 #pragma once
 // The selected network and the operator's roles in it, selecting and cycling
-// through the networks of NETWORKS.DAT, and the action dispatcher.
+// through the networks of NETWORKS.DAT (or WWIV 5's networks.json), and the
+// action dispatcher.
 
 #include <cstdint>
 #include <vector>

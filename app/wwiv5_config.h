@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "records/bbs_records.h"
 #include "records/network_records.h"
@@ -42,6 +43,23 @@ struct ConfigJson {
   std::optional<Wwiv5Settings> settings;
 };
 ConfigJson read_config_json();
+
+// The networks as WWIV 5 keeps them in networks.json in the data directory
+// (read by it before NETWORKS.DAT): the "networks" array, each entry with
+// "name", "dir" (relative to the main directory, or absolute; kept as
+// stored), "sysnum" (the own node) and "type", a word: "wwivnet" a WWIV-type
+// network, "ftn" (or "fido", as WWIV 5 writes it) a Fidonet-type one, any
+// other a network of neither kind. Each entry becomes the NetworkRecord that
+// NETWORKS.DAT would hold for it, at most INT16_MAX of them; `fault` says what
+// makes the text unusable (then there are no networks).
+struct NetworksJson {
+  std::vector<NetworkRecord> networks;
+  std::string fault;  // empty when the text is usable
+};
+NetworksJson parse_networks_json(std::string_view text);
+// networks.json in the data directory `data_dir`, matched without regard to
+// case: nothing when it is not there; a fault when it cannot be read.
+std::optional<NetworksJson> read_networks_json(const std::string& data_dir);
 
 // CONFIG.DAT as WWIV 5 writes it begins with "WWIV" and a NUL.
 bool has_wwiv5_signature(const BbsConfig& config);

@@ -202,6 +202,27 @@ def config_json() -> None:
     write("config_json", "huge-number", b'{"config":{"userreclen":1e400, "datadir":"\\u0000x"}}')
 
 
+def networks_json() -> None:
+    networks = {"networks": [
+        {"type": "wwivnet", "name": "WWIVnet", "dir": "nets/wwivnet", "sysnum": 5,
+         "settings": {"auto_add": True}, "uuid": "6f1b7c52-0e7a-4c3e-9d6e-3f0b8a1c2d4e"},
+        {"type": "fido", "name": "fsxNet", "dir": "/srv/bbs/nets/fsxnet/", "sysnum": 1,
+         "fido": {"fido_address": "21:4/100"}},
+        {"type": "internet", "name": "Internet", "dir": "nets\\inet\\", "sysnum": 0}]}
+    write("networks_json", "wwiv5", json.dumps(networks, indent=2).encode())
+    write("networks_json", "numbered-types",
+          b'{"networks":[{"type":0,"name":"a","dir":"a","sysnum":1},'
+          b'{"type":7,"name":"b","dir":"b","sysnum":0}]}')
+    write("networks_json", "fields-too-long",
+          b'{"networks":[{"name":"' + b"n" * 16 + b'","dir":"' + b"d" * 69 + b'","sysnum":1}]}')
+    write("networks_json", "keys-of-wrong-kinds",
+          b'{"networks":[{"type":[],"name":5,"dir":null,"sysnum":"1"}]}')
+    write("networks_json", "sysnum-out-of-range",
+          b'{"networks":[{"name":"a","dir":"a","sysnum":65536},{"name":"b","dir":"b","sysnum":-1e30}]}')
+    write("networks_json", "cut-short", b'{"networks":[{"name":"WWIV')
+    write("networks_json", "nul-in-name", b'{"networks":[{"name":"\\u0000x","dir":"a","sysnum":1}]}')
+
+
 if __name__ == "__main__":
     receiver()
     subs_list()
@@ -214,3 +235,4 @@ if __name__ == "__main__":
     startup()
     menus()
     config_json()
+    networks_json()

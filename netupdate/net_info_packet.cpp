@@ -43,6 +43,10 @@ std::optional<NetInfoKind> net_info_kind(uint16_t minor_type) {
       return NetInfoKind{NET_INFO_SUBS, nullptr};
     case MINOR_FBACKHDR:
       return NetInfoKind{NET_INFO_FILE, NET_INFO_FBACKHDR_NAME};
+    case NET_INFO_CATEG:
+      return NetInfoKind{NET_INFO_CATEG, nullptr};
+    case NET_INFO_BINKP:
+      return NetInfoKind{NET_INFO_BINKP, nullptr};
     default:
       return std::nullopt;
   }

@@ -23,7 +23,8 @@ std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index
 
 // The network-information minor type and, for a named file, the name that
 // carries a file sent with the classic minor type `minor_type`; nothing for
-// a minor type that has no WWIV 5 form.
+// a minor type that has no WWIV 5 form. The files that only WWIV 5's form
+// carries (NET_INFO_CATEG, NET_INFO_BINKP) are sent with their own minor type.
 struct NetInfoKind {
   uint16_t minor_type;
   const char* file_name;  // nullptr unless minor_type is NET_INFO_FILE

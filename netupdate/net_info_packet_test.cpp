@@ -30,6 +30,11 @@ TEST(NetInfoKind, ClassicMinorTypesMapToWwiv5Ones) {
   EXPECT_EQ(net_info_kind(MINOR_SUBS)->file_name, nullptr);
   EXPECT_EQ(net_info_kind(MINOR_FBACKHDR)->minor_type, NET_INFO_FILE);
   EXPECT_STREQ(net_info_kind(MINOR_FBACKHDR)->file_name, "fbackhdr");
+  // The files that only WWIV 5's form carries keep their own minor type.
+  EXPECT_EQ(net_info_kind(NET_INFO_CATEG)->minor_type, 7);
+  EXPECT_EQ(net_info_kind(NET_INFO_CATEG)->file_name, nullptr);
+  EXPECT_EQ(net_info_kind(NET_INFO_BINKP)->minor_type, 16);
+  EXPECT_EQ(net_info_kind(NET_INFO_BINKP)->file_name, nullptr);
   EXPECT_FALSE(net_info_kind(4).has_value());
 }
 

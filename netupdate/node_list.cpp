@@ -11,6 +11,16 @@ std::size_t listed_records(int64_t length) {
   return std::min(static_cast<std::size_t>(length / NodeListFile::RECORD_SIZE), MAX_LISTED_NODES);
 }
 
+std::size_t current_list_length(std::span<const uint16_t> nodes) {
+  uint16_t last = 0;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i] == 0) continue;
+    if (nodes[i] <= last) return i;
+    last = nodes[i];
+  }
+  return nodes.size();
+}
+
 std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max) {
   const long length = file.length();
   if (length < 0 || file.seek(0) < 0) return std::nullopt;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "netupdate/packet/packet.h"
@@ -22,6 +23,14 @@ using NodeListFile = RecordFile<NodeRecord>;
 // The whole records of a BBSDATA.NET of `length` bytes, at most
 // MAX_LISTED_NODES; none for a length that could not be had (negative).
 std::size_t listed_records(int64_t length);
+
+// WWIV 5's node-list compiler writes BBSDATA.NET and BBSDATA.IND in rising
+// node order over the old files without cutting them, so after the list
+// shrank the last records of the old list follow the new ones. The number of
+// entries before that stale tail: it begins at the first entry not greater
+// than the one before it. 0 entries (an unreachable node in BBSDATA.IND)
+// stand outside the order and end nothing.
+std::size_t current_list_length(std::span<const uint16_t> nodes);
 
 // The first `max` bytes of an open information file; nothing when it cannot
 // be read.

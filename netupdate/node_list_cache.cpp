@@ -35,6 +35,7 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   identity_.reset();
   records_.reset();
   count_ = 0;
+  current_ = 0;
   numbers_.clear();
   // The identity holds the length: no second look at the file for it.
   const int64_t length = identity ? identity->size : node_file.file().length();
@@ -47,9 +48,17 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   count_ = static_cast<std::size_t>(got) / sizeof(NodeRecord);
   const std::span<const NodeRecord> list(records_.get(), count_);
   numbers_ = node_numbers_of(list);
+  current_ = current_list_length(numbers_);
   directory_ = directory;
   if (identity && settled(*identity, now_ns(), settle_.count())) identity_ = identity;
   return list;
+}
+
+std::optional<std::span<const NodeRecord>> NodeListCache::current_records(
+    const std::string& directory, NodeListFile& node_file) {
+  const auto all = records(directory, node_file);
+  if (!all) return std::nullopt;
+  return all->first(current_);
 }
 
 const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& directory,

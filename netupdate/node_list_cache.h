@@ -32,7 +32,13 @@ class NodeListCache {
   std::optional<std::span<const NodeRecord>> records(const std::string& directory,
                                                      NodeListFile& node_file);
 
-  // The node numbers of those records, in the same order; valid as long.
+  // The same records up to the stale tail that WWIV 5's node-list compiler
+  // may leave behind them (current_list_length): each node once, by its
+  // first record. Valid until the next call.
+  std::optional<std::span<const NodeRecord>> current_records(const std::string& directory,
+                                                             NodeListFile& node_file);
+
+  // The node numbers of all the records, in the same order; valid as long.
   const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
 
  private:
@@ -44,4 +50,5 @@ class NodeListCache {
   std::unique_ptr<NodeRecord[]> records_;
   std::size_t count_ = 0;
   std::vector<uint16_t> numbers_;  // of the records, made once for each list read
+  std::size_t current_ = 0;        // records before a stale tail
 };

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -212,6 +213,57 @@ TEST_F(NodeListCacheTest, AListIsKeptOnlyOnceBothItsTimesLieBeforeTheSettleInter
     EXPECT_EQ(read < list_bytes, c.kept) << read << " bytes read";
   }
 #endif
+}
+
+TEST(CurrentListLength, EndsAtTheFirstEntryNotAboveTheOneBefore) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> nodes;
+    std::size_t current;
+  };
+  const Case cases[] = {
+      {"empty", {}, 0},
+      {"rising throughout", {1, 3, 5, 300}, 4},
+      {"shrunk from 8 to 5", {1, 2, 4, 6, 9, 5, 7, 9}, 5},
+      {"a node twice in a row", {1, 4, 4, 5}, 2},
+      {"0 entries stand outside the order", {0, 1, 3, 0, 0, 300, 2}, 6},
+      {"a fall right after a 0 entry", {1, 5, 0, 5}, 3},
+      {"only 0 entries", {0, 0}, 2},
+      {"the highest node number last", {1, 65535}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(current_list_length(c.nodes), c.current);
+  }
+}
+
+// The stale tail is cut from the records as they are read, and only there:
+// the whole records stay what the classic form lists.
+TEST_F(NodeListCacheTest, CurrentRecordsStopAtAStaleTailAndFollowItsChanges) {
+  install_networks(1, {1, 3, 5, 7, 9, 11, 13, 15});
+  select(0);
+  NodeListCache node_lists(TRUSTED_AT_ONCE);
+  NodeListFile node_file;
+  ASSERT_TRUE(node_file.open(current_network.directory(), "BBSDATA.NET"));
+  const auto numbers = [](std::span<const NodeRecord> records) {
+    std::vector<uint16_t> out;
+    for (const NodeRecord& record : records) out.push_back(record.node);
+    return out;
+  };
+  auto current = node_lists.current_records(current_network.directory(), node_file);
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(numbers(*current), (std::vector<uint16_t>{1, 3, 5, 7, 9, 11, 13, 15}));
+
+  // The list shrank to five nodes, written over the old one's first records.
+  keep_modification_time(node_list_path(), [&] {
+    fixture::write_file(node_list_path(), node_list_bytes({1, 3, 9, 12, 14, 11, 13, 15}));
+  });
+  current = node_lists.current_records(current_network.directory(), node_file);
+  ASSERT_TRUE(current.has_value());
+  EXPECT_EQ(numbers(*current), (std::vector<uint16_t>{1, 3, 9, 12, 14}));
+  const auto all = node_lists.node_numbers(current_network.directory(), node_file);
+  ASSERT_NE(all, nullptr);
+  EXPECT_EQ(all->size(), 8u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "netupdate/node_list.h"
 #include "netupdate/notice_writer.h"
+#include "netupdate/packet/net_info.h"
 #include "netupdate/packet/packet_file.h"
 #include "netupdate/wwiv5_send.h"
 #include "records/bbs_path.h"
@@ -72,12 +73,15 @@ void send_without_pause(const CurrentNetwork& net, uint16_t flags,
 
 void send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
+  // The classic network software has no such file; WWIV 5's takes it natively.
+  if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
   send_without_pause(net, flags, files, "SC", node_lists);
 }
 
 void send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
+  if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP});
   if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
   send_without_pause(net, flags, files, "NC", node_lists);
 }

@@ -39,7 +39,7 @@ std::optional<std::vector<uint16_t>> reachable_nodes_of(const std::string& direc
                                                         NodeListCache& node_lists) {
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET")) return std::nullopt;
-  const auto records = node_lists.records(directory, node_file);
+  const auto records = node_lists.current_records(directory, node_file);
   if (!records) return std::nullopt;
   return reachable_nodes(*records, own_node);
 }
@@ -51,9 +51,10 @@ std::optional<std::vector<uint16_t>> reachable_index_entries_of(const std::strin
   // An empty index, or one that cannot be read whole, is as good as none.
   const long entries = index.count();
   if (entries <= 0) return std::nullopt;
-  const std::vector<uint16_t> read = index.read_all(MAX_LISTED_NODES);
+  std::vector<uint16_t> read = index.read_all(MAX_LISTED_NODES);
   if (read.size() < std::min(static_cast<std::size_t>(entries), MAX_LISTED_NODES))
     return std::nullopt;
+  read.resize(current_list_length(read));
   return reachable_index_entries(read, own_node);
 }
 

@@ -53,6 +53,8 @@ const std::string BBSLIST = pattern(45000);  // beyond the classic form's 30,000
 const std::string CONNECT = "@1 3=10\r\n@3 1=10\r\n";
 const std::string SUBS = "WWIVNEWS 1 news\r\n";
 const std::string FBACKHDR = "Feedback header\r\n";
+const std::string BINKP = "@1 nc.example.org\r\n@3 bbs3.example.net:24555\r\n";
+const std::string CATEG = "1 General\r\n2 Sysops\r\n";
 
 std::string header(uint16_t from, uint16_t main_type, uint16_t minor_type, uint16_t list_length,
                    uint32_t date, uint32_t length, uint16_t method) {
@@ -76,6 +78,12 @@ std::string listed_packet(uint16_t main_type, uint16_t minor_type, uint32_t date
 
 std::string named_file(const std::string& name, const std::string& content) {
   return le16(1) + name + std::string(1, '\0') + content;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
 }
 
 // Byte for byte, reporting the first difference rather than the bytes.
@@ -119,7 +127,8 @@ struct Received {
 };
 
 // WWIV 5's receiving side as far as our packets go: a network-information
-// packet of minor type 1, 2 or 3 is written under that file's name; minor
+// packet of minor type 1, 2, 3, 7 or 16 is written under that file's name
+// (bbslist.net, connect.net, subs.lst, categ.net, binkp.net); minor
 // type 9 is a named file (flags word, name of 1 to 8 characters, NUL, the
 // bytes) stored as the lower-case name plus ".net", or in dead.net when
 // its text is under 4 bytes or its name is bad; any other minor type goes
@@ -137,6 +146,12 @@ void receive_packet(const std::string& packet, Received& received) {
       return;
     case 3:
       received.files["subs.lst"] = text;
+      return;
+    case 7:
+      received.files["categ.net"] = text;
+      return;
+    case 16:
+      received.files["binkp.net"] = text;
       return;
     case 9: {
       if (text.size() < 4) break;
@@ -466,6 +481,257 @@ TEST_F(Wwiv5Test, AWwiv5ReceiverFindsTheSendersFilesWhole) {
   EXPECT_EQ(received.files["connect.net"], CONNECT);
   EXPECT_EQ(received.files["subs.lst"], SUBS);
   EXPECT_EQ(received.files["fbackhdr.net"], FBACKHDR);
+}
+
+// Today's WWIV 5 network has six files: BINKP.NET goes with a full update
+// after CONNECT.NET, CATEG.NET with SUBS.LST; without them the sends are as
+// before.
+TEST_F(Wwiv5Test, BinkpAndCategTravelAfterConnectAndSubsWhenThere) {
+  for (const bool present : {true, false}) {
+    SCOPED_TRACE(present ? "with BINKP.NET and CATEG.NET" : "without them");
+    fixture::BbsSetup setup = wwiv5_setup(SET_SEND_SSM | SET_FBACK_ON_UPDATE | SET_FBACK_WITH_SUBS);
+    if (present) {
+      setup.networks[0].files["BINKP.NET"] = BINKP;
+      setup.networks[0].files["Categ.Net"] = CATEG;  // any case
+    }
+    build(setup);
+    const auto run = kel({"/F", "/S"});
+    EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+
+    struct Sent {
+      uint16_t minor_type;
+      std::string text;
+      const char* notice_names;
+    };
+    std::vector<Sent> sends = {{1, BBSLIST, "bbslist.net"}, {2, CONNECT, "connect.net"}};
+    if (present) sends.push_back({16, BINKP, "BINKP.NET"});
+    sends.push_back({9, named_file("fbackhdr", FBACKHDR), "FBACKHDR.NET"});
+    sends.push_back({3, SUBS, "subs.lst"});
+    if (present) sends.push_back({7, CATEG, "CATEG.NET"});
+    sends.push_back({9, named_file("fbackhdr", FBACKHDR), "FBACKHDR.NET"});
+
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < sends.size(); ++i)
+      names.push_back("p1-k-" + std::to_string(i) + ".net");
+    expect_no_packet_file_but(names);
+    for (std::size_t i = 0; i < sends.size(); ++i)
+      expect_pending_update(names[i], sends[i].minor_type, sends[i].text, sends[i].notice_names);
+    std::string screen;
+    for (std::size_t i = 0; i < sends.size(); ++i) screen += "...\nReading File\n";
+    EXPECT_NE(run.out.find(screen), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(screen + "..."), std::string::npos) << run.out;
+  }
+}
+
+TEST_F(Wwiv5Test, AWwiv5ReceiverFilesBinkpAndCategWhole) {
+  fixture::BbsSetup setup = wwiv5_setup(0);
+  setup.networks[0].files["BINKP.NET"] = BINKP;
+  setup.networks[0].files["CATEG.NET"] = CATEG;
+  build(setup);
+  const auto run = kel({"/F", "/S"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+
+  Received received;
+  for (const std::string& name : fixture::entry_names(net_dir())) {
+    if (name.rfind("p1-k-", 0) != 0) continue;
+    for (const std::string& packet : packets_in(name)) receive_packet(packet, received);
+  }
+  EXPECT_EQ(received.dead, "");
+  EXPECT_EQ(received.files, (std::map<std::string, std::string>{{"bbslist.net", BBSLIST},
+                                                                {"binkp.net", BINKP},
+                                                                {"categ.net", CATEG},
+                                                                {"connect.net", CONNECT},
+                                                                {"subs.lst", SUBS}}));
+}
+
+// WWIV 5's node-list compiler rewrote BBSDATA.NET and BBSDATA.IND in place
+// when the list shrank from eight nodes to five: the old list's last three
+// records stay behind the new ones. Node 11 has left the network, node 12 is
+// listed again, node 20 has left too.
+TEST_F(Wwiv5Test, AStaleTailOfTheNodeListIsNeverSentTo) {
+  fixture::NetworkSetup net = wwiv5_network(OWN);
+  net.nodes = {{1, "555-555-0001", "The hub", 1, 0},
+               {3, "555-555-0003", "Three", 1, 0},
+               {5, "555-555-0005", "The NC", 1, WWIV5_NODE_NC},
+               {9, "555-555-0009", "Nine", 1, 0},
+               {12, "555-555-0012", "Twelve", 1, 0},
+               {11, "555-555-0011", "Gone", 1, 0},
+               {12, "555-555-0012", "Twelve, old", 1, 0},
+               {20, "555-555-0020", "Gone too", 1, 0}};
+  const std::vector<uint16_t> current = {1, 3, 9, 12};
+  const auto listed = [&](uint16_t main_type, uint16_t minor_type, uint32_t date,
+                          const std::string& text) {
+    return header(OWN, main_type, minor_type, static_cast<uint16_t>(current.size()), date,
+                  static_cast<uint32_t>(text.size()), 0) +
+           node_list(current) + text;
+  };
+  for (const uint16_t flags : {uint16_t{0}, SET_SUPER_FAST}) {
+    SCOPED_TRACE(flags ? "fast ping" : "normal ping");
+    fixture::BbsSetup setup = wwiv5_setup(flags | SET_SEND_SSM);
+    setup.networks = {net};
+    build(setup);
+    const auto run = kel({"/F", "/S", "/P"});
+    EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+    expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net", "p1-k-2.net", "p1-k-3.net"});
+    const std::pair<uint16_t, std::string> updates[] = {{1, BBSLIST}, {2, CONNECT}, {3, SUBS}};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const auto packets = packets_in("p1-k-" + std::to_string(i) + ".net");
+      ASSERT_EQ(packets.size(), 2u);
+      expect_same(packets[0], listed(1, updates[i].first, date_of(packets[0]), updates[i].second));
+      EXPECT_EQ(packets[1], listed(15, 0, date_of(packets[1]), packets[1].substr(24 + 8)));
+    }
+    const auto ping = packets_in("p1-k-3.net");
+    ASSERT_EQ(ping.size(), 1u);
+    EXPECT_EQ(ping[0], listed(20, 0, date_of(ping[0]), ""));
+    // Four dots a send: no node of the tail, none twice.
+    EXPECT_EQ(count_of(run.out, "....\nReading File\n"), 3u) << run.out;
+    EXPECT_EQ(count_of(run.out, "....."), 0u) << run.out;
+    const std::string ping_screen = run.out.substr(run.out.rfind("Reading File\n") + 13);
+    EXPECT_EQ(ping_screen.rfind(flags ? "Quick Pinging net\n" : "....\n", 0), 0u) << run.out;
+  }
+
+  // The information screen counts the five nodes of the current list.
+  const auto shown = kel({}, " IQY");
+  EXPECT_EQ(shown.exit_code, 0) << shown.err;
+  EXPECT_NE(shown.out.find("Nodes in Net  : 5\n"), std::string::npos) << shown.out;
+  EXPECT_NE(shown.out.find("Net Coord.    : Yes\n"), std::string::npos) << shown.out;
+}
+
+// A node that left the network keeps its stale record behind the new list:
+// its roles are no longer read from it.
+TEST_F(Wwiv5Test, ANodeOnlyInTheStaleTailHasNoRoles) {
+  fixture::NetworkSetup net = wwiv5_network(20);
+  // The list {1, 2, 3, 7, 20} became {1, 3, 9}.
+  net.nodes = {{1, "555-555-0001", "The hub", 1, 0},
+               {3, "555-555-0003", "Three", 1, 0},
+               {9, "555-555-0009", "Nine", 1, 0},
+               {7, "555-555-0007", "Seven", 1, 0},
+               {20, "555-555-0020", "Once the NC", 1, WWIV5_NODE_NC}};
+  fixture::BbsSetup setup = wwiv5_setup(SET_EXPERT);
+  setup.networks = {net};
+  build(setup);
+  const auto run = kel({"/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
+  expect_no_packet_file_but({});
+}
+
+// WWIV 5 reads its networks from networks.json in the data directory before
+// NETWORKS.DAT (which holds TESTNET, nets/testnet, node 5, here), and so
+// does kel; a networks.json it cannot use is said in one line, and then
+// NETWORKS.DAT counts.
+TEST_F(Wwiv5Test, NetworksComeFromNetworksJsonWhenItIsUsable) {
+  const auto json_of = [](const std::string& entry) {
+    return "{\n  \"networks\": [\n    {" + entry + "}\n  ]\n}\n";
+  };
+  const std::string agreeing =
+      json_of(R"("type": "wwivnet", "name": "TESTNET", "dir": "nets/testnet", "sysnum": 5)");
+  const std::string different = json_of(
+      R"("type": "wwivnet", "name": "JSONNET", "dir": "nets/jsonnet", "sysnum": 3, "uuid": "u")");
+  const std::string fallback = "; the networks are read from NETWORKS.DAT\n";
+  struct Case {
+    const char* what;
+    std::optional<std::string> json;  // nothing: no networks.json
+    bool networks_dat;
+    std::string message;  // the one line said, "": none
+    std::string shown;    // the network selected, as the information screen shows it
+  };
+  const std::string testnet =
+      "Network Name  : TESTNET\nDirectory     : nets/testnet\nOwn Node      : @5\n";
+  const Case cases[] = {
+      {"present and agreeing", agreeing, true, "", testnet},
+      {"present and different", different, true, "",
+       "Network Name  : JSONNET\nDirectory     : nets/jsonnet\nOwn Node      : @3\n"},
+      {"not JSON", std::string("{\"networks\": [{\"name\": "), true, "not valid JSON", testnet},
+      {"an entry without dir", json_of(R"("type": "wwivnet", "name": "X", "sysnum": 5)"), true,
+       "network 0 has no \"dir\"", testnet},
+      {"a dir too long for a path",
+       json_of(R"("name": "X", "sysnum": 5, "dir": ")" + std::string(69, 'd') + "\""), true,
+       "network 0 has a \"dir\" longer than 68 characters", testnet},
+      {"a sysnum out of range", json_of(R"("name": "X", "dir": "nets/x", "sysnum": 65536)"), true,
+       "network 0 has a \"sysnum\" that is not a node number (1 to 65535)", testnet},
+      {"missing", std::nullopt, true, "", testnet},
+      {"not JSON, no NETWORKS.DAT", std::string("]"), false, "not valid JSON", ""},
+      {"present, no NETWORKS.DAT", different, false, "",
+       "Network Name  : JSONNET\nDirectory     : nets/jsonnet\nOwn Node      : @3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fixture::BbsSetup setup = wwiv5_setup(0);
+    setup.write_networks = c.networks_dat;
+    if (c.json) setup.extra_files["data/networks.json"] = *c.json;
+    build(setup);
+    const auto run = kel({}, " IQY");
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const std::string line = "data/networks.json: " + c.message + fallback;
+    EXPECT_EQ(run.out.find(line) != std::string::npos, !c.message.empty()) << run.out;
+    EXPECT_EQ(run.out.find("networks.json"),
+              c.message.empty() ? std::string::npos : run.out.find(line) + 5)
+        << run.out;
+    if (c.shown.empty()) {
+      EXPECT_NE(run.out.find("I'm sorry, but you need at least one network to use this program."),
+                std::string::npos)
+          << run.out;
+      continue;
+    }
+    EXPECT_NE(run.out.find(c.shown), std::string::npos) << run.out;
+  }
+}
+
+// A WWIV 4 BBS has no networks.json: one found there is not read.
+TEST_F(Wwiv5Test, OnAWwiv4BbsNetworksJsonIsNotRead) {
+  fixture::BbsSetup classic;
+  classic.networks = {fixture::numbered_network("CLASSIC", "NETS\\CLASSIC\\", 3)};
+  classic.extra_files["DATA/networks.json"] =
+      R"({"networks": [{"type": "wwivnet", "name": "JSONNET", "dir": "nets/j", "sysnum": 3}]})";
+  build(classic);
+  const auto run = kel({}, " IQY");
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.out.find("Network Name  : CLASSIC\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("JSONNET"), std::string::npos) << run.out;
+}
+
+// The classic network software has no BINKP.NET or CATEG.NET: in the classic
+// form they stay where they are, and the updates are today's.
+TEST_F(Wwiv5Test, TheClassicFormSendsNeitherBinkpNorCateg) {
+  fixture::BbsSetup setup = wwiv5_setup(SET_SEND_SSM);
+  setup.networks[0].files["BINKP.NET"] = BINKP;
+  setup.networks[0].files["CATEG.NET"] = CATEG;
+  build(setup);
+  const auto run = kel({"/F", "/S"}, "", {{"KEL_NET_FORMAT", "net3x"}});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  expect_no_packet_file_but({"p2.net", "p7.net"});
+  const auto updates = split_packets(pending("p2.net"));
+  ASSERT_TRUE(updates.has_value());
+  ASSERT_EQ(updates->size(), 3u);
+  const uint16_t minors[] = {1, 2, 3};
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(u16_at((*updates)[i], 10), minors[i]);
+  const auto notices = split_packets(pending("p7.net"));
+  ASSERT_TRUE(notices.has_value());
+  EXPECT_EQ(notices->size(), 3u);
+  EXPECT_EQ(pending("p2.net").find(BINKP), std::string::npos);
+  EXPECT_EQ(pending("p2.net").find(CATEG), std::string::npos);
+}
+
+// The networks of networks.json are the ones .N counts and sends go to.
+TEST_F(Wwiv5Test, DotNCountsTheNetworksOfNetworksJson) {
+  fixture::BbsSetup setup = wwiv5_setup(0);
+  setup.networks[0].directory = "nets/old";  // NETWORKS.DAT's copy is stale
+  setup.extra_files["data/networks.json"] = R"({"networks": [
+      {"type": "fido", "name": "FidoNet", "dir": "nets/fido", "sysnum": 1},
+      {"type": "wwivnet", "name": "TESTNET", "dir": "nets/testnet", "sysnum": 5}]})";
+  build(setup);
+  fs::create_directories(net_dir());
+  for (const auto& [name, content] : wwiv5_network(OWN).files)
+    ASSERT_TRUE(fixture::write_file(net_dir() + "/" + lower(name), content));
+  for (const char* name : {"bbsdata.net", "bbsdata.ind"})
+    fs::copy_file(root_->path() + "/nets/old/" + name, net_dir() + "/" + name);
+
+  const auto run = kel({".1", "/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
+  expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net"});
+  expect_pending_update("p1-k-0.net", 1, BBSLIST, nullptr);
+  expect_pending_update("p1-k-1.net", 2, CONNECT, nullptr);
 }
 
 }  // namespace

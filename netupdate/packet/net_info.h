@@ -13,7 +13,9 @@ constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
 constexpr uint16_t NET_INFO_BBSLIST = 1;  // BBSLIST.NET
 constexpr uint16_t NET_INFO_CONNECT = 2;  // CONNECT.NET
 constexpr uint16_t NET_INFO_SUBS = 3;     // SUBS.LST
+constexpr uint16_t NET_INFO_CATEG = 7;    // CATEG.NET, the sub categories SUBS.LST refers to
 constexpr uint16_t NET_INFO_FILE = 9;     // a named file
+constexpr uint16_t NET_INFO_BINKP = 16;   // BINKP.NET, the nodes' internet addresses
 
 // Flags word of a named file: an existing file of that name is replaced.
 constexpr uint16_t NET_INFO_FILE_REPLACE = 0x0001;

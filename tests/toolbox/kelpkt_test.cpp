@@ -295,10 +295,11 @@ TEST_F(HostileInput, ExtractsNetworkInformationFilesAsAWwiv5Node) {
   EXPECT_EQ(directory_content(out), (std::map<std::string, std::string>{
                                         {"bbslist.net", "bbs list"},
                                         {"binkp.net", "binkp"},
-                                        {"CATEG.NET", "old categories"},
+                                        {"categ.net", "networks"},
                                         {"subs.lst", "subs"},
                                     }));
-  EXPECT_NE(run.out.find("kept " + out + "/categ.net"), std::string::npos) << run.out;
+  // The named CATEG may not replace the old file; the later minor type 7 does.
+  EXPECT_NE(run.out.find("wrote " + out + "/categ.net"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -83,7 +83,8 @@ const char* kind_name(Kind kind) {
   return "other";
 }
 
-// The files of WWIV 5's network-information packets that have a fixed name.
+// The files of WWIV 5's network-information packets that have a fixed name;
+// the two that only WWIV 5 knows as its receiver names them.
 const char* net_info_file_name(uint16_t minor_type) {
   switch (minor_type) {
     case NET_INFO_BBSLIST:
@@ -92,6 +93,10 @@ const char* net_info_file_name(uint16_t minor_type) {
       return "CONNECT.NET";
     case NET_INFO_SUBS:
       return "SUBS.LST";
+    case NET_INFO_CATEG:
+      return "categ.net";
+    case NET_INFO_BINKP:
+      return "binkp.net";
     default:
       return nullptr;
   }

@@ -60,10 +60,11 @@ TEST_F(Inspector, DescribesEachKindOfPacketInOneLine) {
                  "Update of \"SUBS.LST\" \xB3 \x03"
                  "1new") +
       tp::named_file(0x0003, "BINKP", {}, "data") + tp::net_info(2, {4}, "connect") +
-      tp::packet(tp::header(2, 0, 0, 0), {}, "");
+      tp::packet(tp::header(2, 0, 0, 0), {}, "") + tp::net_info(16, {4}, "@4 x") +
+      tp::net_info(7, {4}, "cat");
   const Walk result = walk(file(bytes));
   ASSERT_FALSE(result.fault) << result.fault->what;
-  ASSERT_EQ(result.packets.size(), 6u);
+  ASSERT_EQ(result.packets.size(), 8u);
   std::vector<std::string> lines;
   for (const Packet& packet : result.packets) lines.push_back(describe(packet));
   EXPECT_EQ(lines[0],
@@ -84,6 +85,12 @@ TEST_F(Inspector, DescribesEachKindOfPacketInOneLine) {
   EXPECT_EQ(lines[5],
             "299: other (main type 2), minor 0, from 1.1, list 0, 1971-01-01 00:00:00, "
             "length 0, method 0");
+  EXPECT_EQ(lines[6],
+            "323: network-information file, minor 16 binkp.net, from 1.1, list 1: 4, "
+            "1971-01-01 00:00:00, length 4, method 0");
+  EXPECT_EQ(lines[7],
+            "353: network-information file, minor 7 categ.net, from 1.1, list 1: 4, "
+            "1971-01-01 00:00:00, length 3, method 0");
 }
 
 // A file cut at any byte either ends where a packet ends or is reported at
@@ -192,7 +199,10 @@ TEST_F(Inspector, CarriedFilesAreNamedAsTheReceiversNameThem) {
       {tp::update(4, {1}, "e"), "ERROR.TXT", "e", true},
       {tp::net_info(1, {}, "b1"), "BBSLIST.NET", "b1", true},
       {tp::net_info(3, {}, "s1"), "SUBS.LST", "s1", true},
-      {tp::net_info(7, {}, "x"), std::nullopt, "", true},
+      {tp::net_info(7, {}, "c\0t"s), "categ.net", "c\0t"s, true},
+      {tp::net_info(16, {}, "@1 example.org:24554\r\n"), "binkp.net", "@1 example.org:24554\r\n",
+       true},
+      {tp::net_info(12, {}, "x"), std::nullopt, "", true},
       {tp::named_file(0x0001, "BinkP", {}, "b\0k"s), "binkp.net", "b\0k"s, true},
       {tp::named_file(0x0002, "CATEG", {}, "c"), "categ.net", "c", false},
       {tp::ping({1}), std::nullopt, "", true},

@@ -56,7 +56,7 @@ inline std::string notice(const std::vector<uint16_t>& nodes, const std::string&
   return packet(header(NOTICE_MAIN_TYPE, 0, nodes.size(), text.size()), nodes, text);
 }
 
-// WWIV 5's network-information file of a fixed name (minors 1, 2, 3).
+// WWIV 5's network-information file of a fixed name (minors 1, 2, 3, 7, 16).
 inline std::string net_info(uint16_t minor_type, const std::vector<uint16_t>& nodes,
                             const std::string& data) {
   return packet(header(1, minor_type, nodes.size(), data.size()), nodes, data);
