@@ -255,12 +255,16 @@ TEST_F(SendLog, TheScreenIsTheSameWithTheLog) {
   build(SET_SEND_SSM);
   ASSERT_TRUE(fs::create_directory(host_dir(setup_.data_dir) + "/kel.log"));
   const auto unlogged = kel({"/F", "/S", "/P"}, "");
-  const std::string message =
-      "\n" + setup_.data_dir + "kel.log cannot be written; the sends are not logged\n";
+  // The message's line, with the line end before it: the data directory as
+  // CONFIG.DAT holds it, then the file's name.
+  const std::string message = "kel.log cannot be written; the sends are not logged\n";
   std::string without_message = unlogged.out;
-  const auto at = without_message.find(message);
-  ASSERT_NE(at, std::string::npos) << unlogged.out;
-  without_message.erase(at, message.size());
+  const auto end = without_message.find(message);
+  ASSERT_NE(end, std::string::npos) << unlogged.out;
+  const auto start = without_message.rfind('\n', end);
+  ASSERT_NE(start, std::string::npos);
+  EXPECT_NE(without_message.substr(start, end - start).find("DATA"), std::string::npos);
+  without_message.erase(start, end + message.size() - start);
   EXPECT_EQ(logged.out, without_message);
   EXPECT_EQ(std::count(first_log.begin(), first_log.end(), '\n'), 3);
 }
