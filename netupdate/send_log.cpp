@@ -67,7 +67,9 @@ std::string result_text(const SendOutcome& outcome) {
 
 std::string send_log_line(const std::tm& local_time, std::string_view network,
                           std::string_view send, const SendOutcome& outcome) {
-  return iso_time(local_time) + " " + printable(network) + " " + std::string(send) + ": " +
+  // With no network at all the refusal is still logged, under "-".
+  const std::string name = network.empty() ? "-" : printable(network);
+  return iso_time(local_time) + " " + name + " " + std::string(send) + ": " +
          printable(result_text(outcome)) + "\n";
 }
 

@@ -76,6 +76,10 @@ TEST(SendLogLine, SaysWhenWhereWhatAndWhatBecameOfIt) {
        "BBSLIST.NET), sent BBSLIST.NET to 4 nodes, 300 bytes\n"},
       {"Bad\nName\x1B\x7F", "ping", with(sent(), {"ping"}, 2, 28),
        "2026-12-25T03:05:09 Bad?Name?? ping: sent ping to 2 nodes, 28 bytes\n"},
+      {"", "full update", refused_send("This is for network NCs only"),
+       "2026-12-25T03:05:09 - full update: refused (This is for network NCs only)\n"},
+      {"", "full update", refused_send("This is for network NCs only"),
+       "2026-12-25T03:05:09 - full update: refused (This is for network NCs only)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
