@@ -92,12 +92,7 @@ PingEnd send_ping_packet(const CurrentNetwork& net, const std::string& directory
     return {skipped_send("BBSDATA.NET cannot be read")};
   if (!append_packet(packets, packet))
     return {failed_send("P4.NET could not be written; ping not sent"), true};
-  SendOutcome sent;
-  sent.result = SendResult::sent;
-  sent.files.push_back("ping");
-  sent.nodes = list_length;
-  sent.bytes = packet.size();
-  return {sent, true};
+  return {sent_send("ping", list_length, packet.size()), true};
 }
 
 // The outcome that a role test refused.

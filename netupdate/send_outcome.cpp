@@ -34,6 +34,15 @@ std::string outcome_file_name(const char* file_name) {
   return name;
 }
 
+SendOutcome sent_send(std::string what, std::size_t nodes, uint64_t bytes) {
+  SendOutcome sent;
+  sent.result = SendResult::sent;
+  sent.files.push_back(std::move(what));
+  sent.nodes = nodes;
+  sent.bytes = bytes;
+  return sent;
+}
+
 SendOutcome skipped_send(std::string reason) {
   return outcome(SendResult::skipped, std::move(reason));
 }

@@ -28,6 +28,8 @@ struct SendOutcome {
 // its network files ("bbslist.net" is BBSLIST.NET).
 std::string outcome_file_name(const char* file_name);
 
+// One file (or "ping") sent to `nodes` nodes in `bytes` bytes.
+SendOutcome sent_send(std::string what, std::size_t nodes, uint64_t bytes);
 SendOutcome skipped_send(std::string reason);
 SendOutcome refused_send(std::string reason);
 SendOutcome failed_send(std::string reason);

@@ -65,15 +65,6 @@ void append_notice(NoticeWriter& notice, SendOutcome& sent, const std::string& n
   }
 }
 
-SendOutcome sent_file(const std::string& name, std::size_t nodes, std::size_t bytes) {
-  SendOutcome sent;
-  sent.result = SendResult::sent;
-  sent.files.push_back(name);
-  sent.nodes = nodes;
-  sent.bytes = bytes;
-  return sent;
-}
-
 struct UpdateFile {
   const char* name;  // as the notice text names it; matched without regard to case
   uint16_t minor_type;
@@ -151,7 +142,7 @@ SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const ch
   const std::vector<uint8_t> packet = build_update_packet(header, *nodes, sender_role, *body);
   if (!append_packet(packets, packet))
     return failed_send("P2.NET could not be written; " + name + " not sent");
-  SendOutcome sent = sent_file(name, nodes->size(), packet.size());
+  SendOutcome sent = sent_send(name, nodes->size(), packet.size());
   if (with_notice) append_notice(notice, sent, name);
   return sent;
 }

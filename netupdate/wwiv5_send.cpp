@@ -78,11 +78,7 @@ SendOutcome write_pending(const std::string& directory, const std::vector<uint8_
                           const std::string& what, std::size_t nodes) {
   const std::optional<std::string> pending = write_pending_file(directory, bytes);
   if (!pending) return failed_send("the pending file could not be written; " + what + " not sent");
-  SendOutcome sent;
-  sent.result = SendResult::sent;
-  sent.files.push_back(what);
-  sent.nodes = nodes;
-  sent.bytes = bytes.size();
+  SendOutcome sent = sent_send(what, nodes, bytes.size());
   sent.pending_files.push_back(*pending);
   return sent;
 }
