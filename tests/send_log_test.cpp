@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,7 +26,8 @@ using fixture::find_file;
 constexpr uint16_t NODE_NC_FLAG = 0x0200;
 const std::string NET_DIR = "NETS\\TESTNET\\";
 // The local date and time in ISO form, then the network.
-const std::string LINE_START = R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d TESTNET )";
+// The local date and time in ISO form: '9' stands for a digit.
+constexpr char TIME_SHAPE[] = "9999-99-99T99:99:99";
 
 std::map<std::string, std::string> information_files() {
   return {{"BBSLIST.NET", "systems\r\n"},
@@ -86,11 +87,44 @@ class SendLog : public testing::Test {
   fixture::BbsSetup setup_;
 };
 
+// `text` as `pattern` gives it, where '#' stands for one or more digits.
+bool matches(const std::string& text, const std::string& pattern) {
+  std::size_t t = 0;
+  for (const char p : pattern) {
+    if (p != '#') {
+      if (t == text.size() || text[t] != p) return false;
+      ++t;
+      continue;
+    }
+    const std::size_t digits_start = t;
+    while (t < text.size() && std::isdigit(static_cast<unsigned char>(text[t]))) ++t;
+    if (t == digits_start) return false;
+  }
+  return t == text.size();
+}
+
+// Each line: the local date and time, the network, then what the pattern gives.
 void expect_lines(const std::string& log, const std::vector<std::string>& patterns) {
-  std::string expected;
-  for (const std::string& pattern : patterns) expected += LINE_START + pattern + "\n";
-  EXPECT_TRUE(std::regex_match(log, std::regex(expected))) << log << "\ndoes not match\n"
-                                                           << expected;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < log.size();) {
+    const std::size_t end = log.find('\n', at);
+    ASSERT_NE(end, std::string::npos) << "a line without its end:\n" << log;
+    lines.push_back(log.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), patterns.size()) << log;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::string time_shape = TIME_SHAPE;
+    ASSERT_GT(line.size(), time_shape.size()) << line;
+    for (std::size_t c = 0; c < time_shape.size(); ++c) {
+      const bool digit = std::isdigit(static_cast<unsigned char>(line[c])) != 0;
+      EXPECT_TRUE(time_shape[c] == '9' ? digit : line[c] == time_shape[c]) << line;
+    }
+    EXPECT_TRUE(matches(line.substr(time_shape.size()), " TESTNET " + patterns[i]))
+        << line << "\ndoes not match\n"
+        << patterns[i];
+  }
 }
 
 std::string bytes_text(std::size_t bytes) {
@@ -108,7 +142,7 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
     std::string line;  // "#" stands for the bytes the run put into the packet files
     std::map<std::string, std::string> files = information_files();
   };
-  const std::string nc_only = "full update: refused \\(This is for network NCs only\\)";
+  const std::string nc_only = "full update: refused (This is for network NCs only)";
   const Case cases[] = {
       {"full update",
        0,
@@ -146,7 +180,7 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        0,
-       "full update: sent CONNECT.NET to 4 nodes, # \\(BBSLIST.NET cannot be read\\)",
+       "full update: sent CONNECT.NET to 4 nodes, # (BBSLIST.NET cannot be read)",
        {{"CONNECT.NET", "@1 2=10\r\n"}}},
       {"nothing to send",
        0,
@@ -154,7 +188,7 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/S"},
        "",
        0,
-       "SUBS.LST: nothing sent \\(SUBS.LST cannot be read\\)",
+       "SUBS.LST: nothing sent (SUBS.LST cannot be read)",
        {}},
       {"refused off the NC", SET_EXPERT, 7, {"/F"}, "", 1, nc_only},
       {"an unusable packet file",
@@ -163,8 +197,8 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed \\(P2.NET cannot be appended to; BBSLIST.NET not sent; P2.NET cannot "
-       "be appended to; CONNECT.NET not sent\\)",
+       "full update: failed (P2.NET cannot be appended to; BBSLIST.NET not sent; P2.NET cannot "
+       "be appended to; CONNECT.NET not sent)",
        {{"BBSLIST.NET", "systems\r\n"},
         {"CONNECT.NET", "@1 2=10\r\n"},
         {"P2.NET", std::string(100, '\xFF')}}},
@@ -174,8 +208,8 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed \\(P7.NET cannot be appended to; no notice of BBSLIST.NET; P7.NET "
-       "cannot be appended to; no notice of CONNECT.NET\\), sent BBSLIST.NET CONNECT.NET to 4 "
+       "full update: failed (P7.NET cannot be appended to; no notice of BBSLIST.NET; P7.NET "
+       "cannot be appended to; no notice of CONNECT.NET), sent BBSLIST.NET CONNECT.NET to 4 "
        "nodes, #",
        {{"BBSLIST.NET", "systems\r\n"},
         {"CONNECT.NET", "@1 2=10\r\n"},
@@ -207,7 +241,7 @@ TEST_F(SendLog, AFailedWriteIsLoggedAndEndsTheRunWith1) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   expect_lines(log().value_or("<no kel.log>"),
-               {"full update: failed \\(P2.NET could not be written; BBSLIST.NET not sent\\), sent "
+               {"full update: failed (P2.NET could not be written; BBSLIST.NET not sent), sent "
                 "CONNECT.NET to 4 nodes, " +
                 bytes_text(packet_bytes())});
 }
@@ -222,9 +256,9 @@ TEST_F(SendLog, EachSendOfARunAppendsItsLineBehindTheOlderOnes) {
   const std::string now = log().value_or("");
   ASSERT_EQ(now.substr(0, older.size()), older);
   // Always in the order full update, SUBS.LST, ping.
-  expect_lines(now.substr(older.size()), {"full update: refused \\(This is for network NCs only\\)",
-                                          "SUBS.LST: sent SUBS.LST to 4 nodes, \\d+ bytes",
-                                          "ping: sent ping to 4 nodes, \\d+ bytes"});
+  expect_lines(now.substr(older.size()), {"full update: refused (This is for network NCs only)",
+                                          "SUBS.LST: sent SUBS.LST to 4 nodes, # bytes",
+                                          "ping: sent ping to 4 nodes, # bytes"});
 #ifndef _WIN32
   EXPECT_FALSE(fs::exists(host_dir(setup_.data_dir) + "/kel.log")) << "one log, in its own case";
 #endif
