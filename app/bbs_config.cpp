@@ -164,6 +164,10 @@ std::string gfiles_dir() {
 std::string data_dir() {
   return json_settings.data_dir ? *json_settings.data_dir : field_text(bbs_config.data_dir);
 }
+std::string log_dir() {
+  return json_settings.log_dir && !json_settings.log_dir->empty() ? *json_settings.log_dir
+                                                                  : data_dir();
+}
 
 void load_configuration() {
   std::atexit(save_settings_at_exit);

@@ -15,6 +15,9 @@ extern UserRecord user_record;
 // BBS, else CONFIG.DAT's, read within their fields.
 std::string gfiles_dir();
 std::string data_dir();
+// Where kel.log goes: config.json's log directory on a WWIV 5 BBS that names
+// one, else the data directory.
+std::string log_dir();
 
 void load_configuration();
 

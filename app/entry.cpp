@@ -71,22 +71,24 @@ void select_network_from_arguments(int argc, const char* const* argv) {
   std::exit(0);
 }
 
-// Whatever their order on the command line: full update, subs list, ping.
-bool run_batch_switches(int argc, const char* const* argv) {
-  bool batch = false;
-  if (scan_switch(argc, argv, 'F')) {
-    run_action(ACTION_SEND_FULL);
-    batch = true;
-  }
-  if (scan_switch(argc, argv, 'S')) {
-    run_action(ACTION_SEND_SUBS);
-    batch = true;
-  }
-  if (scan_switch(argc, argv, 'P')) {
-    run_action(ACTION_PING);
-    batch = true;
-  }
-  return batch;
+struct BatchRun {
+  bool ran = false;
+  bool refused_or_failed = false;  // then the run ends with exit code 1
+};
+
+void run_batch_action(int code, BatchRun& run) {
+  run.ran = true;
+  if (run_action(code).refused_or_failed()) run.refused_or_failed = true;
+}
+
+// Whatever their order on the command line: full update, subs list, ping;
+// each runs whatever became of the one before.
+BatchRun run_batch_switches(int argc, const char* const* argv) {
+  BatchRun run;
+  if (scan_switch(argc, argv, 'F')) run_batch_action(ACTION_SEND_FULL, run);
+  if (scan_switch(argc, argv, 'S')) run_batch_action(ACTION_SEND_SUBS, run);
+  if (scan_switch(argc, argv, 'P')) run_batch_action(ACTION_PING, run);
+  return run;
 }
 
 void apply_color_switches(int argc, const char* const* argv) {
@@ -159,9 +161,9 @@ void kel_main(int argc, const char* const* argv) {
   set_cursor_shape(CURSOR_HIDDEN);
   select_network_from_arguments(argc, argv);
   if (scan_switch(argc, argv, '?')) show_usage();
-  const bool batch = run_batch_switches(argc, argv);
+  const BatchRun batch = run_batch_switches(argc, argv);
   apply_color_switches(argc, argv);
-  if (batch) std::exit(0);
+  if (batch.ran) std::exit(batch.refused_or_failed ? 1 : 0);
   show_banner();
   terminal.pause_enabled = 1;
   main_menu();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list.h"
@@ -48,6 +49,18 @@ struct RoleBits {
 RoleBits role_bits() {
   if (wwiv5_bbs) return {WWIV5_NODE_NC, WWIV5_NODE_GC, WWIV5_NODE_AC};
   return {NODE_NC, NODE_GC, NODE_AC};
+}
+
+// The send if the operator's role admits it; else its refusal, shown.
+template <typename Send>
+SendOutcome send_if_admitted(int kind, Send send) {
+  if (!require_role(kind)) return refused_send(plain_text(role_refusal(kind, current_network)));
+  return send(current_network, settings.flags, node_lists);
+}
+
+SendOutcome logged(const char* send, const SendOutcome& outcome) {
+  log_send(send, outcome);
+  return outcome;
 }
 
 void read_roles(const NodeRecord& own) {
@@ -112,18 +125,15 @@ int require_role(int kind) {
   return require_role(kind, current_network, settings.flags);
 }
 
-void run_action(int code) {
+SendOutcome run_action(int code) {
   switch (code) {
     case ACTION_PING:
-      ping_network(current_network, settings.flags, node_lists);
-      break;
+      return logged("ping", ping_network(current_network, settings.flags, node_lists));
     case ACTION_SEND_FULL:
-      if (require_role(ROLE_NC)) send_full_update(current_network, settings.flags, node_lists);
-      break;
+      return logged("full update", send_if_admitted(ROLE_NC, send_full_update));
     case ACTION_SEND_SUBS:
       // A network chosen with + or - inside the SC menu may be of another kind.
-      if (require_role(ROLE_NONE)) send_subs_list(current_network, settings.flags, node_lists);
-      break;
+      return logged("SUBS.LST", send_if_admitted(ROLE_NONE, send_subs_list));
     case ACTION_NEXT_NET:
       next_network();
       break;
@@ -131,9 +141,9 @@ void run_action(int code) {
       previous_network();
       break;
     case ACTION_SEND_FBACK:
-      if (require_role(ROLE_NC)) send_fbackhdr(current_network, settings.flags, node_lists);
-      break;
+      return logged("FBACKHDR.NET", send_if_admitted(ROLE_NC, send_fbackhdr));
     default:
       break;
   }
+  return SendOutcome{};
 }

@@ -8,6 +8,7 @@
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/roles.h"
+#include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 
 extern CurrentNetwork current_network;
@@ -29,4 +30,6 @@ void next_network();
 void previous_network();
 // require_role of the selected network with the settings' flags.
 int require_role(int kind);
-void run_action(int code);
+// Runs the action; a send or a ping is written into the log of sends, and
+// what it did comes back (a change of network is skipped: nothing sent).
+SendOutcome run_action(int code);

@@ -173,6 +173,7 @@ std::optional<Wwiv5Settings> parse_config_json(std::string_view text) {
   settings.data_dir = string_at(*config, "datadir");
   settings.gfiles_dir = string_at(*config, "gfilesdir");
   settings.user_record_length = record_length_at(*config, "userreclen");
+  settings.log_dir = string_at(*config, "logdir");
   return settings;
 }
 

@@ -23,11 +23,13 @@ bool is_wwiv5_net_version(uint16_t net_version);
 extern bool wwiv5_bbs;
 
 // What kel reads of config.json: config.datadir, config.gfilesdir and
-// config.userreclen, each when present with a usable value.
+// config.userreclen, each when present with a usable value, and
+// config.logdir, where WWIV 5's programs write their logs.
 struct Wwiv5Settings {
   std::optional<std::string> data_dir;
   std::optional<std::string> gfiles_dir;
   std::optional<int16_t> user_record_length;
+  std::optional<std::string> log_dir;
 
   bool complete() const { return data_dir && gfiles_dir && user_record_length; }
 };

@@ -31,6 +31,8 @@ class NoticeWriter {
   bool append();
 
   bool is_open() const { return file_.is_open(); }
+  // The bytes of the finished notice, until it is appended.
+  std::size_t packet_size() const { return packet_.size(); }
 
  private:
   dos::File file_;

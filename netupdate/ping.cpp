@@ -64,15 +64,23 @@ bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directo
   return true;
 }
 
-// False when the ping ended before its packet was built.
-bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast,
-                      NodeListCache& node_lists) {
+// What the ping did, and whether it ended as it should, its line to be
+// closed: not when it ended before its packet was built.
+struct PingEnd {
+  SendOutcome outcome;
+  bool ended_normally = false;
+};
+
+PingEnd send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast,
+                         NodeListCache& node_lists) {
   uint32_t date = packet_date();
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return false;
+  if (!node_file.open(directory, "BBSDATA.NET"))
+    return {skipped_send("BBSDATA.NET cannot be read")};
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P4.NET");
-  if (!packet_path || !open_packet_file(packets, *packet_path)) return false;
+  if (!packet_path || !open_packet_file(packets, *packet_path))
+    return {failed_send("P4.NET cannot be appended to; ping not sent")};
 
   std::size_t list_length = listed_records(node_file.file().length());
   NetHeader header = make_net_header(net.own_node, PING_MAIN_TYPE, 0,
@@ -81,9 +89,15 @@ bool send_ping_packet(const CurrentNetwork& net, const std::string& directory, b
   packet.reserve(sizeof header + list_length * sizeof(uint16_t));
   put_bytes(packet, &header, sizeof header);
   if (!put_ping_node_list(packet, directory, node_file, list_length, fast, node_lists))
-    return false;
-  append_packet(packets, packet);
-  return true;
+    return {skipped_send("BBSDATA.NET cannot be read")};
+  if (!append_packet(packets, packet))
+    return {failed_send("P4.NET could not be written; ping not sent"), true};
+  return {sent_send("ping", list_length, packet.size()), true};
+}
+
+// The outcome that a role test refused.
+SendOutcome refused_for(int kind, const CurrentNetwork& net) {
+  return refused_send(plain_text(role_refusal(kind, net)));
 }
 
 }  // namespace
@@ -92,16 +106,21 @@ bool file_exists(std::string_view path) {
   return dos::file_exists(path);
 }
 
-void ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  if (!require_role(ROLE_NONE, net, flags)) return;
+SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+  if (!require_role(ROLE_NONE, net, flags)) return refused_for(ROLE_NONE, net);
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
   if (subs_inf) prepare_subs_inf(*subs_inf);
   terminal.pause_enabled = 0;
   const bool fast = (flags & SET_SUPER_FAST) != 0;
-  const bool ended_normally = net.packet_form == PacketForm::wwiv5
-                                  ? send_ping_in_pending_file(net, directory, fast, node_lists)
-                                  : send_ping_packet(net, directory, fast, node_lists);
+  PingEnd end;
+  if (net.packet_form == PacketForm::wwiv5) {
+    end.outcome = send_ping_in_pending_file(net, directory, fast, node_lists);
+    end.ended_normally = end.outcome.result != SendResult::skipped;
+  } else {
+    end = send_ping_packet(net, directory, fast, node_lists);
+  }
   terminal.pause_enabled = 1;
-  if (ended_normally) terminal.new_lines(1);
+  if (end.ended_normally) terminal.new_lines(1);
+  return end.outcome;
 }

@@ -20,9 +20,24 @@ const char* refusal_for(int kind, const CurrentNetwork& net) {
 
 }  // namespace
 
+const char* role_refusal(int kind, const CurrentNetwork& net) {
+  return net.record.type == NET_TYPE_FIDONET ? WWIV_ONLY.data() : refusal_for(kind, net);
+}
+
+std::string plain_text(const char* text) {
+  std::string plain;
+  for (; text != nullptr && *text != '\0'; ++text) {
+    if (static_cast<uint8_t>(*text) != COLOR_CODE) {
+      plain += *text;
+    } else if (text[1] != '\0') {
+      ++text;  // the colour code's digit
+    }
+  }
+  return plain;
+}
+
 int require_role(int kind, const CurrentNetwork& net, uint16_t flags) {
-  const char* message =
-      net.record.type == NET_TYPE_FIDONET ? WWIV_ONLY.data() : refusal_for(kind, net);
+  const char* message = role_refusal(kind, net);
   if (message == nullptr) return 1;
   refuse(message, (flags & SET_EXPERT) != 0);
   return 0;

@@ -53,6 +53,19 @@ void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
   notice.finish(static_cast<uint16_t>(nodes.size()), notice_text(net, file_name).c_str());
 }
 
+// The notice of an update that went: one that cannot go makes the send a
+// failure, the update still counted as sent.
+void append_notice(NoticeWriter& notice, SendOutcome& sent, const std::string& name) {
+  const std::size_t size = notice.packet_size();
+  if (!notice.is_open()) {
+    add_file_outcome(sent, failed_send("P7.NET cannot be appended to; no notice of " + name));
+  } else if (!notice.append()) {
+    add_file_outcome(sent, failed_send("P7.NET could not be written; no notice of " + name));
+  } else {
+    sent.bytes += size;
+  }
+}
+
 struct UpdateFile {
   const char* name;  // as the notice text names it; matched without regard to case
   uint16_t minor_type;
@@ -60,57 +73,63 @@ struct UpdateFile {
 
 // Each file of an operation is sent whatever became of the one before; the
 // dots of a send never stop at a pause prompt.
-void send_without_pause(const CurrentNetwork& net, uint16_t flags,
-                        const std::vector<UpdateFile>& files, const char* sender_role,
-                        NodeListCache& node_lists) {
+SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
+                               const std::vector<UpdateFile>& files, const char* sender_role,
+                               NodeListCache& node_lists) {
   terminal.pause_enabled = 0;
-  for (const UpdateFile& file : files)
-    send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists);
+  SendOutcome outcome;
+  for (const UpdateFile& file : files) {
+    add_file_outcome(
+        outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists));
+  }
   terminal.pause_enabled = 1;
+  return outcome;
 }
 
 }  // namespace
 
-void send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(net, flags, files, "SC", node_lists);
+  return send_without_pause(net, flags, files, "SC", node_lists);
 }
 
-void send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP});
   if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  send_without_pause(net, flags, files, "NC", node_lists);
+  return send_without_pause(net, flags, files, "NC", node_lists);
 }
 
-void send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
+SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+  return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
 }
 
-void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                      uint16_t minor_type, const char* sender_role, NodeListCache& node_lists) {
-  if (net.packet_form == PacketForm::wwiv5) {
-    send_net_info_file(net, flags, file_name, minor_type, node_lists);
-    return;
-  }
+SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                             uint16_t minor_type, const char* sender_role,
+                             NodeListCache& node_lists) {
+  if (net.packet_form == PacketForm::wwiv5)
+    return send_net_info_file(net, flags, file_name, minor_type, node_lists);
   uint32_t date = packet_date();
   std::string directory = net.directory();
+  const std::string name = outcome_file_name(file_name);
 
   dos::File info;
   const auto info_path = bbs_path(directory, file_name);
-  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only)) return;
+  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
+    return skipped_send(name + " cannot be read");
   std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
-  if (!body) return;
+  if (!body) return skipped_send(name + " cannot be read");
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return;
+  if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P2.NET");
-  if (!packet_path || !open_packet_file(packets, *packet_path)) return;
+  if (!packet_path || !open_packet_file(packets, *packet_path))
+    return failed_send("P2.NET cannot be appended to; " + name + " not sent");
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
-  if (!nodes) return;
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
 
   uint16_t list_length = static_cast<uint16_t>(nodes->size());
   uint32_t length = static_cast<uint32_t>(body->size()) + UPDATE_HEADER_SIZE;
@@ -124,6 +143,10 @@ void send_update_file(const CurrentNetwork& net, uint16_t flags, const char* fil
   if (with_notice) write_notice(notice, net, *nodes, file_name);
   terminal.write_text("\nReading File\n");
 
-  if (!append_packet(packets, build_update_packet(header, *nodes, sender_role, *body))) return;
-  if (with_notice) notice.append();
+  const std::vector<uint8_t> packet = build_update_packet(header, *nodes, sender_role, *body);
+  if (!append_packet(packets, packet))
+    return failed_send("P2.NET could not be written; " + name + " not sent");
+  SendOutcome sent = sent_send(name, nodes->size(), packet.size());
+  if (with_notice) append_notice(notice, sent, name);
+  return sent;
 }

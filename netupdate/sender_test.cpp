@@ -115,7 +115,7 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
 TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
   struct Case {
     const char* name;
-    void (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&);
+    SendOutcome (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&);
     uint16_t flags;
     std::vector<uint16_t> minors;
     std::string role;
@@ -148,7 +148,7 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
 
 TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
-  using Operation = void (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
+  using Operation = SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
   for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
     terminal.pause_enabled = 0;
     operation(current_network, settings.flags, node_lists_);

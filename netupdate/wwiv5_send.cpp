@@ -74,19 +74,35 @@ void append_bytes(std::vector<uint8_t>& to, const std::vector<uint8_t>& bytes) {
   to.insert(to.end(), bytes.begin(), bytes.end());
 }
 
+// The pending file made of `bytes` for what `what` names ("ping", a file).
+SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
+                          const std::string& what, std::size_t nodes) {
+  const std::optional<std::string> pending = write_pending_file(directory, bytes);
+  if (!pending) return failed_send("the pending file could not be written; " + what + " not sent");
+  SendOutcome sent = sent_send(what, nodes, bytes.size());
+  sent.pending_files.push_back(*pending);
+  return sent;
+}
+
+SendOutcome no_reachable_node() {
+  return skipped_send("no node to send to");
+}
+
 }  // namespace
 
-void send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                        uint16_t minor_type, NodeListCache& node_lists) {
+SendOutcome send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                               uint16_t minor_type, NodeListCache& node_lists) {
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
+  const std::string name = outcome_file_name(file_name);
   const std::optional<NetInfoKind> kind = net_info_kind(minor_type);
-  if (!kind) return;
+  if (!kind) return skipped_send(name + " has no network-information kind");
   const std::optional<std::vector<uint8_t>> content = read_whole_file(directory, file_name);
-  if (!content) return;
+  if (!content) return skipped_send(name + " cannot be read or is over 16 MB");
   const std::optional<std::vector<uint16_t>> nodes =
       reachable_nodes_of(directory, net.own_node, node_lists);
-  if (!nodes || nodes->empty()) return;
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
+  if (nodes->empty()) return no_reachable_node();
 
   draw_node_dots(nodes->size());
   std::vector<uint8_t> pending =
@@ -94,23 +110,24 @@ void send_net_info_file(const CurrentNetwork& net, uint16_t flags, const char* f
                           net_info_text(*kind, *content), date);
   if (flags & SET_SEND_SSM) append_bytes(pending, notice_packet(net, *nodes, file_name));
   terminal.write_text("\nReading File\n");
-  write_pending_file(directory, pending);
+  return write_pending(directory, pending, name, nodes->size());
 }
 
-bool send_ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast,
-                               NodeListCache& node_lists) {
+SendOutcome send_ping_in_pending_file(const CurrentNetwork& net, const std::string& directory,
+                                      bool fast, NodeListCache& node_lists) {
   const uint32_t date = packet_date();
   // The fast ping copies the index; without one it lists the records.
   std::optional<std::vector<uint16_t>> nodes;
   if (fast) nodes = reachable_index_entries_of(directory, net.own_node);
   if (!nodes) nodes = reachable_nodes_of(directory, net.own_node, node_lists);
-  if (!nodes || nodes->empty()) return false;
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
+  if (nodes->empty()) return no_reachable_node();
 
   if (fast)
     terminal.write_text("Quick Pinging net");
   else
     draw_node_dots(nodes->size());
-  write_pending_file(directory,
-                     build_listed_packet(net.own_node, PING_MAIN_TYPE, 0, *nodes, {}, date));
-  return true;
+  return write_pending(directory,
+                       build_listed_packet(net.own_node, PING_MAIN_TYPE, 0, *nodes, {}, date),
+                       "ping", nodes->size());
 }

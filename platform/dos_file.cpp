@@ -155,6 +155,8 @@ int open_flags(OpenMode mode) {
       return O_RDWR | O_CREAT | O_TRUNC;
     case OpenMode::create_exclusive:
       return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case OpenMode::append_create:
+      return O_WRONLY | O_CREAT | O_APPEND;
   }
   return O_RDONLY;
 }

@@ -31,6 +31,8 @@ enum class OpenMode {
   read_write_create,  // created with read and write permission when missing, never truncated
   create_truncate,    // created, or cut to length 0
   create_exclusive,   // created new; fails on any existing entry, a symbolic link included
+  append_create,      // write only, created when missing; each write goes whole at the end,
+                      // after whatever other processes appended meanwhile
 };
 
 enum class Origin { start, current, end };

@@ -161,6 +161,7 @@ TEST_F(DosFiles, OpenModesCreateAndTruncateAsNamed) {
       {dos::OpenMode::read_write_create, true, true, 8},
       {dos::OpenMode::create_truncate, true, true, 0},
       {dos::OpenMode::create_exclusive, true, false, 8},
+      {dos::OpenMode::append_create, true, true, 8},
   };
   for (const auto& c : cases) {
     const int mode = static_cast<int>(c.mode);
@@ -174,6 +175,19 @@ TEST_F(DosFiles, OpenModesCreateAndTruncateAsNamed) {
     EXPECT_EQ(existing.open("old.dat", c.mode), c.opens_existing) << mode;
     EXPECT_EQ(static_cast<long>(fs::file_size(root_ / "OLD.DAT")), c.length_after_open) << mode;
   }
+}
+
+TEST_F(DosFiles, AppendedWritesGoAtTheEndWhateverOthersWroteMeanwhile) {
+  write_whole(root_ / "KEL.LOG", "old\n");
+  dos::File first;
+  dos::File second;
+  ASSERT_TRUE(first.open("kel.log", dos::OpenMode::append_create));
+  ASSERT_TRUE(second.open("KEL.LOG", dos::OpenMode::append_create));
+  EXPECT_EQ(first.write("one\n", 4), 4);
+  EXPECT_EQ(second.write("two\n", 4), 4);
+  EXPECT_EQ(first.write("three\n", 6), 6);
+  EXPECT_EQ(read_whole(root_ / "KEL.LOG"), "old\none\ntwo\nthree\n");
+  EXPECT_FALSE(fs::exists(root_ / "kel.log")) << "the file in another case is the one appended to";
 }
 
 TEST_F(DosFiles, CreatedFilesAreReadableAndWritable) {

@@ -17,7 +17,7 @@ WriteHook write_hook;
 
 bool opens_for_creation(OpenMode mode) {
   return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
-         mode == OpenMode::create_exclusive;
+         mode == OpenMode::create_exclusive || mode == OpenMode::append_create;
 }
 
 }  // namespace

@@ -156,10 +156,12 @@ TEST_F(BatchTest, SwitchesRunFullUpdateThenSubsWhateverTheirOrder) {
   EXPECT_EQ(packet_file("P7.NET"), "");
 }
 
+// A refusal is no success: the run ends with exit code 1, after the sends
+// that were admitted.
 TEST_F(BatchTest, FullUpdateIsRefusedOffTheCoordinatorButSubsGo) {
   build(SET_EXPERT, 7);
   auto run = kel({"/F", "/S"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
   auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());

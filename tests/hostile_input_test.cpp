@@ -242,9 +242,11 @@ std::vector<KelCase> kel_cases() {
                .notices = 0,
                .pings = 0,
                .out = missing_strings});
+  // No network, so no NC: the full update is refused, and the run ends with 1.
   c.push_back({.name = "config_dat_data_dir_unterminated",
                .dos_path = at(CONFIG_DAT),
                .damage = overwritten(204, 81, 'D'),
+               .exit_code = 1,
                .updates = 0,
                .notices = 0,
                .pings = 0,
@@ -287,8 +289,9 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "status_dat_all_ff", .dos_path = at(STATUS), .damage = filled_ff()});
 
   // NETWORKS.DAT: records of 100 bytes; name at 1 (16), directory at 17 (69).
+  // No network, so no NC: the full update is refused.
   const KelCase no_network_row{
-      .exit_code = 0, .updates = 0, .notices = 0, .pings = 0, .out = no_networks};
+      .exit_code = 1, .updates = 0, .notices = 0, .pings = 0, .out = no_networks};
   for (auto [name, damage] : {std::pair{"networks_dat_empty", emptied()},
                               std::pair{"networks_dat_cut_inside_the_record", cut_to(60)}}) {
     KelCase row = no_network_row;
@@ -312,6 +315,7 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "networks_dat_directory_unterminated",
                .dos_path = at(NETWORKS),
                .damage = overwritten(17 + NET_DIR.size(), 69 - NET_DIR.size(), 'X'),
+               .exit_code = 1,
                .updates = 0,
                .notices = 0,
                .pings = 0,
@@ -319,6 +323,7 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "networks_dat_all_ff",
                .dos_path = at(NETWORKS),
                .damage = filled_ff(),
+               .exit_code = 1,
                .updates = 0,
                .notices = 0,
                .pings = 0,
@@ -454,6 +459,7 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "bbsdata_net_empty",
                .dos_path = at(NODES_NET),
                .damage = emptied(),
+               .exit_code = 1,
                .updates = 1,
                .notices = 1,
                .out = nc_only,
@@ -495,6 +501,7 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "bbsdata_ind_empty",
                .dos_path = at(INDEX),
                .damage = emptied(),
+               .exit_code = 1,
                .updates = 1,
                .notices = 1,
                .out = nc_only});
@@ -502,6 +509,7 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "bbsdata_ind_all_ff",
                .dos_path = at(INDEX),
                .damage = filled_ff(),
+               .exit_code = 1,
                .updates = 1,
                .notices = 1,
                .out = nc_only});
@@ -576,10 +584,12 @@ std::vector<KelCase> kel_cases() {
                .damage = [](const std::string& s) { return s + net_header(15, 4, 100000); },
                .err = cut_off});
   // Bytes no run of kel can have left are not kel's to cut: the file stays as
-  // it is, and neither the updates nor their notices are sent.
+  // it is, neither the updates nor their notices are sent, and the run ends
+  // with exit code 1.
   c.push_back({.name = "p2_net_all_ff",
                .dos_path = at(P2),
                .damage = replaced(std::string(1000, '\xFF')),
+               .exit_code = 1,
                .updates = 0,
                .notices = 0,
                .err = "not appended to",

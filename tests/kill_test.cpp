@@ -235,7 +235,8 @@ TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
     const auto result = fixture::run_program(
         "/bin/sh", {"-c", script, fixture::program_path("kel")}, dir_->path(), "");
     ASSERT_FALSE(result.timed_out);
-    EXPECT_EQ(result.exit_code, 0) << result.out << result.err;
+    // Each limit stops at least one packet: a failed write ends the run with 1.
+    EXPECT_EQ(result.exit_code, 1) << result.out << result.err;
     expect_whole_after(whole);
     const std::map<std::string, std::size_t> added = {
         {"P2.NET", c.updates}, {"P7.NET", c.notices}, {"P4.NET", c.pings}};

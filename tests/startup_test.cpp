@@ -400,10 +400,10 @@ TEST_F(Startup, BatchSwitchesRunInTheirOwnOrderAndEnd) {
   EXPECT_LT(list, subs) << "the full update goes first";
 }
 
-TEST_F(Startup, FullUpdateRefusedOffTheCoordinatorStillEndsWithExitCode0) {
+TEST_F(Startup, FullUpdateRefusedOffTheCoordinatorEndsWithExitCode1) {
   build(two_network_bbs());
   const auto result = run({".1", "/F"}, "");
-  EXPECT_EQ(result.exit_code, 0) << result.out;
+  EXPECT_EQ(result.exit_code, 1) << result.out;
   EXPECT_NE(result.out.find("This is for network NCs only"), std::string::npos) << result.out;
   EXPECT_FALSE(packets_written("NETS\\BETA\\"));
 }

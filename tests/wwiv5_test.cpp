@@ -276,7 +276,7 @@ TEST_F(Wwiv5Test, SubsListAndPingNormalAndFast) {
 TEST_F(Wwiv5Test, ANetworkServerIsNoNc) {
   build(wwiv5_setup(SET_EXPERT, 3));
   const auto run = kel({"/F"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;  // refused
   EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
   expect_no_packet_file_but({});
 }
@@ -353,7 +353,8 @@ TEST_F(Wwiv5Test, ConfigJsonStandsBeforeCONFIGDAT) {
           << run.out;
       continue;
     }
-    EXPECT_EQ(run.exit_code, 0) << run.err;
+    // Without a network in old/ there is no NC, and the full update is refused.
+    EXPECT_EQ(run.exit_code, c.settings_in == "data" ? 0 : 1) << run.err;
     EXPECT_TRUE(fs::exists(root_->path() + "/" + c.settings_in + "/config.kel"));
     expect_no_packet_file_but(c.settings_in == "data"
                                   ? std::vector<std::string>{"p1-k-0.net", "p1-k-1.net"}

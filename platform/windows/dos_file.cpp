@@ -90,6 +90,10 @@ OpenRequest request_for(OpenMode mode) {
       // CREATE_NEW fails on any entry at the name; with the reparse-point flag
       // a symbolic link or junction there is never followed.
       return {READ_WRITE, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, false};
+    case OpenMode::append_create:
+      // Append access without write access: the system puts every write at
+      // the end of the file in one step.
+      return {FILE_APPEND_DATA, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, false};
   }
   return {};
 }

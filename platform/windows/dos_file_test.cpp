@@ -105,6 +105,20 @@ TEST_F(WindowsFiles, ExclusiveCreationRefusesAnyEntryAtTheName) {
   EXPECT_TRUE(names().count("bbslist.net"));
 }
 
+TEST_F(WindowsFiles, AppendedWritesGoAtTheEndWhateverOthersWroteMeanwhile) {
+  ASSERT_TRUE(fixture::write_file(dir_.path() + "/KEL.LOG", std::string("old\n")));
+  dos::File first;
+  dos::File second;
+  ASSERT_TRUE(first.open(prefix() + "kel.log", dos::OpenMode::append_create));
+  ASSERT_TRUE(second.open(prefix() + "KEL.LOG", dos::OpenMode::append_create));
+  EXPECT_EQ(first.write("one\n", 4), 4);
+  EXPECT_EQ(second.write("two\n", 4), 4);
+  EXPECT_EQ(first.write("three\n", 6), 6);
+  EXPECT_EQ(content("KEL.LOG"), "old\none\ntwo\nthree\n");
+  ASSERT_TRUE(first.open(prefix() + "NEW.LOG", dos::OpenMode::append_create));
+  EXPECT_TRUE(names().count("new.log"));
+}
+
 TEST_F(WindowsFiles, ExclusiveCreationNeverFollowsASymbolicLink) {
   fixture::TempDir elsewhere;
   const std::string target = elsewhere.path() + "/precious";

@@ -7,6 +7,7 @@ set(windows_blackbox_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/end_to_end_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/hostile_input_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/receiver_blackbox_test.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/send_log_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_paths_test.cpp)
 add_executable(blackbox_test ${windows_blackbox_tests})

@@ -172,7 +172,7 @@ TEST(WindowsPaths, AMissingDriveIsAMissingFileNotAMapping) {
   ASSERT_TRUE(fixture::write_file(windows.main_dir() + "/CONFIG.DAT",
                                   fixture::config_dat_bytes(elsewhere)));
   const auto run = windows.kel({"/F"});
-  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.exit_code, 1) << "no network, so no NC: the full update is refused";
   EXPECT_NE(run.out.find("you need at least one network"), std::string::npos) << run.out;
   EXPECT_EQ(run.err.find("KEL_DRIVE"), std::string::npos) << run.err;
   EXPECT_TRUE(windows.net_file("P2.NET").empty());

@@ -1,0 +1,32 @@
+#include "app/sends_log.h"
+
+#include <string>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "netupdate/send_log.h"
+#include "records/bbs_path.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+bool failure_said = false;
+
+// On a line of its own, in the colour of a refusal.
+void say_log_failure(const std::string& directory) {
+  if (failure_said) return;
+  failure_said = true;
+  const std::string path = bbs_path(directory, SEND_LOG_NAME).value_or(SEND_LOG_NAME);
+  terminal.new_lines(1);
+  terminal.write_text(
+      ("\0036" + path + " cannot be written; the sends are not logged\0030").c_str());
+  terminal.new_lines(1);
+}
+
+}  // namespace
+
+void log_send(const char* send, const SendOutcome& outcome) {
+  const std::string directory = log_dir();
+  const std::string line = send_log_line(local_time_now(), current_network.name(), send, outcome);
+  if (!append_send_log(directory, line)) say_log_failure(directory);
+}
