@@ -69,7 +69,15 @@ void append_notice(NoticeWriter& notice, SendOutcome& sent, const std::string& n
 struct UpdateFile {
   const char* name;  // as the notice text names it; matched without regard to case
   uint16_t minor_type;
+  // A file that many networks do not have: when it is missing, the send
+  // passes it over without a word, on the screen or in the log.
+  bool only_when_present = false;
 };
+
+bool is_present(const CurrentNetwork& net, const char* file_name) {
+  const auto path = bbs_path(net.directory(), file_name);
+  return path && dos::file_exists(*path);
+}
 
 // Each file of an operation is sent whatever became of the one before; the
 // dots of a send never stop at a pause prompt.
@@ -79,6 +87,7 @@ SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
   terminal.pause_enabled = 0;
   SendOutcome outcome;
   for (const UpdateFile& file : files) {
+    if (file.only_when_present && !is_present(net, file.name)) continue;
     add_file_outcome(
         outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists));
   }
@@ -91,14 +100,14 @@ SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
 SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
-  if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG});
+  if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG, true});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
   return send_without_pause(net, flags, files, "SC", node_lists);
 }
 
 SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
-  if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP});
+  if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP, true});
   if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
   return send_without_pause(net, flags, files, "NC", node_lists);
 }

@@ -612,7 +612,7 @@ TEST_F(Wwiv5Test, ANodeOnlyInTheStaleTailHasNoRoles) {
   setup.networks = {net};
   build(setup);
   const auto run = kel({"/F"});
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.exit_code, 1) << run.err;  // a refused send
   EXPECT_NE(run.out.find("This is for network NCs only"), std::string::npos) << run.out;
   expect_no_packet_file_but({});
 }
