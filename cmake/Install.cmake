@@ -1,7 +1,9 @@
 # What `cmake --install` puts down and the packages hold. On Linux (and in the
 # Debian package): the programs in bin/, the resource files in share/kel/ (for
 # the sysop to copy into the BBS's gfiles directory), the manual pages in
-# share/man/man1/, the copyright and the changelog in share/doc/kel/.
+# share/man/man1/, the copyright and the changelog in share/doc/kel/. On
+# Windows (and in the zip): the programs, the resource files, README.txt and
+# LICENSE.txt side by side.
 include(GNUInstallDirs)
 
 set(KEL_PROGRAMS kel kelrecv kelpkt kelstr kelsubs)
@@ -13,6 +15,11 @@ set(CPACK_PACKAGE_NAME kel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "network information sender for WWIV-type BBS networks")
 set(CPACK_STRIP_FILES ON)
+
+if(WIN32)
+  include(${CMAKE_SOURCE_DIR}/cmake/WindowsZip.cmake)
+  return()
+endif()
 
 install(TARGETS ${KEL_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KEL_RESOURCE_FILES} DESTINATION ${CMAKE_INSTALL_DATADIR}/kel)
