@@ -96,12 +96,13 @@ installed_here=true
 apt_get install --no-install-recommends "$deb" >"$scratch/apt.log" 2>&1 ||
   { cat "$scratch/apt.log"; fail "apt-get install $(basename "$deb")"; }
 mapfile -t owned < <(dpkg-query -L kel | grep -v '^/\.$')
-[ "$(kel --version)" = "kel $version" ] || fail "the installed kel --version: $(kel --version)"
+printf '%s\n' "${owned[@]}" | grep -qx /usr/bin/kel || fail "dpkg -L kel lists: ${owned[*]}"
+[ "$(/usr/bin/kel --version)" = "kel $version" ] || fail "the installed kel --version: $(/usr/bin/kel --version)"
 [ "$(man -w kel)" = /usr/share/man/man1/kel.1.gz ] || fail "man kel finds $(man -w kel 2>&1)"
 MANWIDTH=80 man kel 2>/dev/null | grep -q 'EXIT STATUS' || fail "man kel shows no EXIT STATUS"
 apt_get remove kel >"$scratch/apt.log" 2>&1 || { cat "$scratch/apt.log"; fail "apt-get remove kel"; }
 installed_here=false
-! dpkg-query -W -f='${Status}' kel 2>/dev/null | grep -q 'installed' ||
+! dpkg-query -W -f='${Status}' kel 2>/dev/null | grep -Eq ' (installed|config-files)$' ||
   fail "kel is still known to dpkg: $(dpkg-query -W -f='${Status}' kel)"
 # Every file and directory of the package's own is gone; the directories it
 # shares with the system (/usr/bin, /usr/share/man/man1, ...) stay.
@@ -112,5 +113,4 @@ for path in "${owned[@]}"; do
   esac
   [ ! -e "$path" ] || fail "$path left behind"
 done
-[ "${#owned[@]}" -ge 15 ] || fail "dpkg -L kel listed only: ${owned[*]}"
 echo "package $(basename "$deb") sound, installed and removed"
