@@ -35,6 +35,11 @@ for text in README.txt LICENSE.txt; do
   [ "$(grep -c $'\r$' "$unpacked/$text")" -eq "$lines" ] || fail "$text has lines without CR LF"
 done
 grep -q "Version $version\." "$unpacked/README.txt" || fail "README.txt gives no version $version"
+# Where each file of the zip goes on the BBS.
+described=$(cut -d ' ' -f 1 "$unpacked/README.txt")
+for file in "${programs[@]/%/.exe}" KEL.STR MENUS.KEL HELP.KEL; do
+  grep -qxF "$file" <<<"$described" || fail "README.txt does not say where $file goes"
+done
 grep -q 'GFILES' "$unpacked/README.txt" || fail "README.txt says nothing of the gfiles directory"
 grep -q 'Apache License' "$unpacked/LICENSE.txt" || fail "LICENSE.txt is no Apache License"
 for resource in KEL.STR MENUS.KEL HELP.KEL; do
