@@ -8,11 +8,12 @@ cd "$(dirname "$0")"
 
 # clang and its runtime are for the fuzzing runs (fuzz/run.sh), not for the
 # builds below, which use the system's compiler. dpkg-dev and file work out
-# the Debian package's dependencies; groff, man-db and mandoc check the manual
-# pages; nlohmann-json3-dev reads WWIV 5's config.json.
+# the Debian package's dependencies and lintian checks the package as Debian
+# does; groff, man-db and mandoc check the manual pages; nlohmann-json3-dev
+# reads WWIV 5's config.json.
 scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-dev nlohmann-json3-dev \
   googletest libgtest-dev tmux locales clang libclang-rt-14-dev \
-  dpkg-dev file groff-base man-db mandoc
+  dpkg-dev file lintian groff-base man-db mandoc
 
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON -DKEL_WERROR=ON

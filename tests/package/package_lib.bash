@@ -14,6 +14,8 @@ usr/bin/kelpkt
 usr/bin/kelrecv
 usr/bin/kelstr
 usr/bin/kelsubs
+usr/share/doc/kel/changelog.gz
+usr/share/doc/kel/copyright
 usr/share/kel/HELP.KEL
 usr/share/kel/KEL.STR
 usr/share/kel/MENUS.KEL
@@ -64,4 +66,21 @@ check_programs_run() {
   "$root/usr/bin/kelstr" strings "$scratch/kel_str.txt" "$scratch/KEL.STR" "${rebuild[@]}" ||
     fail "kelstr strings"
   cmp -s "$scratch/KEL.STR" "$root/usr/share/kel/KEL.STR" || fail "kelstr round trip differs"
+}
+
+# The copyright file in Debian's machine-readable form under the Apache
+# License 2.0, and the changelog, whose newest entry is this VERSION, signed
+# by MAINTAINER.
+check_documents() {
+  local root=$1 version=$2 maintainer=$3 doc=$1/usr/share/doc/kel newest
+  [ "$(head -n 1 "$doc/copyright")" = \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+    fail "the copyright file is not in the machine-readable form"
+  grep -q '^License: Apache-2.0$' "$doc/copyright" || fail "the copyright file names no Apache-2.0"
+  grep -q '^Copyright: 2026 The kel developers$' "$doc/copyright" || fail "no copyright holder"
+  newest=$(zcat "$doc/changelog.gz" | head -n 1)
+  [ "$newest" = "kel ($version) unstable; urgency=medium" ] ||
+    fail "the changelog's newest entry is not $version: $newest"
+  zcat "$doc/changelog.gz" | grep -q "^ -- $maintainer  [A-Z][a-z][a-z], " ||
+    fail "the changelog's newest entry is not signed by $maintainer"
 }

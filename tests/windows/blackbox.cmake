@@ -24,3 +24,9 @@ add_test(NAME tmux.windows_console
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh ${CMAKE_BINARY_DIR}/bin
                  ${CMAKE_BINARY_DIR}/wine-run.sh)
 set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# The zip as a sysop downloads it: unpacked into an empty folder, its programs
+# run under wine, kel.exe on a BBS with the zip's resource files.
+add_test(NAME package.zip COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.sh
+                                  ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+set_tests_properties(package.zip PROPERTIES TIMEOUT 300)
