@@ -150,6 +150,21 @@ void Terminal::pause_prompt() {
   display::console_write(PAUSE_BACKSPACES);
 }
 
+void Terminal::write_cells(const bios::Cell* cells, std::size_t count) {
+  const uint8_t saved_attribute = current_attribute;
+  std::size_t i = 0;
+  while (i < count) {
+    set_attribute(cells[i].attr);
+    std::array<uint8_t, LINE_WIDTH> run{};
+    std::size_t length = 0;
+    for (; i < count && cells[i].attr == current_attribute && length < run.size(); ++i)
+      run[length++] = is_glyph(cells[i].ch) ? cells[i].ch : SPACE;
+    draw_glyphs(run.data(), length);
+  }
+  set_attribute(saved_attribute);
+  display::output_paused();
+}
+
 void refuse(const char* message, bool expert) {
   terminal.new_lines(1);
   terminal.write_centered(message);
