@@ -23,3 +23,10 @@ add_test(NAME tmux.windows_console
          COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/console.sh ${CMAKE_BINARY_DIR}/bin
                  ${CMAKE_BINARY_DIR}/wine-run.sh)
 set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180 SKIP_RETURN_CODE 77)
+
+# kel.exe in a console window too small for its screen.
+add_test(NAME tmux.windows_small_console
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/small_console.sh ${CMAKE_BINARY_DIR}/bin
+                 ${CMAKE_BINARY_DIR}/wine-run.sh)
+set_tests_properties(tmux.windows_small_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
+                                                           SKIP_RETURN_CODE 77)
