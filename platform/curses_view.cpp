@@ -216,6 +216,8 @@ void set_cursor_visible(bool visible) {
     if (const char* reset = tigetstr(const_cast<char*>("Se"));
         reset != nullptr && reset != reinterpret_cast<char*>(-1))
       putp(reset);
+    // putp writes through standard output, curses through its own buffer.
+    std::fflush(stdout);
     cursor_underlined = false;
     return;
   }
@@ -224,6 +226,7 @@ void set_cursor_visible(bool visible) {
   if (const char* style = tigetstr(const_cast<char*>("Ss"));
       style != nullptr && style != reinterpret_cast<char*>(-1)) {
     putp(tiparm(style, STEADY_UNDERLINE));
+    std::fflush(stdout);
     cursor_underlined = true;
   }
 }
