@@ -312,15 +312,15 @@ void print_last_screen(const bios::TextScreen& screen) {
   std::fflush(stdout);
 }
 
-// Without an alternate screen the last screen stays where it is, but endwin
-// leaves the cursor on the bottom row, where the shell's next lines would
-// scroll the top rows away. The cursor goes back below the last words.
 // Curses took the terminal only because its description has cursor addressing.
 void move_terminal_cursor_to_row(int row) {
   putp(tiparm(tigetstr(const_cast<char*>("cup")), row, 0));
   std::fflush(stdout);
 }
 
+// Without an alternate screen the last screen stays where it is, but endwin
+// leaves the cursor on the bottom row, where the shell's next lines would
+// scroll the top rows away. The cursor goes back below the last words.
 void return_below_the_last_screen(const bios::TextScreen& screen) {
   const int row = screen.cursor_row + (screen.cursor_col > 0 ? 1 : 0);
   if (row >= LINES - 1) return;
