@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "terminal/control_chars.h"
+#include "terminal/keys.h"
 
 bool Terminal::color_code_pending = false;
 
@@ -145,6 +146,9 @@ void Terminal::pause_prompt() {
   write_text(PAUSE_TEXT);
   display::console_write(PAUSE_BACKSPACES);
   set_attribute(saved_attribute);
+  // A block cursor would stand on the prompt's first letter; no pause shows
+  // one, whether the start-up's, a refusal's or a help page's.
+  set_cursor_shape(CURSOR_HIDDEN);
   wait_for_any_key();
   write_blanks(PAUSE_WIDTH);
   display::console_write(PAUSE_BACKSPACES);
