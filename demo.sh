@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds kel and runs it in a demo BBS (build/demo), passing its arguments on:
+# Builds every program (kel, kelrecv, kelpkt, kelstr, kelsubs in build/bin)
+# and runs kel in a demo BBS (build/demo), passing its arguments on:
 #   ./demo.sh          the menus
 #   ./demo.sh /F       a full update of the demo network, as a batch run
 # The demo BBS is kept between runs, CONFIG.KEL too; remove build/demo to start afresh.
@@ -10,7 +11,7 @@ scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-
 
 # The options of an existing build tree (test.sh's, with its tests) are kept.
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target kel make_demo_bbs
+cmake --build build --target kel kelrecv kelpkt kelstr kelsubs make_demo_bbs
 
 if [ ! -d build/demo ]; then
   build/bin/make_demo_bbs build/demo

@@ -21,7 +21,7 @@ const char USAGE[] =
     "  /B         black and white, stored for later runs\n"
     "  /C         colour, stored for later runs\n"
     "  /?         kel's own usage text\n"
-    "  --help     show this help and exit\n"
+    "  -h, --help show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
     "A switch may start with / \\ + - or #; only its first letter counts.\n"
@@ -35,9 +35,10 @@ const char USAGE[] =
     "keyboard input or a signal.\n";
 
 // Answered before anything of the BBS is read or the terminal is touched.
+// -h is help, as in every other program: as a switch its letter means nothing.
 bool answered_help_or_version(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0) {
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::fputs(USAGE, stdout);
       return true;
     }

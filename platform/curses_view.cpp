@@ -3,12 +3,15 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <bitset>
 #include <cctype>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,14 +43,22 @@ std::bitset<256> pairs_made;
 Cells shown{};
 std::bitset<bios::MAX_SCREEN_ROWS> row_shown;  // rows of `shown` that match the terminal
 uint64_t shown_generation = ~uint64_t{0};
+// The window cannot hold the screen: it shows a line that says so instead,
+// written for the size in `message_size`, and no key counts.
+bool message_shown = false;
+struct WindowSize {
+  int rows = 0;
+  int columns = 0;
+  bool operator==(const WindowSize&) const = default;
+};
+WindowSize message_size;
+
+constexpr char CTRL_C = '\x03';
 
 // PC colour numbers (blue is 1, red 4) in curses' order (red is 1, blue 4).
 constexpr std::array<short, 8> CURSES_COLOUR = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                 COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                 COLOR_YELLOW, COLOR_WHITE};
-// The same colours as ANSI colour numbers, for the screen left behind at exit.
-constexpr std::array<int, 8> ANSI_COLOUR = {0, 4, 2, 6, 1, 5, 3, 7};
-
 // Whether the locale the environment names has UTF-8 for its character set,
 // told from its name without loading it: for rows printed where curses never
 // took the terminal.
@@ -81,13 +92,6 @@ void decide_colours(bool has_colours, bool grey_pair_0, int colour_count, int pa
   const int pairs_usable = pair_0_is_grey ? pair_count : pair_count - 1;
   bright_colours = colour_count >= 16 && pairs_usable >= 128;
   if (pairs_usable < colour_combinations()) colours = false;
-}
-
-// From the terminal description alone: for the rows printed at the end when
-// curses never opened.
-void judge_colours(const TerminalDescription& description) {
-  decide_colours(description.colours >= 8 && description.pairs > 0 && description.sets_colours,
-                 description.resets_colours, description.colours, description.pairs);
 }
 
 void set_up_colours() {
@@ -200,48 +204,98 @@ void paint_changes(const bios::TextScreen& screen) {
   }
 }
 
+// A terminal that cannot hide its cursor gets an underline cursor where its
+// description can set the cursor's style (Ss, Se), so that a highlighted
+// cell stays in its colours under it.
+bool cursor_underlined = false;
+
+void set_cursor_visible(bool visible) {
+  if (visible) {
+    curs_set(1);
+    if (!cursor_underlined) return;
+    if (const char* reset = tigetstr(const_cast<char*>("Se"));
+        reset != nullptr && reset != reinterpret_cast<char*>(-1))
+      putp(reset);
+    // putp writes through standard output, curses through its own buffer.
+    std::fflush(stdout);
+    cursor_underlined = false;
+    return;
+  }
+  if (curs_set(0) != ERR || cursor_underlined) return;
+  constexpr int STEADY_UNDERLINE = 4;
+  if (const char* style = tigetstr(const_cast<char*>("Ss"));
+      style != nullptr && style != reinterpret_cast<char*>(-1)) {
+    putp(tiparm(style, STEADY_UNDERLINE));
+    std::fflush(stdout);
+    cursor_underlined = true;
+  }
+}
+
 void place_cursor(const bios::TextScreen& screen) {
   const bool on_terminal = screen.cursor_row < LINES && screen.cursor_col < COLS;
-  curs_set(screen.cursor_visible && on_terminal ? 1 : 0);
+  set_cursor_visible(screen.cursor_visible && on_terminal);
   if (on_terminal) move(screen.cursor_row, screen.cursor_col);
 }
 
-void repaint_after_resize() {
+// The terminal is painted anew from a blank: nothing of the screen is on it.
+void forget_what_is_shown() {
   row_shown.reset();
   clear();
   shown_generation = ~uint64_t{0};
+}
+
+void repaint_after_resize() {
+  forget_what_is_shown();
   show();
 }
 
-std::string sgr_for(uint8_t attr) {
-  const int fg = ANSI_COLOUR[attr & 7];
-  const int bg = ANSI_COLOUR[(attr >> 4) & 7];
-  const bool intense = (attr & 0x08) != 0;
-  const int fg_code = intense && bright_colours ? 90 + fg : 30 + fg;
-  char text[48];
-  std::snprintf(text, sizeof text, "\033[0;%s%d;%d%sm", intense && !bright_colours ? "1;" : "",
-                fg_code, 40 + bg, (attr & 0x80) ? ";5" : "");
-  return text;
+// Curses learns of a new window size only when it reads keys; while the
+// program writes, the size is asked for here, once per refresh.
+void follow_window_size() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0)
+    return;
+  if (size.ws_row == LINES && size.ws_col == COLS) return;
+  resizeterm(size.ws_row, size.ws_col);
+  forget_what_is_shown();
 }
 
+bool window_holds(const bios::TextScreen& screen) {
+  return LINES >= screen.rows && COLS >= bios::SCREEN_COLUMNS;
+}
+
+// In what room there is, one line: the size the screen needs and the size the
+// window has.
+void show_too_small(const bios::TextScreen& screen) {
+  const WindowSize size{LINES, COLS};
+  if (message_shown && message_size == size) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "kel needs %dx%d; this window is %dx%d", bios::SCREEN_COLUMNS,
+                screen.rows, COLS, LINES);
+  erase();
+  attrset(A_NORMAL);
+  mvaddnstr(0, 0, text, COLS);
+  set_cursor_visible(false);
+  refresh();
+  message_shown = true;
+  message_size = size;
+}
+
+// In the terminal's own colours: a row's colours printed as they were would
+// put the screen's black behind the text alone, and leave black bars of
+// uneven length on a light terminal.
 void append_row_as_text(const bios::TextScreen& screen, int row, std::string& out) {
   const int end = bios::text_width(screen, row);
-  int current = -1;
   for (int col = 0; col < end; ++col) {
-    const auto& cell = screen.cells[row][col];
-    if (colours && cell.attr != current) {
-      out += sgr_for(cell.attr);
-      current = cell.attr;
-    }
-    if (cell.ch >= 0x20 && cell.ch < 0x7F) {
-      out += static_cast<char>(cell.ch);
+    const uint8_t ch = screen.cells[row][col].ch;
+    if (ch >= 0x20 && ch < 0x7F) {
+      out += static_cast<char>(ch);
     } else if (unicode) {
-      out += cp437::glyph_utf8(cell.ch);
+      out += cp437::glyph_utf8(ch);
     } else {
-      out += cp437::ascii_stand_in(cell.ch);
+      out += cp437::ascii_stand_in(ch);
     }
   }
-  if (current >= 0) out += "\033[0m";
 }
 
 // After endwin the terminal leaves the alternate screen and what was on it is
@@ -258,15 +312,19 @@ void print_last_screen(const bios::TextScreen& screen) {
   std::fflush(stdout);
 }
 
+// Curses took the terminal only because its description has cursor addressing.
+void move_terminal_cursor_to_row(int row) {
+  putp(tiparm(tigetstr(const_cast<char*>("cup")), row, 0));
+  std::fflush(stdout);
+}
+
 // Without an alternate screen the last screen stays where it is, but endwin
 // leaves the cursor on the bottom row, where the shell's next lines would
 // scroll the top rows away. The cursor goes back below the last words.
 void return_below_the_last_screen(const bios::TextScreen& screen) {
   const int row = screen.cursor_row + (screen.cursor_col > 0 ? 1 : 0);
-  // Curses took the terminal only because its description has cursor addressing.
   if (row >= LINES - 1) return;
-  putp(tiparm(tigetstr(const_cast<char*>("cup")), row, 0));
-  std::fflush(stdout);
+  move_terminal_cursor_to_row(row);
 }
 
 }  // namespace
@@ -282,7 +340,6 @@ bool start() {
   usable = description->cursor_addressing;
   alternate_screen = description->alternate_screen;
   probed_rows = description->rows;
-  judge_colours(*description);
   unicode = locale_named_utf8();
   return usable;
 }
@@ -317,7 +374,16 @@ bool active() {
 void show() {
   open();
   if (terminal_screen == nullptr) return;
+  follow_window_size();
   const auto& screen = bios::screen();
+  if (!window_holds(screen)) {
+    show_too_small(screen);
+    return;
+  }
+  if (message_shown) {
+    message_shown = false;
+    forget_what_is_shown();
+  }
   if (screen.generation == shown_generation) return;
   paint_changes(screen);
   place_cursor(screen);
@@ -340,9 +406,19 @@ void stop() {
   if (!alternate_screen) show();
   usable = false;
   if (terminal_screen == nullptr) return;
-  curs_set(1);
+  // A window too small holds only the message: the last rows are printed
+  // from its top, as after an alternate screen.
+  const bool print_rows = alternate_screen || message_shown;
+  if (message_shown && !alternate_screen) {
+    erase();
+    move(0, 0);
+    refresh();
+  }
+  message_shown = false;
+  set_cursor_visible(true);
   endwin();
-  if (alternate_screen) {
+  if (print_rows) {
+    if (!alternate_screen) move_terminal_cursor_to_row(0);
     print_last_screen(bios::screen());
   } else {
     return_below_the_last_screen(bios::screen());
@@ -359,16 +435,24 @@ bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out) {
   wint_t key = 0;
   for (int kind; (kind = wget_wch(stdscr, &key)) != ERR;) {
     took = true;
+    if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
+      repaint_after_resize();
+      continue;
+    }
+    std::string bytes;
     if (kind == KEY_CODE_YES) {
-      if (key == KEY_RESIZE) {
-        repaint_after_resize();
-        continue;
-      }
-      out += keys::decode_curses_key(static_cast<int>(key));
+      bytes = keys::decode_curses_key(static_cast<int>(key));
     } else if (key < 0x80) {
-      decoder.feed(static_cast<uint8_t>(key), now_ms, out);
+      decoder.feed(static_cast<uint8_t>(key), now_ms, bytes);
     } else if (const int pc = keys::byte_for_unicode(static_cast<char32_t>(key)); pc >= 0) {
-      out += static_cast<char>(pc);
+      bytes += static_cast<char>(pc);
+    }
+    if (!message_shown) {
+      out += bytes;
+    } else if (bytes.find(CTRL_C) != std::string::npos) {
+      // Nothing of the screen is in sight, so no key counts; Ctrl-C ends the
+      // run as an interrupt does.
+      std::raise(SIGINT);
     }
   }
   return took;

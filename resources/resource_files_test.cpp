@@ -231,4 +231,61 @@ TEST(BuiltMenus, EachMenuScreenOffersTheKeysOfItsMenu) {
   }
 }
 
+// The columns a screen line covers on the screen: from its first to its last
+// character that shows, where a blank shows in every colour but slot 0 (a
+// colour may have a background).
+struct Columns {
+  int first = -1;
+  int last = -1;
+  bool rule = false;  // nothing shows but the double line of a rule
+};
+
+Columns covered_columns(const std::string& line) {
+  constexpr char DOUBLE_LINE = static_cast<char>(0xCD);
+  Columns columns;
+  bool rule_only = true;
+  char slot = '0';
+  int column = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] == COLOR_CODE) {
+      if (i + 1 < line.size()) slot = line[++i];
+      continue;
+    }
+    if (line[i] == '\f') continue;
+    if (line[i] != ' ' || slot != '0') {
+      if (columns.first < 0) columns.first = column;
+      columns.last = column;
+      if (line[i] != DOUBLE_LINE) rule_only = false;
+    }
+    ++column;
+  }
+  columns.rule = rule_only && columns.first >= 0;
+  return columns;
+}
+
+TEST(BuiltMenus, EveryLineOfAMenuStaysWithinItsRules) {
+  const ScreenFileContent file = load_screen_file("MENUS.KEL");
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE("menu " + std::to_string(n));
+    const auto lines = section_lines(file, n);
+    Columns rules;
+    for (const std::string& line : lines) {
+      const Columns columns = covered_columns(line);
+      if (!columns.rule) continue;
+      if (rules.rule) {
+        EXPECT_EQ(columns.first, rules.first) << "the rules of a menu line up";
+        EXPECT_EQ(columns.last, rules.last) << "the rules of a menu line up";
+      }
+      rules = columns;
+    }
+    ASSERT_TRUE(rules.rule) << "a menu screen has its rules";
+    for (const std::string& line : lines) {
+      const Columns columns = covered_columns(line);
+      if (columns.first < 0) continue;
+      EXPECT_GE(columns.first, rules.first) << line;
+      EXPECT_LE(columns.last, rules.last) << line;
+    }
+  }
+}
+
 }  // namespace

@@ -180,7 +180,9 @@ void options_screen(Settings& settings, const UserRecord& user) {
   terminal.new_lines(1);
   terminal.put_char(FORM_FEED);
   draw_form(settings);
-  set_cursor_shape(CURSOR_NORMAL);
+  // A terminal's block cursor would invert the highlight back to the colours
+  // of every other letter: the highlight alone shows the current option.
+  set_cursor_shape(CURSOR_HIDDEN);
   int current = 0;
   for (int result = OPTION_DRAWN; result != OPTION_LEAVE;) {
     result = edit_option(settings, current, false);

@@ -134,7 +134,8 @@ TEST_F(OptionsScreenTest, ArrowsMoveTheHighlightAndWrapAround) {
     EXPECT_EQ(highlighted(), c.highlighted);
     EXPECT_EQ(cursor_row(), VALUES[c.highlighted].row) << "the cursor stands on the letter";
     EXPECT_EQ(cursor_column(), VALUES[c.highlighted].column);
-    EXPECT_TRUE(bios::screen().cursor_visible) << "the cursor shows while the form waits";
+    EXPECT_FALSE(bios::screen().cursor_visible)
+        << "the cursor is hidden while the form waits, so the highlight shows";
   }
 }
 

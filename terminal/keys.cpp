@@ -3,6 +3,8 @@
 
 #include "terminal/keys.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "platform/keyboard.h"
@@ -19,6 +21,32 @@ constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
 
 HelpHook help_hook = nullptr;
 AnswerWordHook answer_word_hook = nullptr;
+// Set by read_key when the help key has shown a help page.
+bool help_page_shown = false;
+
+// What a prompt has written on the cursor's row before it waits: the cells
+// from column 0 up to the cursor.
+struct PromptCells {
+  std::array<bios::Cell, bios::SCREEN_COLUMNS> cells{};
+  std::size_t length = 0;
+};
+
+PromptCells prompt_on_screen() {
+  const auto& screen = bios::screen();
+  PromptCells prompt;
+  prompt.length = static_cast<std::size_t>(screen.cursor_col);
+  const auto& row = screen.cells[static_cast<std::size_t>(screen.cursor_row)];
+  std::copy(row.begin(), row.begin() + screen.cursor_col, prompt.cells.begin());
+  return prompt;
+}
+
+// A help page has pushed the prompt out of sight: it comes again on a line of
+// its own, in its colours, so that the answer lands beside its question.
+void write_prompt_again(const PromptCells& prompt) {
+  if (prompt.length == 0) return;
+  if (bios::screen().cursor_col != 0) terminal.new_lines(1);
+  terminal.write_cells(prompt.cells.data(), prompt.length);
+}
 
 // The code 0 (after a help screen) never matches, though strchr would find
 // the terminating NUL.
@@ -27,8 +55,11 @@ bool is_allowed(uint8_t code, const char* allowed) {
 }
 
 uint8_t wait_for_allowed_key(const char* allowed) {
+  const PromptCells prompt = prompt_on_screen();
   for (;;) {
+    help_page_shown = false;
     const uint8_t code = upper_case(static_cast<uint8_t>(read_key()));
+    if (help_page_shown) write_prompt_again(prompt);
     if (is_allowed(code, allowed)) return code;
   }
 }
@@ -86,7 +117,12 @@ int8_t read_key() {
     code = KEY_EXTENDED;
   }
   if (code == KEY_HELP) {
-    if (help_hook != nullptr) help_hook();
+    // The help page's pause shows no cursor, as every other pause.
+    set_cursor_shape(CURSOR_HIDDEN);
+    if (help_hook != nullptr) {
+      help_hook();
+      help_page_shown = true;
+    }
     code = 0;
   }
   if (code == CARRIAGE_RETURN) code = LINE_FEED;

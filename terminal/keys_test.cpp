@@ -23,9 +23,13 @@ constexpr char YES_WORD[] = "YesWord";
 constexpr char NO_WORD[] = "NoWord";
 constexpr char HELP_LINE[] = "HELPLINE";
 
+// Whether the cursor showed when the last help page paused.
+bool cursor_visible_at_help_pause = false;
+
 // A help page of one line, laid out as the program's help screen lays out
 // its pages: a line end, the page, its pause, a line end.
 void show_one_line_help() {
+  cursor_visible_at_help_pause = bios::screen().cursor_visible;
   terminal.new_lines(1);
   terminal.write_text(HELP_LINE);
   terminal.new_lines(1);
@@ -158,6 +162,74 @@ TEST_F(Keys, ChooseKeyShowsHelpAndGoesOnWaiting) {
   EXPECT_EQ(cursor_row(), help_row + 3) << "the help page, its pause line, then Q and its line end";
   EXPECT_EQ(cell(cursor_row() - 1, 0).ch, 'Q');
   EXPECT_EQ(row_text(0, 0, 80), std::string(80, ' ')) << "the help key echoes nothing";
+}
+
+// ---- the prompt after a help page ----
+
+struct PromptAfterHelpCase {
+  const char* what;
+  void (*ask)();
+  std::string_view keys;
+  const char* answer;  // written after the prompt's second showing
+};
+
+// A prompt in two colours with a blank at its end, as the menus write theirs.
+constexpr char PROMPT_NET[] = "@1 TestNet";
+constexpr char PROMPT_REST[] = " Main Menu [?=Menu]: ";
+constexpr uint8_t NET_COLOUR = 0x1F;
+constexpr uint8_t REST_COLOUR = 0x0E;
+
+void write_two_colour_prompt() {
+  terminal.write_text("first line");
+  terminal.new_lines(1);
+  terminal.set_attribute(NET_COLOUR);
+  terminal.write_text(PROMPT_NET);
+  terminal.set_attribute(REST_COLOUR);
+  terminal.write_text(PROMPT_REST);
+}
+
+TEST_F(Keys, PromptIsWrittenAgainInItsColoursAfterEachHelpPage) {
+  const PromptAfterHelpCase cases[] = {
+      {"choose_key", [] { choose_key(MAIN_MENU_KEYS); }, "\x0Fxq"sv, "Q"},
+      {"choose_key, help twice", [] { choose_key(MAIN_MENU_KEYS); }, "\x0F \x0F q"sv, "Q"},
+      {"ask_yes", [] { ask_yes(); }, "\x0Fx\r"sv, YES_WORD},
+      {"ask_no", [] { ask_no(); }, "\x0Fxy"sv, YES_WORD},
+  };
+  const std::string prompt = std::string(PROMPT_NET) + PROMPT_REST;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start_screen(25);
+    write_two_colour_prompt();
+    keyboard::script(c.keys);
+    cursor_visible_at_help_pause = true;
+    c.ask();
+    EXPECT_EQ(keyboard::script_remaining(), 0u);
+    EXPECT_FALSE(cursor_visible_at_help_pause) << "the help page's pause shows a cursor";
+    // The answer stands on the last line that the prompt was written on,
+    // below the last help page.
+    const int answer_row = cursor_row() - 1;
+    const std::string answer = c.answer;
+    EXPECT_EQ(row_text(answer_row, 0, static_cast<int>(prompt.size() + answer.size())),
+              prompt + answer);
+    EXPECT_GT(answer_row, row_starting_with(HELP_LINE));
+    EXPECT_EQ(row_starting_with(prompt), 1) << "the prompt's first showing is as it was";
+    for (std::size_t col = 0; col < prompt.size(); ++col) {
+      const uint8_t expected = col < std::strlen(PROMPT_NET) ? NET_COLOUR : REST_COLOUR;
+      EXPECT_EQ(cell(answer_row, static_cast<int>(col)).attr, expected) << "column " << col;
+    }
+  }
+}
+
+TEST_F(Keys, WithoutAPromptOrAHelpPageNothingIsWrittenAgain) {
+  // The help key before any help page is known gives only the code 0.
+  set_help_hook(nullptr);
+  write_two_colour_prompt();
+  keyboard::script("\x0Fq"sv);
+  choose_key(MAIN_MENU_KEYS);
+  EXPECT_EQ(cursor_row(), 2);
+  EXPECT_EQ(row_text(1, 0, 80),
+            std::string(PROMPT_NET) + PROMPT_REST + "Q" +
+                std::string(80 - std::strlen(PROMPT_NET) - std::strlen(PROMPT_REST) - 1, ' '));
 }
 
 // ---- ask_yes, ask_no, yes_no_text ----

@@ -9,6 +9,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "terminal/control_chars.h"
+#include "terminal/keys.h"
 
 bool Terminal::color_code_pending = false;
 
@@ -145,9 +146,27 @@ void Terminal::pause_prompt() {
   write_text(PAUSE_TEXT);
   display::console_write(PAUSE_BACKSPACES);
   set_attribute(saved_attribute);
+  // A block cursor would stand on the prompt's first letter; no pause shows
+  // one, whether the start-up's, a refusal's or a help page's.
+  set_cursor_shape(CURSOR_HIDDEN);
   wait_for_any_key();
   write_blanks(PAUSE_WIDTH);
   display::console_write(PAUSE_BACKSPACES);
+}
+
+void Terminal::write_cells(const bios::Cell* cells, std::size_t count) {
+  const uint8_t saved_attribute = current_attribute;
+  std::size_t i = 0;
+  while (i < count) {
+    set_attribute(cells[i].attr);
+    std::array<uint8_t, LINE_WIDTH> run{};
+    std::size_t length = 0;
+    for (; i < count && cells[i].attr == current_attribute && length < run.size(); ++i)
+      run[length++] = is_glyph(cells[i].ch) ? cells[i].ch : SPACE;
+    draw_glyphs(run.data(), length);
+  }
+  set_attribute(saved_attribute);
+  display::output_paused();
 }
 
 void refuse(const char* message, bool expert) {

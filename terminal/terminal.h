@@ -37,6 +37,10 @@ class Terminal : public ColorSet {
   void new_lines(int16_t count);
   void move_cursor(int16_t column, int16_t row);
   void pause_prompt();
+  // Cells as they stood on the screen, written again from the cursor on:
+  // each in its own colour, every character as its glyph. The colour in use
+  // stays as it was.
+  void write_cells(const bios::Cell* cells, std::size_t count);
 
   // Screen driver.
   void screen_char(uint8_t c);

@@ -12,6 +12,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "terminal/keys.h"
 #include "terminal/test_screen.h"
 
 namespace {
@@ -226,6 +227,15 @@ TEST_F(Paging, PromptIsErasedInTheColourOfBeforeAndTheCursorReturns) {
   // Both bytes of the arrow key are taken; the next key is the next one pressed.
   EXPECT_EQ(keyboard::script_remaining(), 1u);
   EXPECT_EQ(keyboard::read_byte(), 'z');
+}
+
+TEST_F(Paging, NoCursorShowsAtThePause) {
+  // As before the entry hides it, at the start-up's pause for a missing HELP.KEL.
+  set_cursor_shape(CURSOR_NORMAL);
+  keyboard::script("k");
+  terminal.pause_prompt();
+  EXPECT_EQ(keyboard::script_remaining(), 0u);
+  EXPECT_FALSE(bios::screen().cursor_visible);
 }
 
 TEST_F(Paging, PauseWithPausingOffReadsNoKeyAndDrawsNothing) {

@@ -47,8 +47,18 @@ void enter_key_mode() {
 
 // Takes the console's events that are ready, without waiting; false once
 // the console's input is gone.
+// While the console is too small to show the screen no key counts, and
+// Ctrl-C ends the run as Ctrl-Break does.
+void take_key(const std::string& bytes) {
+  if (!console_view::too_small()) {
+    decoded += bytes;
+  } else if (bytes.find('\x03') != std::string::npos) {
+    dos::deliver_control_event(CTRL_BREAK_EVENT);
+  }
+}
+
 bool take_console_events() {
-  for (int n = dos::take_ctrl_c_keys(); n > 0; --n) decoded += '\x03';
+  for (int n = dos::take_ctrl_c_keys(); n > 0; --n) take_key("\x03");
   for (;;) {
     DWORD ready = 0;
     if (!::GetNumberOfConsoleInputEvents(input_handle(), &ready)) return false;
@@ -58,7 +68,7 @@ bool take_console_events() {
     if (!::ReadConsoleInputW(input_handle(), records, 32, &got)) return false;
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType == KEY_EVENT) {
-        decoded += keys::decode_console_key(records[i].Event.KeyEvent);
+        take_key(keys::decode_console_key(records[i].Event.KeyEvent));
       } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
         console_view::invalidate();
         console_view::show();

@@ -4,6 +4,7 @@
 #include <io.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -48,7 +49,32 @@ void Presenter::write_rows(const bios::TextScreen& screen, int top, int bottom, 
   output_.write_region(cells, region);
 }
 
+void Presenter::show_too_small(const bios::TextScreen& screen) {
+  if (message_shown_ && message_size_ == std::pair{rows_, columns_}) return;
+  char text[64];
+  const int length = std::snprintf(text, sizeof text, "kel needs %dx%d; this window is %dx%d",
+                                   bios::SCREEN_COLUMNS, screen.rows, columns_, rows_);
+  std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_),
+                               console_cell(bios::Cell{}));
+  for (int col = 0; col < std::min(length, columns_); ++col)
+    cells[static_cast<std::size_t>(col)] =
+        console_cell(bios::Cell{static_cast<uint8_t>(text[col]), 0x07});
+  output_.write_region(
+      cells, SMALL_RECT{0, 0, static_cast<SHORT>(columns_ - 1), static_cast<SHORT>(rows_ - 1)});
+  output_.place_cursor(0, 0, false);
+  message_shown_ = true;
+  message_size_ = {rows_, columns_};
+}
+
 void Presenter::show(const bios::TextScreen& screen) {
+  if (rows_ < screen.rows || columns_ < bios::SCREEN_COLUMNS) {
+    show_too_small(screen);
+    return;
+  }
+  if (message_shown_) {
+    message_shown_ = false;
+    invalidate();
+  }
   if (screen.generation == shown_generation_) return;
   const int rows = std::min(screen.rows, rows_);
   int top = -1;
@@ -76,6 +102,13 @@ void Presenter::show(const bios::TextScreen& screen) {
 void Presenter::invalidate() {
   row_shown_.reset();
   shown_generation_ = ~uint64_t{0};
+}
+
+void Presenter::resize(int console_rows, int console_columns) {
+  if (console_rows == rows_ && console_columns == columns_) return;
+  rows_ = console_rows;
+  columns_ = console_columns;
+  invalidate();
 }
 
 namespace {
@@ -144,20 +177,24 @@ void write_text(const std::wstring& text) {
   ::WriteConsoleW(original_output, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// One row in its colours, one write per run of cells of one attribute.
+// One row in the console's own colours: the screen's colours behind the text
+// alone would leave bars of uneven length on a light console.
 void print_row(const bios::TextScreen& screen, int row) {
   const int end = bios::text_width(screen, row);
-  int col = 0;
-  while (col < end) {
-    const uint8_t attr = screen.cells[row][col].attr;
-    std::wstring run;
-    for (; col < end && screen.cells[row][col].attr == attr; ++col)
-      run += static_cast<wchar_t>(cp437::glyph(screen.cells[row][col].ch));
-    ::SetConsoleTextAttribute(original_output, attr);
-    write_text(run);
-  }
-  ::SetConsoleTextAttribute(original_output, original_info.wAttributes);
-  write_text(L"\r\n");
+  std::wstring text;
+  for (int col = 0; col < end; ++col)
+    text += static_cast<wchar_t>(cp437::glyph(screen.cells[row][col].ch));
+  text += L"\r\n";
+  write_text(text);
+}
+
+// The console's window as it is now; a resize shows here at the next refresh
+// or key wait.
+void follow_window_size() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(own_buffer, &info)) return;
+  const int columns = std::min<int>(info.dwSize.X, info.srWindow.Right + 1);
+  presenter->resize(window_height(info), columns);
 }
 
 // The program's screen buffer goes away with its contents; the rows down to
@@ -204,7 +241,13 @@ bool active() {
 }
 
 void show() {
-  if (presenter) presenter->show(bios::screen());
+  if (!presenter) return;
+  follow_window_size();
+  presenter->show(bios::screen());
+}
+
+bool too_small() {
+  return presenter && presenter->too_small();
 }
 
 void invalidate() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/video_bios.h"
@@ -36,10 +37,16 @@ class Presenter {
   Presenter(ConsoleOutput& output, int console_rows, int console_columns)
       : output_(output), rows_(console_rows), columns_(console_columns) {}
 
-  // Nothing is written while the screen's generation is the one shown.
+  // Nothing is written while the screen's generation is the one shown. A
+  // console smaller than the screen gets one line instead, the size the
+  // screen needs and the size the console has, until it holds the screen.
   void show(const bios::TextScreen& screen);
   // The console lost what it showed (resized): everything is written anew.
   void invalidate();
+  // The console's window is now `console_rows` by `console_columns`.
+  void resize(int console_rows, int console_columns);
+  // The console shows the line that it is too small, not the screen.
+  bool too_small() const { return message_shown_; }
 
  private:
   struct Span {
@@ -48,6 +55,7 @@ class Presenter {
   };
   Span changed_columns(const bios::TextScreen& screen, int row) const;
   void write_rows(const bios::TextScreen& screen, int top, int bottom, int left, int right);
+  void show_too_small(const bios::TextScreen& screen);
 
   ConsoleOutput& output_;
   int rows_;
@@ -55,6 +63,8 @@ class Presenter {
   std::array<std::array<bios::Cell, bios::SCREEN_COLUMNS>, bios::MAX_SCREEN_ROWS> shown_{};
   std::bitset<bios::MAX_SCREEN_ROWS> row_shown_;
   uint64_t shown_generation_ = ~uint64_t{0};
+  bool message_shown_ = false;
+  std::pair<int, int> message_size_;  // the rows and columns it was written for
 };
 
 // The console of standard output. start() is false when standard output is
@@ -70,5 +80,7 @@ void stop();
 bool active();
 // The console window changed its size.
 void invalidate();
+// Whether the console shows the line that it is too small: no key counts then.
+bool too_small();
 
 }  // namespace console_view

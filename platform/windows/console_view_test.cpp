@@ -156,16 +156,73 @@ TEST_F(Presenter, CursorFollowsTheScreenAndItsShape) {
   EXPECT_FALSE(console.cursor.visible);
 }
 
-TEST_F(Presenter, ASmallerConsoleGetsWhatFitsAndAHiddenCursorOffIt) {
-  console_view::Presenter presenter(console, 20, 60);
-  auto& screen = bios::screen();
-  screen.cursor_row = 22;
-  screen.cursor_visible = true;
-  ++screen.generation;
-  presenter.show(screen);
+// The text of the cells of one row of a region.
+std::string row_of(const Region& region, int row) {
+  const int width = region.rect.Right - region.rect.Left + 1;
+  std::string text;
+  for (int col = 0; col < width; ++col)
+    text += static_cast<char>(
+        region.cells[static_cast<std::size_t>(row * width + col)].Char.UnicodeChar);
+  return text;
+}
+
+TEST_F(Presenter, AConsoleTooSmallShowsOneLineUntilItHoldsTheScreen) {
+  const struct {
+    int screen_rows;
+    int rows;
+    int columns;
+    const char* message;
+  } cases[] = {
+      {25, 20, 80, "kel needs 80x25; this window is 80x20"},
+      {25, 25, 60, "kel needs 80x25; this window is 60x25"},
+      {50, 25, 80, "kel needs 80x50; this window is 80x25"},
+      {25, 12, 30, "kel needs 80x25; this window i"},  // cut at the edge
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    bios::reset_screen(c.screen_rows);
+    put(0, 0, 'A', 0x1F);
+    console.regions.clear();
+    console_view::Presenter presenter(console, c.screen_rows, 80);
+    presenter.show(bios::screen());
+    presenter.resize(c.rows, c.columns);
+    console.regions.clear();
+    bios::screen().cursor_visible = true;
+    put(1, 1, 'B', 0x1F);
+    presenter.show(bios::screen());
+    ASSERT_EQ(console.regions.size(), 1u);
+    const Region& message = console.regions[0];
+    EXPECT_TRUE(has_rect(message, SMALL_RECT{0, 0, static_cast<SHORT>(c.columns - 1),
+                                             static_cast<SHORT>(c.rows - 1)}));
+    const std::string expected = c.message;
+    EXPECT_EQ(row_of(message, 0), expected + std::string(c.columns - expected.size(), ' '));
+    EXPECT_EQ(row_of(message, 1), std::string(c.columns, ' ')) << "the screen is not shown";
+    EXPECT_EQ(message.cells[0].Attributes, 0x07);
+    EXPECT_FALSE(console.cursor.visible);
+    EXPECT_TRUE(presenter.too_small());
+    // Changes to the screen meanwhile write nothing.
+    console.regions.clear();
+    put(2, 2, 'C', 0x1F);
+    presenter.show(bios::screen());
+    EXPECT_TRUE(console.regions.empty());
+    // Big enough again: the whole screen, and the cursor as the screen has it.
+    presenter.resize(c.screen_rows, 80);
+    presenter.show(bios::screen());
+    EXPECT_FALSE(presenter.too_small());
+    ASSERT_EQ(console.regions.size(), 1u);
+    EXPECT_TRUE(
+        has_rect(console.regions[0], SMALL_RECT{0, 0, 79, static_cast<SHORT>(c.screen_rows - 1)}));
+    EXPECT_EQ(console.regions[0].cells[80 + 1].Char.UnicodeChar, L'B');
+    EXPECT_TRUE(console.cursor.visible);
+  }
+}
+
+TEST_F(Presenter, ALargerConsoleShowsTheScreenAtItsTop) {
+  console_view::Presenter presenter(console, 30, 100);
+  presenter.show(bios::screen());
   ASSERT_EQ(console.regions.size(), 1u);
-  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 59, 19}));
-  EXPECT_FALSE(console.cursor.visible);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 79, 24}));
+  EXPECT_FALSE(presenter.too_small());
 }
 
 TEST_F(Presenter, FiftyRowsAreShownOnAFiftyRowConsole) {

@@ -44,9 +44,10 @@ expect_screen '^Expert Mode                   : N$' "form row 8"
 expect_highlight 'Use KEL Colors               ' N
 press Right
 expect_highlight '   Use Black and White          ' N
-# The cursor shows, on the highlighted letter, while the form waits.
-cursor=$(tmux -L "$socket" display-message -p -t test '#{cursor_flag} #{cursor_x},#{cursor_y}')
-[ "$cursor" = "1 68,0" ] || fail "cursor is \"$cursor\", not visible on column 68 of row 0"
+# The cursor is hidden while the form waits: a block cursor on the
+# highlighted letter would turn its colours back to those of every other.
+cursor=$(tmux -L "$socket" display-message -p -t test '#{cursor_flag}')
+[ "$cursor" = "0" ] || fail "the cursor shows on the form (cursor_flag $cursor)"
 press Down
 expect_highlight 'Send SSM with update         ' Y
 press Left
@@ -71,6 +72,8 @@ expect_highlight 'Send FBACKHDR.NET on update  ' N
 press Escape
 expect_screen 'KEL Options Menu' "Esc does not leave the form"
 expect_screen 'Options Menu \[\?=Menu\]: *$' "options menu prompt after the form"
+cursor=$(tmux -L "$socket" display-message -p -t test '#{cursor_flag}')
+[ "$cursor" = "1" ] || fail "the cursor is not back at the prompt after the form"
 
 press c
 expect_screen 'Change which \(0-7, Q=Quit\) \? *$' "colour editor"
@@ -105,6 +108,8 @@ expect_screen 'Are you sure you want to quit\? *$' "no quit question"
 press y
 expect_screen '^EXIT=0$' "kel did not end with exit code 0"
 expect_screen '^kel-test\$ *$' "shell prompt not back"
+cursor=$(tmux -L "$socket" display-message -p -t test '#{cursor_flag}')
+[ "$cursor" = "1" ] || fail "the cursor is not given back to the shell"
 
 config=$(find "$work/bbs" -iname config.kel | head -1)
 [ -n "$config" ] || fail "no CONFIG.KEL"

@@ -55,7 +55,7 @@ TEST(Programs, KelAnswersHelpBeforeTouchingTheBbs) {
   ASSERT_TRUE(fixture::build_bbs(bbs.path(), setup));
   const auto before = tree(bbs.path());
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help"}, {"/F", "--help"}, {"--version", "/P"}, {".1", "/?", "--version"}}) {
+           {"--help"}, {"-h"}, {"/F", "--help"}, {"--version", "/P"}, {".1", "/?", "--version"}}) {
     const auto answer = run("kel", args, bbs.path());
     EXPECT_EQ(answer.exit_code, 0) << args[0];
     EXPECT_EQ(answer.err, "");
@@ -66,6 +66,16 @@ TEST(Programs, KelAnswersHelpBeforeTouchingTheBbs) {
   const auto usage = run("kel", {"/?"}, bbs.path());
   EXPECT_EQ(usage.exit_code, 0);
   EXPECT_NE(usage.out.find("Usuage: KEL [options]"), std::string::npos) << usage.out;
+}
+
+// -h is the help, as in every other program on Linux, not a switch H.
+TEST(Programs, KelTakesMinusHForHelp) {
+  fixture::TempDir dir;
+  const auto help = run("kel", {"--help"}, dir.path());
+  const auto h = run("kel", {"-h"}, dir.path());
+  EXPECT_EQ(h.exit_code, 0);
+  EXPECT_EQ(h.out, help.out);
+  EXPECT_NE(h.out.find("-h, --help"), std::string::npos) << h.out;
 }
 
 class KelstrRoundTrip : public ::testing::Test {

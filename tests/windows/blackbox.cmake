@@ -30,3 +30,10 @@ set_tests_properties(tmux.windows_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
 add_test(NAME package.zip COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip_test.sh
                                   ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
 set_tests_properties(package.zip PROPERTIES TIMEOUT 300)
+
+# kel.exe in a console window too small for its screen.
+add_test(NAME tmux.windows_small_console
+         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/windows/small_console.sh ${CMAKE_BINARY_DIR}/bin
+                 ${CMAKE_BINARY_DIR}/wine-run.sh)
+set_tests_properties(tmux.windows_small_console PROPERTIES RUN_SERIAL TRUE TIMEOUT 180
+                                                           SKIP_RETURN_CODE 77)
