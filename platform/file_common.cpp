@@ -14,6 +14,7 @@ namespace dos {
 namespace {
 
 WriteHook write_hook;
+FileObserver file_observer;
 
 bool opens_for_creation(OpenMode mode) {
   return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
@@ -68,7 +69,18 @@ long File::write(const void* buffer, std::size_t count) {
     }
     count = std::min(count, static_cast<std::size_t>(allowed));
   }
-  return write_some(buffer, count);
+  if (!file_observer) return write_some(buffer, count);
+  const long offset = tell();
+  const long written = write_some(buffer, count);
+  if (written > 0) {
+    FileOperation operation;
+    operation.path = host_path_;
+    operation.offset = offset;
+    operation.data =
+        std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(written));
+    observe(operation);
+  }
+  return written;
 }
 
 long File::tell() {
@@ -94,6 +106,35 @@ bool directory_exists(std::string_view dos_path) {
 
 void set_write_hook(WriteHook hook) {
   write_hook = std::move(hook);
+}
+
+void set_file_observer(FileObserver observer) {
+  file_observer = std::move(observer);
+}
+
+bool observing_files() {
+  return static_cast<bool>(file_observer);
+}
+
+void observe(const FileOperation& operation) {
+  if (file_observer) file_observer(operation);
+}
+
+void observe_open(const std::string& host_path, OpenMode mode) {
+  if (!file_observer || !opens_for_creation(mode)) return;
+  observe_path(FileOperation::Kind::create, host_path);
+  if (mode == OpenMode::create_truncate) observe_path(FileOperation::Kind::truncate, host_path);
+}
+
+void observe_path(FileOperation::Kind kind, const std::string& path, const std::string& to,
+                  long length) {
+  if (!file_observer) return;
+  FileOperation operation;
+  operation.kind = kind;
+  operation.path = path;
+  operation.to = to;
+  operation.length = length;
+  file_observer(operation);
 }
 
 }  // namespace dos
