@@ -364,13 +364,6 @@ bool remove_host_file(const std::string& host_path) {
 
 namespace {
 
-std::string directory_of(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return host_path.substr(0, slash);
-}
-
 // A rename is on the disk once the directory that holds the name is.
 bool sync_directory(const std::string& host_dir) {
   const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -391,7 +384,7 @@ bool replace_file(const std::string& from_host, const std::string& to_host) {
   observe_path(FileOperation::Kind::replace, from_host, to_host);
   // The new name stands whatever the directory's sync says; a failed sync
   // only leaves when it reaches the disk to the file system.
-  sync_directory(directory_of(to_host));
+  sync_directory(host_directory(to_host));
   return true;
 }
 

@@ -130,6 +130,15 @@ bool remove_host_file(const std::string& host_path);
 // program holds the old file open); the old file is then as it was.
 bool replace_file(const std::string& from_host, const std::string& to_host);
 
+// The directory part of a host path ("." for a bare name).
+std::string host_directory(const std::string& host_path);
+// A temporary file's path beside a host file: "<stem>-<process id>.tmp" in
+// its directory, a name nobody but this process writes under.
+std::string temp_path_beside(const std::string& host_path, std::string_view stem);
+// Removes the "<stem>-<process id>.tmp" files in a host directory that
+// processes no longer running left behind (a run killed while it wrote one).
+void remove_left_temp_files(const std::string& host_dir, std::string_view stem);
+
 // This process's id, and whether a process of the given id is running.
 int process_id();
 bool process_exists(int pid);

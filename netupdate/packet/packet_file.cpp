@@ -14,6 +14,7 @@ namespace {
 
 constexpr long WALK_BLOCK_SIZE = 4096;
 constexpr std::size_t COPY_CHUNK = 65536;
+constexpr std::string_view REPAIR_TEMP_STEM = "kel-repair";
 
 // Header, node list and content; in 64 bits (a long has 32 on Windows), as
 // a damaged header may claim up to 4 GB of content.
@@ -262,11 +263,6 @@ bool only_the_end_to_cut(const Layout& layout) {
   return layout.whole.size() <= 1 && (layout.whole.empty() || layout.whole[0].start == 0);
 }
 
-std::string directory_of(const std::string& host_path) {
-  const std::size_t slash = host_path.find_last_of("/\\");
-  return slash == std::string::npos ? "." : host_path.substr(0, slash);
-}
-
 bool copy_span(dos::File& from, dos::File& to, const Span& span) {
   std::vector<char> chunk(COPY_CHUNK);
   for (long at = span.start; at < span.end;) {
@@ -289,8 +285,8 @@ bool copy_span(dos::File& from, dos::File& to, const Span& span) {
 // afterwards; false, with the old file unchanged, when that cannot be done.
 bool rewrite_whole_packets(dos::File& file, const Layout& layout) {
   const std::string target = file.host_path();
-  const std::string temp =
-      directory_of(target) + "/kel-repair-" + std::to_string(dos::process_id()) + ".tmp";
+  const std::string temp = dos::temp_path_beside(target, REPAIR_TEMP_STEM);
+  dos::remove_left_temp_files(dos::host_directory(target), REPAIR_TEMP_STEM);
   // Nobody else writes under this process's own name.
   dos::remove_host_file(temp);
   dos::File out;
