@@ -1,7 +1,6 @@
 #include "netupdate/packet/packet_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <string>

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -155,19 +156,27 @@ class KillSoak : public ::testing::TestWithParam<Form> {
   std::string new_settings_;
 };
 
+// Kills go on until the asked number of them stopped a run before its end
+// (a kill after the end stops nothing), at moments up to the length of the
+// quickest of five whole runs.
 TEST_P(KillSoak, RandomKillsOfSendsLeaveNothingBroken) {
-  const auto started = Clock::now();
-  ASSERT_EQ(wait_for(start_kel()), 0);
-  const auto run_time = Clock::now() - started;
-  new_settings_ = *fixture::read_file(config_);
-  reset();
+  auto quickest = Clock::duration::max();
+  for (int i = 0; i < 5; ++i) {
+    const auto started = Clock::now();
+    ASSERT_EQ(wait_for(start_kel()), 0);
+    quickest = std::min(quickest, Clock::now() - started);
+    if (i == 0) new_settings_ = *fixture::read_file(config_);
+    reset();
+  }
 
   std::mt19937 random(20261225);
-  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(run_time) * 5 / 4;
+  const auto longest = std::chrono::duration_cast<std::chrono::microseconds>(quickest);
   std::uniform_int_distribution<long> moment(0, static_cast<long>(longest.count()));
+  long runs = 0;
   long killed = 0;
   long with_problems = 0;
-  for (long round = 0; round < kills_; ++round) {
+  while (killed < kills_ && runs < 4 * kills_) {
+    ++runs;
     const pid_t pid = start_kel();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGKILL);
@@ -178,12 +187,15 @@ TEST_P(KillSoak, RandomKillsOfSendsLeaveNothingBroken) {
     for (const std::string& p : problems(true)) found.push_back(p);
     if (!found.empty()) {
       ++with_problems;
-      if (with_problems <= 5) ADD_FAILURE() << "kill " << round << ": " << found.front();
+      if (with_problems <= 5) ADD_FAILURE() << "run " << runs << ": " << found.front();
     }
     reset();
   }
-  std::printf("kill soak, %s: %ld runs, %ld killed before their end, %ld with problems\n",
-              form_.name, kills_, killed, with_problems);
+  std::printf(
+      "kill soak, %s: %ld SIGKILLs that stopped a run before its end, of %ld runs "
+      "killed, each followed by a run to its end; %ld with problems\n",
+      form_.name, killed, runs, with_problems);
+  EXPECT_EQ(killed, kills_);
   EXPECT_EQ(with_problems, 0);
 }
 
