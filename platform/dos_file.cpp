@@ -382,8 +382,8 @@ bool sync_directory(const std::string& host_dir) {
 bool replace_file(const std::string& from_host, const std::string& to_host) {
   if (::rename(from_host.c_str(), to_host.c_str()) != 0) return false;
   observe_path(FileOperation::Kind::replace, from_host, to_host);
-  // The new name stands whatever the directory's sync says; a failed sync
-  // only leaves when it reaches the disk to the file system.
+  // The new name stands whatever the directory's sync says: a failed sync
+  // leaves only the moment it reaches the disk to the file system.
   sync_directory(host_directory(to_host));
   return true;
 }

@@ -163,7 +163,6 @@ struct FileOperation {
 using FileObserver = std::function<void(const FileOperation&)>;
 void set_file_observer(FileObserver observer);
 // Called by the host's side of the file services after each operation.
-bool observing_files();
 void observe(const FileOperation& operation);
 void observe_open(const std::string& host_path, OpenMode mode);
 void observe_path(FileOperation::Kind kind, const std::string& path, const std::string& to = {},

@@ -159,10 +159,6 @@ void set_file_observer(FileObserver observer) {
   file_observer = std::move(observer);
 }
 
-bool observing_files() {
-  return static_cast<bool>(file_observer);
-}
-
 void observe(const FileOperation& operation) {
   if (file_observer) file_observer(operation);
 }
