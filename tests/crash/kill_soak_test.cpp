@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -59,6 +60,10 @@ struct Form {
   const char* name;
   bool wwiv5;
 };
+
+void PrintTo(const Form& form, std::ostream* out) {
+  *out << form.name;
+}
 
 class KillSoak : public ::testing::TestWithParam<Form> {
  protected:
