@@ -1,10 +1,12 @@
 // CONFIG.KEL: kel's own settings record, read at start-up, converted from the
-// older 1024-byte layout, and written back whole at every end of the program.
+// older 1024-byte layout, and replaced whole at every end of the program.
 
 #include "app/settings.h"
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "platform/display.h"
 #include "platform/signals.h"
@@ -46,46 +48,57 @@ void convert_old_layout() {
   std::memset(bytes + CLEARED_FROM, 0, CLEARED_TO - CLEARED_FROM + 1);
 }
 
-// What CONFIG.KEL held when it was read: put back when the record cannot be
-// written whole, since a record half new and half old (or a new file cut
-// short, which reads as the older layout) would be taken for settings.
-Settings stored_record{};
-long stored_length = 0;
+constexpr std::string_view SETTINGS_TEMP_STEM = "kel-config";
 
-void remember_stored_record(long got) {
-  stored_record = settings;
-  stored_length = got > 0 ? got : 0;
-}
-
-// Overwriting bytes the file already has needs no room on the disk.
-void put_back_stored_record() {
-  dos::File& file = settings_file.file();
-  if (file.seek(0) != 0) return;
-  if (stored_length > 0) file.write(&stored_record, static_cast<std::size_t>(stored_length));
-  if (stored_length < static_cast<long>(sizeof settings)) file.truncate(stored_length);
+// What the file holds past the record, which a longer file keeps.
+std::optional<std::string> bytes_past_record(dos::File& file) {
+  const long length = file.length();
+  if (length < 0) return std::nullopt;
+  const long past = length - static_cast<long>(sizeof settings);
+  if (past <= 0) return std::string();
+  std::string tail(static_cast<std::size_t>(past), '\0');
+  if (file.read_at(sizeof settings, tail.data(), tail.size()) != past) return std::nullopt;
+  return tail;
 }
 
 // A short write is carried on; only a write that puts nothing down gives up.
-bool write_whole_settings() {
-  dos::File& file = settings_file.file();
-  if (file.seek(0) != 0) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(&settings);
+bool write_all(dos::File& file, const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const uint8_t*>(data);
   std::size_t done = 0;
-  while (done < sizeof settings) {
-    const long n = file.write(bytes + done, sizeof settings - done);
+  while (done < size) {
+    const long n = file.write(bytes + done, size - done);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
 }
 
+bool write_synced(const std::string& temp, const std::string& tail) {
+  dos::File out;
+  if (!out.open_host(temp, dos::OpenMode::create_exclusive)) return false;
+  return write_all(out, &settings, sizeof settings) && write_all(out, tail.data(), tail.size()) &&
+         out.sync();
+}
+
+// The new file is written whole under a temporary name beside the old one,
+// put on the disk, and renamed over it: after a power failure CONFIG.KEL holds
+// the old settings or the new, never a mix. A write that fails leaves the old
+// file as it was.
 void store_settings() {
   if (!settings_file.is_open()) return;
-  if (!write_whole_settings()) {
-    put_back_stored_record();
+  dos::File& file = settings_file.file();
+  const std::string target = file.host_path();
+  const std::string temp = dos::temp_path_beside(target, SETTINGS_TEMP_STEM);
+  const std::optional<std::string> tail = bytes_past_record(file);
+  // Windows renames over no file that is open.
+  file.close();
+  dos::remove_left_temp_files(dos::host_directory(target), SETTINGS_TEMP_STEM);
+  // Nobody else writes under this process's own name.
+  dos::remove_host_file(temp);
+  if (!tail || !write_synced(temp, *tail) || !dos::replace_file(temp, target)) {
+    dos::remove_host_file(temp);
     display::console_write("kel: cannot write CONFIG.KEL\n");
   }
-  settings_file.file().close();
 }
 
 }  // namespace
@@ -105,7 +118,6 @@ void load_settings(std::string_view data_dir) {
     return;
   }
   const long got = settings_file.read_at(0, &settings, sizeof settings);
-  remember_stored_record(got);
   if (got <= 0) {
     set_default_settings();
   } else if (settings.stamp == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 // CONFIG.KEL: the program's own settings, one 1102-byte record, held open for
-// the whole run and written back whole by the exit handler.
+// the whole run and replaced whole by the exit handler (written under a
+// temporary name in the data directory, synced, and renamed over it).
 
 #include <string_view>
 

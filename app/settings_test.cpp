@@ -287,4 +287,29 @@ TEST_F(SettingsFile, FailedWriteAtExitLeavesTheOldOrTheWholeNewRecord) {
   }
 }
 
+// CONFIG.KEL is replaced by a new file, never rewritten in place, so that a
+// power failure cannot leave half of each; nothing is left beside it, and a
+// temporary file that a killed run left is removed.
+TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
+  write(std::vector<uint8_t>(SETTINGS_SIZE, 0));
+  const std::string left = dir_.path() + "/kel-config-999999999.tmp";
+  ASSERT_TRUE(fixture::write_file(left, "half"));
+  // Windows replaces no file that another handle holds open.
+  const auto identity = [&] {
+    dos::File file;
+    EXPECT_TRUE(file.open_host(path(), dos::OpenMode::read_only));
+    return file.identity().value_or(dos::FileIdentity{});
+  };
+  const dos::FileIdentity before = identity();
+  load_settings(data_dir());
+  display::take_console_output();
+  settings.flags |= SET_MONO;
+  save_settings_at_exit();
+  EXPECT_EQ(display::take_console_output(), "");
+  EXPECT_NE(identity().inode, before.inode);
+  const std::string stored = fixture::read_file(path()).value_or("");
+  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+  EXPECT_EQ(dos::list_directory(dir_.path()), std::vector<std::string>{"config.kel"});
+}
+
 }  // namespace

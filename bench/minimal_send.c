@@ -5,18 +5,21 @@
  * first network's BBSDATA.IND), reads BBSDATA.NET once and each information
  * file once, writes the dots and the "Reading File" lines through one
  * buffered stream, and appends each update to p2.net and each notice to
- * p7.net with one write: the same bytes as kel, dates aside.
+ * p7.net with one write: the same bytes as kel, dates aside. CONFIG.KEL goes
+ * back as kel writes it, with the same syncs.
  *
  * It knows the names as the benchmark's fixture writes them (upper case) and
  * reads the notice text from KEL.STR, so its packets have kel's sizes.
  *
  * Usage: minimal_send (in the BBS's main directory) */
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
 
 enum {
   NET_HEADER_SIZE = 24,
@@ -186,15 +189,28 @@ static FILE* open_packets(const char* dir, const char* name) {
   return f;
 }
 
-/* The settings go back whole at exit, as kel keeps them. */
+/* The settings go back whole at exit, as kel keeps them: written under a
+ * temporary name, synced, renamed over the old file, and the directory synced,
+ * so that a power failure leaves the old record or the new. */
 static void save_settings(const char* data, const struct bytes* settings) {
-  char path[512];
+  char path[512], temp[512];
   snprintf(path, sizeof path, "%sCONFIG.KEL", data);
-  FILE* f = fopen(path, "r+b");
+  snprintf(temp, sizeof temp, "%skel-config-%d.tmp", data, (int)getpid());
+  FILE* f = fopen(temp, "wb");
   if (f == NULL) return;
   setvbuf(f, NULL, _IONBF, 0);
-  fwrite(settings->data, 1, settings->size, f);
+  const int whole = fwrite(settings->data, 1, settings->size, f) == settings->size &&
+                    fsync(fileno(f)) == 0;
   fclose(f);
+  if (!whole || rename(temp, path) != 0) {
+    remove(temp);
+    return;
+  }
+  const int dir = open(data[0] != 0 ? data : ".", O_RDONLY | O_DIRECTORY);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
 }
 
 /* The farewell line, centred, its colour codes left out as in kel's transcript. */

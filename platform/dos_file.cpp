@@ -221,6 +221,7 @@ bool File::open_host(const std::string& host_path, OpenMode mode) {
   }
   fd_ = fd;
   host_path_ = host_path;
+  observe_open(host_path, mode);
   return true;
 }
 
@@ -280,7 +281,9 @@ long File::length() {
 
 bool File::truncate(long new_length) {
   if (fd_ < 0 || new_length < 0) return false;
-  return ::ftruncate(fd_, new_length) == 0;
+  if (::ftruncate(fd_, new_length) != 0) return false;
+  observe_path(FileOperation::Kind::truncate, host_path_, {}, new_length);
+  return true;
 }
 
 // The open file as its descriptor knows it, whatever has been renamed over
@@ -302,7 +305,9 @@ bool File::sync() {
   } while (result != 0 && errno == EINTR);
   // A file system that cannot sync (a pipe, some network mounts) has put the
   // bytes wherever it puts them.
-  return result == 0 || errno == EINVAL || errno == EROFS;
+  if (result != 0 && errno != EINVAL && errno != EROFS) return false;
+  observe_path(FileOperation::Kind::sync, host_path_);
+  return true;
 }
 
 std::optional<FileIdentity> File::identity() const {
@@ -336,14 +341,17 @@ RenameResult link_and_unlink(const std::string& from_host, const std::string& to
   if (::link(from_host.c_str(), to_host.c_str()) != 0)
     return errno == EEXIST ? RenameResult::target_exists : RenameResult::failed;
   ::unlink(from_host.c_str());
+  observe_path(FileOperation::Kind::rename, from_host, to_host);
   return RenameResult::renamed;
 }
 
 }  // namespace
 
 RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
-  if (::renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0)
+  if (::renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0) {
+    observe_path(FileOperation::Kind::rename, from_host, to_host);
     return RenameResult::renamed;
+  }
   if (errno == EEXIST) return RenameResult::target_exists;
   if (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
     return link_and_unlink(from_host, to_host);
@@ -351,7 +359,35 @@ RenameResult rename_no_replace(const std::string& from_host, const std::string& 
 }
 
 bool remove_host_file(const std::string& host_path) {
-  return ::unlink(host_path.c_str()) == 0;
+  if (::unlink(host_path.c_str()) != 0) return false;
+  observe_path(FileOperation::Kind::remove, host_path);
+  return true;
+}
+
+namespace {
+
+// A rename is on the disk once the directory that holds the name is.
+bool sync_directory(const std::string& host_dir) {
+  const int fd = ::open(host_dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int result;
+  do {
+    result = ::fsync(fd);
+  } while (result != 0 && errno == EINTR);
+  const bool synced = result == 0 || errno == EINVAL || errno == EROFS;
+  ::close(fd);
+  return synced;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& from_host, const std::string& to_host) {
+  if (::rename(from_host.c_str(), to_host.c_str()) != 0) return false;
+  observe_path(FileOperation::Kind::replace, from_host, to_host);
+  // The new name stands whatever the directory's sync says: a failed sync
+  // leaves only the moment it reaches the disk to the file system.
+  sync_directory(host_directory(to_host));
+  return true;
 }
 
 int process_id() {

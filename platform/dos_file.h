@@ -125,6 +125,22 @@ RenameResult rename_no_replace(const std::string& from_host, const std::string& 
 
 bool remove_host_file(const std::string& host_path);
 
+// Gives a host file the name of another in one step that replaces it, and
+// puts the new name on the disk before it returns: after a power loss the name
+// holds the old file or the new one, never neither. The caller syncs the new
+// file's data first. False when it cannot be done (on Windows, while another
+// program holds the old file open); the old file is then as it was.
+bool replace_file(const std::string& from_host, const std::string& to_host);
+
+// The directory part of a host path ("." for a bare name).
+std::string host_directory(const std::string& host_path);
+// A temporary file's path beside a host file: "<stem>-<process id>.tmp" in
+// its directory, a name nobody but this process writes under.
+std::string temp_path_beside(const std::string& host_path, std::string_view stem);
+// Removes the "<stem>-<process id>.tmp" files in a host directory that
+// processes no longer running left behind (a run killed while it wrote one).
+void remove_left_temp_files(const std::string& host_dir, std::string_view stem);
+
 // This process's id, and whether a process of the given id is running.
 int process_id();
 bool process_exists(int pid);
@@ -134,5 +150,24 @@ bool process_exists(int pid);
 // it short) or -1 to fail it. Without a hook every write goes through.
 using WriteHook = std::function<long(const std::string& host_path, std::size_t count)>;
 void set_write_hook(WriteHook hook);
+
+// What changed on the disk, for tests that record a run and build the states
+// a power loss could leave: each operation that succeeded, in program order.
+struct FileOperation {
+  enum class Kind { create, write, truncate, sync, rename, replace, remove };
+  Kind kind = Kind::write;
+  std::string path;       // host path; the old name of a rename
+  std::string to;         // the new name of a rename
+  long offset = 0;        // where a write began
+  long length = 0;        // a truncation's new length
+  std::string_view data;  // the bytes a write put down
+};
+using FileObserver = std::function<void(const FileOperation&)>;
+void set_file_observer(FileObserver observer);
+// Called by the host's side of the file services after each operation.
+void observe(const FileOperation& operation);
+void observe_open(const std::string& host_path, OpenMode mode);
+void observe_path(FileOperation::Kind kind, const std::string& path, const std::string& to = {},
+                  long length = 0);
 
 }  // namespace dos

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -39,6 +40,7 @@ class DosFiles : public ::testing::Test {
   }
   void TearDown() override {
     dos::set_write_hook(nullptr);
+    dos::set_file_observer(nullptr);
     ::unsetenv("KEL_DRIVE_C");
     fs::current_path(old_cwd_);
     fs::remove_all(root_);
@@ -327,6 +329,75 @@ TEST_F(DosFiles, WriteHookFailsOrShortensWritesAndSeesTheHostPath) {
   EXPECT_EQ(file.write("Z", 1), 1);
   file.close();
   EXPECT_EQ(read_whole(root_ / "Data" / "p2.net"), "abcdZ");
+}
+
+TEST_F(DosFiles, ReplaceFileReplacesTheTargetWholeAndFailsWithoutASource) {
+  const std::string from = (root_ / "Data" / "new.tmp").string();
+  const std::string to = (root_ / "Data" / "SUB" / "Config.KEL").string();
+  write_whole(from, "new settings");
+  EXPECT_TRUE(dos::replace_file(from, to));
+  EXPECT_EQ(read_whole(to), "new settings");
+  EXPECT_FALSE(fs::exists(from));
+  EXPECT_FALSE(dos::replace_file(from, to));
+  EXPECT_EQ(read_whole(to), "new settings");
+}
+
+// The observer sees what reached the file system, in program order, with a
+// write's place and bytes; what failed is not seen.
+TEST_F(DosFiles, FileObserverSeesEachOperationThatSucceeded) {
+  std::vector<std::string> seen;
+  dos::set_file_observer([&](const dos::FileOperation& op) {
+    const std::string name = fs::path(op.path).filename().string();
+    switch (op.kind) {
+      case dos::FileOperation::Kind::create:
+        seen.push_back("create " + name);
+        break;
+      case dos::FileOperation::Kind::write:
+        seen.push_back("write " + name + " " + std::to_string(op.offset) + " " +
+                       std::string(op.data));
+        break;
+      case dos::FileOperation::Kind::truncate:
+        seen.push_back("truncate " + name + " " + std::to_string(op.length));
+        break;
+      case dos::FileOperation::Kind::sync:
+        seen.push_back("sync " + name);
+        break;
+      case dos::FileOperation::Kind::rename:
+      case dos::FileOperation::Kind::replace:
+        seen.push_back(
+            std::string(op.kind == dos::FileOperation::Kind::rename ? "rename " : "replace ") +
+            name + " " + fs::path(op.to).filename().string());
+        break;
+      case dos::FileOperation::Kind::remove:
+        seen.push_back("remove " + name);
+        break;
+    }
+  });
+  const std::string dir = (root_ / "Data").string();
+  {
+    dos::File file;
+    ASSERT_TRUE(file.open_host(dir + "/a.tmp", dos::OpenMode::create_exclusive));
+    EXPECT_EQ(file.write("abc", 3), 3);
+    EXPECT_EQ(file.write("de", 2), 2);
+    EXPECT_TRUE(file.truncate(4));
+    EXPECT_TRUE(file.sync());
+  }
+  dos::set_write_hook([](const std::string&, std::size_t) -> long { return -1; });
+  {
+    dos::File file;
+    ASSERT_TRUE(file.open_host(dir + "/a.tmp", dos::OpenMode::read_write));
+    EXPECT_EQ(file.write("x", 1), -1);
+  }
+  dos::set_write_hook(nullptr);
+  EXPECT_EQ(dos::rename_no_replace(dir + "/a.tmp", dir + "/b.net"), dos::RenameResult::renamed);
+  write_whole(dir + "/c.tmp", "c");
+  EXPECT_TRUE(dos::replace_file(dir + "/c.tmp", dir + "/b.net"));
+  EXPECT_TRUE(dos::remove_host_file(dir + "/b.net"));
+  EXPECT_FALSE(dos::remove_host_file(dir + "/b.net"));
+  const std::vector<std::string> expected = {
+      "create a.tmp", "write a.tmp 0 abc",  "write a.tmp 3 de",    "truncate a.tmp 4",
+      "sync a.tmp",   "rename a.tmp b.net", "replace c.tmp b.net", "remove b.net"};
+  EXPECT_EQ(seen, expected);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the write hook that tests use to make writes fail or come back short.
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <system_error>
@@ -14,6 +15,7 @@ namespace dos {
 namespace {
 
 WriteHook write_hook;
+FileObserver file_observer;
 
 bool opens_for_creation(OpenMode mode) {
   return mode == OpenMode::read_write_create || mode == OpenMode::create_truncate ||
@@ -68,7 +70,18 @@ long File::write(const void* buffer, std::size_t count) {
     }
     count = std::min(count, static_cast<std::size_t>(allowed));
   }
-  return write_some(buffer, count);
+  if (!file_observer) return write_some(buffer, count);
+  const long offset = tell();
+  const long written = write_some(buffer, count);
+  if (written > 0) {
+    FileOperation operation;
+    operation.path = host_path_;
+    operation.offset = offset;
+    operation.data =
+        std::string_view(static_cast<const char*>(buffer), static_cast<std::size_t>(written));
+    observe(operation);
+  }
+  return written;
 }
 
 long File::tell() {
@@ -94,6 +107,77 @@ bool directory_exists(std::string_view dos_path) {
 
 void set_write_hook(WriteHook hook) {
   write_hook = std::move(hook);
+}
+
+std::string host_directory(const std::string& host_path) {
+  const std::size_t slash = host_path.find_last_of("/\\");
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return host_path.substr(0, 1);
+  return host_path.substr(0, slash);
+}
+
+std::string temp_path_beside(const std::string& host_path, std::string_view stem) {
+  return host_directory(host_path) + "/" + std::string(stem) + "-" + std::to_string(process_id()) +
+         ".tmp";
+}
+
+namespace {
+
+// The process id of a "<stem>-<id>.tmp" name, matched without regard to case.
+std::optional<int> temp_file_pid(std::string_view name, std::string_view stem) {
+  const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+  const auto same = [&](std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+  };
+  constexpr std::string_view SUFFIX = ".tmp";
+  if (name.size() <= stem.size() + 1 + SUFFIX.size() || !same(name.substr(0, stem.size()), stem) ||
+      name[stem.size()] != '-' || !same(name.substr(name.size() - SUFFIX.size()), SUFFIX))
+    return std::nullopt;
+  const std::string_view digits =
+      name.substr(stem.size() + 1, name.size() - stem.size() - 1 - SUFFIX.size());
+  int pid = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+  if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+}  // namespace
+
+void remove_left_temp_files(const std::string& host_dir, std::string_view stem) {
+  const auto names = list_directory(host_dir);
+  if (!names) return;
+  const int own = process_id();
+  for (const std::string& name : *names) {
+    const auto pid = temp_file_pid(name, stem);
+    if (!pid || *pid == own || process_exists(*pid)) continue;
+    remove_host_file(host_dir + "/" + name);
+  }
+}
+
+void set_file_observer(FileObserver observer) {
+  file_observer = std::move(observer);
+}
+
+void observe(const FileOperation& operation) {
+  if (file_observer) file_observer(operation);
+}
+
+void observe_open(const std::string& host_path, OpenMode mode) {
+  if (!file_observer || !opens_for_creation(mode)) return;
+  observe_path(FileOperation::Kind::create, host_path);
+  if (mode == OpenMode::create_truncate) observe_path(FileOperation::Kind::truncate, host_path);
+}
+
+void observe_path(FileOperation::Kind kind, const std::string& path, const std::string& to,
+                  long length) {
+  if (!file_observer) return;
+  FileOperation operation;
+  operation.kind = kind;
+  operation.path = path;
+  operation.to = to;
+  operation.length = length;
+  file_observer(operation);
 }
 
 }  // namespace dos

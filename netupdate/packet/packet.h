@@ -56,6 +56,13 @@ static_assert(sizeof(UpdateHeader) == UPDATE_HEADER_SIZE);
 static_assert(std::is_trivially_copyable_v<NetHeader> &&
               std::is_trivially_copyable_v<UpdateHeader>);
 
+// A header that no writer writes: there is no main type 0, and a header of
+// zeros, which is what a lost append leaves after a power failure, has it.
+// (To-system 0 is a packet for the nodes of its list, and sound.)
+constexpr bool is_damaged_header(const NetHeader& header) {
+  return header.main_type == 0;
+}
+
 // The file that an update of this minor type carries, as a receiving node
 // names it; any other minor type is written to ERROR.TXT.
 constexpr const char* update_file_name(uint16_t minor_type) {

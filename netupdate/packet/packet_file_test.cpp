@@ -257,3 +257,123 @@ TEST_F(PacketFileTest, OpenLeavesAFileOfWholePacketsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes zeros(std::size_t count) {
+  return Bytes(count, 0);
+}
+
+// A packet whose header begins with zeros as a ping's does (to-system 0, to
+// user 0, from system 0), so that the zeros of a lost append run into it.
+const Bytes& leading_zero_packet() {
+  static const Bytes packet = make_packet(0, 0, 0);
+  return packet;
+}
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> names = dos::list_directory(dir).value_or(std::vector<std::string>{});
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PacketFileTest, WholePacketsLengthStopsAtAHeaderOfMainTypeZero) {
+  NetHeader to_list{};  // to-system 0 is sound: a packet for its node list
+  to_list.main_type = PING_MAIN_TYPE;
+  NetHeader no_type{};
+  no_type.from_system = 1;
+  no_type.length = 10;
+  Bytes sound(sizeof to_list);
+  std::memcpy(sound.data(), &to_list, sizeof to_list);
+  Bytes damaged(sizeof no_type);
+  std::memcpy(damaged.data(), &no_type, sizeof no_type);
+  const Bytes whole = first_ + sound;
+  const struct {
+    const char* what;
+    Bytes tail;
+  } cases[] = {{"a run of zeros as long as 50 headers", zeros(50 * NET_HEADER_SIZE)},
+               {"a header of main type 0 whose packet fits", damaged + Bytes(10, 0x44)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, whole + c.tail + third_));
+    dos::File file;
+    ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+    EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+  }
+}
+
+// What a power failure leaves of appends that never reached the disk: their
+// room, filled with zeros, maybe with later appends behind it that did. The
+// file keeps exactly its whole packets, in order; the next packet follows them.
+TEST_F(PacketFileTest, OpenKeepsEveryWholePacketAroundTheZerosOfLostAppends) {
+  const Bytes& ping = leading_zero_packet();
+  struct Case {
+    const char* what;
+    Bytes content;
+    Bytes kept;
+  };
+  const Case cases[] = {
+      {"zeros at the end", first_ + ping + zeros(1280 * NET_HEADER_SIZE), first_ + ping},
+      {"zeros at the end, fewer than a header", first_ + zeros(5), first_},
+      {"zeros at the start", zeros(150) + third_ + first_, third_ + first_},
+      {"zeros between packets", first_ + zeros(150) + third_ + ping, first_ + third_ + ping},
+      {"zeros before a header that begins with zeros", first_ + zeros(24) + ping + third_,
+       first_ + ping + third_},
+      {"zeros as long as one header", first_ + zeros(NET_HEADER_SIZE) + third_, first_ + third_},
+      {"zeros across a block's end", first_ + zeros(4096 + 7) + third_, first_ + third_},
+      {"two lost appends apart", first_ + zeros(30) + ping + zeros(200) + third_,
+       first_ + ping + third_},
+      {"zeros, then a packet cut short", first_ + zeros(150) + first_bytes(third_, 40), first_},
+      {"zeros, a whole packet, then one cut short",
+       first_ + zeros(150) + third_ + first_bytes(first_, 50), first_ + third_},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, c.content));
+    dos::File file;
+    testing::internal::CaptureStderr();
+    const bool opened = open_packet_file(file, path_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(append_packet(file, second_));
+    file.close();
+    EXPECT_EQ(file_bytes(path_), c.kept + second_);
+    EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"p2.net"});
+  }
+}
+
+// Zeros followed by bytes that kel cannot have written are no lost append of
+// kel's: the file stays as it is, and nothing is appended.
+TEST_F(PacketFileTest, OpenRefusesZerosFollowedByForeignBytes) {
+  const Bytes content = first_ + zeros(100) + header_bytes(2, 1000);
+  ASSERT_TRUE(fixture::write_file(path_, content));
+  dos::File file;
+  testing::internal::CaptureStderr();
+  const bool opened = open_packet_file(file, path_);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(opened);
+  EXPECT_NE(err.find("not appended to"), std::string::npos) << err;
+  EXPECT_EQ(file_bytes(path_), content);
+}
+
+// The repaired file is written beside the old one; when that fails the old
+// one stays as it was and nothing is left beside it.
+TEST_F(PacketFileTest, RepairThatCannotBeWrittenLeavesTheFileAsItWas) {
+  const Bytes content = first_ + zeros(100) + third_;
+  ASSERT_TRUE(fixture::write_file(path_, content));
+  dos::set_write_hook([](const std::string& host, std::size_t count) -> long {
+    return host.find("kel-repair-") != std::string::npos ? -1 : static_cast<long>(count);
+  });
+  dos::File file;
+  testing::internal::CaptureStderr();
+  const bool opened = open_packet_file(file, path_);
+  const std::string err = testing::internal::GetCapturedStderr();
+  dos::set_write_hook(nullptr);
+  EXPECT_FALSE(opened);
+  EXPECT_NE(err.find("cannot be repaired; not appended to"), std::string::npos) << err;
+  EXPECT_EQ(file_bytes(path_), content);
+  EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"p2.net"});
+}
+
+}  // namespace

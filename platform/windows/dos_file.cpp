@@ -224,6 +224,7 @@ bool File::open_host(const std::string& host_path, OpenMode mode) {
   }
   fd_ = fd;
   host_path_ = host_path;
+  observe_open(host_path, mode);
   return true;
 }
 
@@ -295,8 +296,9 @@ long File::length() {
 }
 
 bool File::truncate(long new_length) {
-  if (fd_ < 0 || new_length < 0) return false;
-  return cut_to(handle_of(fd_), new_length);
+  if (fd_ < 0 || new_length < 0 || !cut_to(handle_of(fd_), new_length)) return false;
+  observe_path(FileOperation::Kind::truncate, host_path_, {}, new_length);
+  return true;
 }
 
 bool file_exists(std::string_view dos_path) {
@@ -319,11 +321,14 @@ bool is_same_file(const File& file, std::string_view dos_path) {
 
 bool File::sync() {
   if (fd_ < 0) return false;
-  if (::FlushFileBuffers(handle_of(fd_))) return true;
-  // A file opened for reading only has nothing to put down; a file system
-  // that cannot flush has put the bytes wherever it puts them.
-  const DWORD error = ::GetLastError();
-  return error == ERROR_ACCESS_DENIED || error == ERROR_INVALID_FUNCTION;
+  if (!::FlushFileBuffers(handle_of(fd_))) {
+    // A file opened for reading only has nothing to put down; a file system
+    // that cannot flush has put the bytes wherever it puts them.
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_ACCESS_DENIED && error != ERROR_INVALID_FUNCTION) return false;
+  }
+  observe_path(FileOperation::Kind::sync, host_path_);
+  return true;
 }
 
 std::optional<FileIdentity> File::identity() const {
@@ -353,7 +358,10 @@ std::optional<std::vector<std::string>> list_directory(const std::string& host_d
 RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
   // Without MOVEFILE_REPLACE_EXISTING the rename refuses any entry at the
   // target, in the same step.
-  if (::MoveFileExA(from_host.c_str(), to_host.c_str(), 0)) return RenameResult::renamed;
+  if (::MoveFileExA(from_host.c_str(), to_host.c_str(), 0)) {
+    observe_path(FileOperation::Kind::rename, from_host, to_host);
+    return RenameResult::renamed;
+  }
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS)
     return RenameResult::target_exists;
@@ -361,7 +369,18 @@ RenameResult rename_no_replace(const std::string& from_host, const std::string& 
 }
 
 bool remove_host_file(const std::string& host_path) {
-  return ::DeleteFileA(host_path.c_str()) != 0;
+  if (::DeleteFileA(host_path.c_str()) == 0) return false;
+  observe_path(FileOperation::Kind::remove, host_path);
+  return true;
+}
+
+bool replace_file(const std::string& from_host, const std::string& to_host) {
+  // Write-through: the move is on the disk when the call returns.
+  if (!::MoveFileExA(from_host.c_str(), to_host.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return false;
+  observe_path(FileOperation::Kind::replace, from_host, to_host);
+  return true;
 }
 
 int process_id() {

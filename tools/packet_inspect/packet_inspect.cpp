@@ -284,6 +284,12 @@ PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
     fault.what = "the packet header cannot be read";
     return Next::fault;
   }
+  if (is_damaged_header(packet.header)) {
+    fault.what =
+        "a header of main type 0, which no packet has (zeros, as a write lost in a "
+        "power failure leaves)";
+    return Next::fault;
+  }
   const uint64_t list_bytes = 2ull * packet.header.list_length;
   const uint64_t size = NET_HEADER_SIZE + list_bytes + packet.header.length;
   if (size > static_cast<uint64_t>(left)) {

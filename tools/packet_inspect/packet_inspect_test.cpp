@@ -118,6 +118,9 @@ TEST_F(Inspector, FindsEveryCutOfASmallFileAtThePacketItCuts) {
 }
 
 TEST_F(Inspector, NamesWhatIsWrongWithAPacket) {
+  const std::string ZERO_TYPE =
+      "a header of main type 0, which no packet has (zeros, as a write lost in a power failure "
+      "leaves)";
   std::string copy_differs = tp::update(MINOR_SUBS, {1}, "x");
   copy_differs[24 + 2 + 8 + 10] = 5;  // the copy's minor type
   const std::string long_update =
@@ -133,6 +136,11 @@ TEST_F(Inspector, NamesWhatIsWrongWithAPacket) {
       {"all 0xFF", std::string(100, '\xFF'), 0,
        "the packet runs past the end of the file: list length 65535 and length 4294967295 make "
        "4295098389 bytes, 100 are left"},
+      {"zeros", std::string(3 * NET_HEADER_SIZE, '\0'), 0, ZERO_TYPE},
+      {"zeros after a packet", tp::ping({2}) + std::string(1280 * NET_HEADER_SIZE, '\0'), 26,
+       ZERO_TYPE},
+      {"main type 0 whose packet fits", tp::packet(tp::header(0, 1, 1, 4), {2}, "abcd"), 0,
+       ZERO_TYPE},
       {"update too short",
        tp::packet(tp::header(UPDATE_MAIN_TYPE, 1, 0, 97), {}, std::string(97, 'u')), 0,
        "an update of length 97, shorter than its 98-byte header"},
