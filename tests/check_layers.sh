@@ -2,7 +2,7 @@
 # Fails when a source file includes a header of a library above its own, so
 # that the libraries stay in layers:
 #   platform < records < terminal < resources < netupdate, settings_ui < app
-# with netupdate/packet beside records (on the platform alone), kelrecv on the
+# with packet beside records (on the platform alone), kelrecv on the
 # packet layouts and the platform, and tools/ on the records, the packet
 # layouts and the platform. Tests and their helpers may also use tools/.
 # Only platform/ includes the operating system's headers.
@@ -15,22 +15,21 @@ allowed_for() {
   case $1 in
     platform) echo "platform" ;;
     records) echo "records platform" ;;
-    netupdate/packet) echo "netupdate/packet platform" ;;
+    packet) echo "packet platform" ;;
     terminal) echo "terminal records platform" ;;
     resources) echo "resources terminal records platform" ;;
-    netupdate) echo "netupdate netupdate/packet resources terminal records platform" ;;
+    netupdate) echo "netupdate packet resources terminal records platform" ;;
     settings_ui) echo "settings_ui resources terminal records platform" ;;
-    app) echo "app netupdate settings_ui netupdate/packet resources terminal records platform" ;;
-    receiver) echo "receiver netupdate/packet platform" ;;
-    tools*) echo "tools netupdate/packet records platform" ;;
+    app) echo "app netupdate settings_ui packet resources terminal records platform" ;;
+    receiver) echo "receiver packet platform" ;;
+    tools*) echo "tools packet records platform" ;;
   esac
 }
 
-# The library of an included header: its directory, netupdate/packet and
-# tools' subdirectories as their own.
+# The library of an included header: its directory, tools' subdirectories
+# as their own.
 library_of() {
   case $1 in
-    netupdate/packet/*) echo "netupdate/packet" ;;
     tools/*) echo "tools" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
@@ -45,13 +44,11 @@ is_test_file() {
 }
 
 faults=0
-for dir in platform records netupdate/packet terminal resources netupdate settings_ui app receiver \
+for dir in platform records packet terminal resources netupdate settings_ui app receiver \
   tools; do
   [ -d "$dir" ] || continue
   allowed=" $(allowed_for "$dir") "
   while IFS= read -r file; do
-    # netupdate/packet's files are checked as their own library.
-    if [ "$dir" = netupdate ] && [[ $file == netupdate/packet/* ]]; then continue; fi
     extra=""
     if is_test_file "$file"; then extra=" tools "; fi
     while IFS= read -r header; do
@@ -67,7 +64,7 @@ done
 
 # Only platform/ knows the operating system: the product's other libraries
 # include none of its headers (their tests may).
-for dir in records netupdate/packet terminal resources netupdate settings_ui app receiver; do
+for dir in records packet terminal resources netupdate settings_ui app receiver; do
   [ -d "$dir" ] || continue
   while IFS= read -r file; do
     is_test_file "$file" && continue

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "tools/bbs_fixture.h"
 #include "tools/test_bytes.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "receiver/test_message.h"
 #include "tools/bbs_fixture.h"
 #include "tools/test_host.h"

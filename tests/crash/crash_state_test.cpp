@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "records/settings_record.h"
 #include "tests/crash/crash_model.h"
 #include "tools/bbs_fixture.h"

@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "records/settings_record.h"
 #include "tools/bbs_fixture.h"
 #include "tools/packet_inspect/packet_inspect.h"

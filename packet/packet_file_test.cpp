@@ -1,4 +1,4 @@
-#include "netupdate/packet/packet_file.h"
+#include "packet/packet_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "tools/bbs_fixture.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Pending files: their names, the first free number, leftovers of killed
 // runs, and a failed write that leaves nothing behind.
 
-#include "netupdate/packet/pending_file.h"
+#include "packet/pending_file.h"
 
 #include <gtest/gtest.h>
 
