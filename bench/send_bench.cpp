@@ -38,8 +38,8 @@
 
 #include "app/settings.h"
 #include "packet/packet.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/settings_bytes.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@ set(receiver_fuzzer_links kel_receiver)
 set(default_fuzzer_links kel_app)
 # The menus run over a BBS made by the fixture builder, with the built
 # resource files.
-set(menus_fuzzer_links kel_app kel_tools)
+set(menus_fuzzer_links kel_app kel_testing)
 set(subs_list_fuzzer_links kel_subs_compile)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)

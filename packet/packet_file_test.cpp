@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "packet/packet.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
 
 namespace {
 

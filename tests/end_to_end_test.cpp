@@ -18,8 +18,9 @@
 
 #include "app/settings.h"
 #include "packet/packet.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "packet/packet.h"
 #include "receiver/test_message.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
 
 namespace {
 
