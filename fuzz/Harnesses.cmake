@@ -20,6 +20,7 @@ set(default_fuzzer_links kel_app)
 # resource files.
 set(menus_fuzzer_links kel_app kel_testing)
 set(subs_list_fuzzer_links kel_subs_compile)
+set(kelstr_source_fuzzer_links kel_kelstr)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)
 foreach(harness ${harnesses})
