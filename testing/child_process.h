@@ -23,6 +23,16 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       const std::string& cwd, const std::string& stdin_bytes,
                       const std::map<std::string, std::string>& env = {}, int timeout_seconds = 20);
 
+#ifndef _WIN32
+// Starts `program` with `args` in `cwd` and returns at once, as a nightly
+// script would start it: standard input, output and error /dev/null, no
+// WWIV_NET. The child's process id; -1 when it could not be started.
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd);
+// Waits for a child that start_program started; its wait status.
+int wait_for_program(int pid);
+#endif
+
 // The directory of the built programs: $KEL_BIN_DIR (set by CTest), else the
 // build tree's bin directory.
 std::string bin_dir();

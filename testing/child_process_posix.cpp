@@ -178,4 +178,30 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
   return result;
 }
 
+int start_program(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& cwd) {
+  std::vector<std::string> argv{program};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> arguments = pointers(argv);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    if (chdir(cwd.c_str()) != 0) _exit(127);
+    unsetenv("WWIV_NET");
+    execv(arguments[0], arguments.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_for_program(int pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return status;
+}
+
 }  // namespace fixture

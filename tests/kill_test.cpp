@@ -105,30 +105,7 @@ class StoppedRun : public ::testing::Test {
 
   // Starts kel with its output thrown away, as a nightly script would.
   pid_t start_kel(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{fixture::program_path("kel")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      if (chdir(dir_->path().c_str()) != 0) _exit(127);
-      unsetenv("WWIV_NET");
-      execv(pointers[0], pointers.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  static int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return fixture::start_program(fixture::program_path("kel"), args, dir_->path());
   }
 
   // Each packet file still begins with what it held whole before, and is
@@ -155,7 +132,7 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
 
   // One run through first: how long a run lasts, and the record it stores.
   const auto started = Clock::now();
-  const int status = wait_for(start_kel({"/F"}));
+  const int status = fixture::wait_for_program(start_kel({"/F"}));
   const auto run_time = Clock::now() - started;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string new_record = config_kel();
@@ -174,7 +151,7 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
     const pid_t pid = start_kel({"/F"});
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGKILL);
-    if (WIFSIGNALED(wait_for(pid))) ++killed;
+    if (WIFSIGNALED(fixture::wait_for_program(pid))) ++killed;
     const std::string stored = config_kel();
     EXPECT_TRUE(stored == older_settings() || stored == new_record)
         << "CONFIG.KEL torn: " << stored.size() << " bytes";
