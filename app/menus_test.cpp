@@ -12,11 +12,13 @@
 #include "app/entry.h"
 #include "app/network.h"
 #include "app/settings.h"
-#include "netupdate/network_fixture.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "terminal/keys.h"
+#include "testing/host_files.h"
+#include "testing/network_fixture.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/bbs_config.h"
 #include "app/settings.h"
-#include "netupdate/network_fixture.h"
+#include "testing/network_fixture.h"
 
 namespace {
 

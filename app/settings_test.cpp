@@ -16,8 +16,9 @@
 #include "platform/dos_file.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/le_bytes.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include "app/bbs_config.h"
 #include "app/network.h"
 #include "app/settings.h"
-#include "netupdate/network_fixture.h"
 #include "records/bbs_path.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/network_fixture.h"
+#include "testing/test_host.h"
 
 namespace {
 

@@ -37,9 +37,9 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "netupdate/packet/packet.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "packet/packet.h"
+#include "testing/bbs_fixture.h"
+#include "testing/settings_bytes.h"
 
 extern char** environ;
 

@@ -57,3 +57,33 @@ function(kel_library_tests name)
                        DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT
                        "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# A black-box test program: the built programs run by the tests in BBS trees
+# of the fixture builder (testing/), each case a test of CTest.
+#   kel_blackbox_tests(TARGET SOURCES a_test.cpp ... PROGRAMS kel ...
+#                      [LINK library ...] [OUTPUT_DIR dir]
+#                      [DISCOVERY_TIMEOUT seconds] [TIMEOUT seconds])
+function(kel_blackbox_tests target)
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "OUTPUT_DIR;DISCOVERY_TIMEOUT;TIMEOUT"
+                        "SOURCES;PROGRAMS;LINK")
+  if(NOT ARG_SOURCES OR NOT ARG_PROGRAMS)
+    message(FATAL_ERROR "kel_blackbox_tests(${target}): SOURCES and PROGRAMS are needed")
+  endif()
+  if(NOT ARG_OUTPUT_DIR)
+    set(ARG_OUTPUT_DIR ${CMAKE_BINARY_DIR}/tests)
+  endif()
+  if(NOT ARG_DISCOVERY_TIMEOUT)
+    set(ARG_DISCOVERY_TIMEOUT 60)
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  kel_set_warnings(${target})
+  target_link_libraries(${target} PRIVATE kel_testing ${ARG_LINK} GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIR})
+  add_dependencies(${target} ${ARG_PROGRAMS})
+  set(properties ENVIRONMENT "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  if(ARG_TIMEOUT)
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                       DISCOVERY_TIMEOUT ${ARG_DISCOVERY_TIMEOUT} PROPERTIES ${properties})
+endfunction()

@@ -16,15 +16,17 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
 # The JSON library is header-only: its headers are taken from the host,
 # after the compiler's own, through a directory that holds nothing else.
-if(EXISTS /usr/include/nlohmann)
-  set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
-  file(MAKE_DIRECTORY ${host_headers})
-  file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
-  add_compile_options(-idirafter ${host_headers})
-  # The package files of the host are not the cross build's: the target
-  # stands for the headers alone.
-  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
+if(NOT EXISTS /usr/include/nlohmann)
+  message(FATAL_ERROR "The Windows build takes nlohmann-json's headers from the host: "
+                      "install nlohmann-json3-dev")
 endif()
+set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
+file(MAKE_DIRECTORY ${host_headers})
+file(CREATE_LINK /usr/include/nlohmann ${host_headers}/nlohmann SYMBOLIC)
+add_compile_options(-idirafter ${host_headers})
+# The package files of the host are not the cross build's: the target
+# stands for the headers alone.
+add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 
 if(KEL_TESTS)
   set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)

@@ -223,6 +223,17 @@ def networks_json() -> None:
     write("networks_json", "nul-in-name", b'{"networks":[{"name":"\\u0000x","dir":"a","sysnum":1}]}')
 
 
+def kelstr_source() -> None:
+    write("kelstr_source", "texts",
+          b'# the texts\r\n\r\n1 "Yes"\r\n  2\t"\\c2No\\c0"\n32767 "last \\x41\\101"\n')
+    write("kelstr_source", "screens",
+          "# menus\n`0 Main\n\\fTitle \\c1\u2550\u2550\\c0\n\n\\# not a comment\r\n`1\nlast"
+          .encode())
+    write("kelstr_source", "faults",
+          b'1 "a"\n1 "b"\n2 "\\q"\n3 "\\0"\n"no number"\n4 "\xe2\x82\xac"\n5 "\xe2\x95')
+    write("kelstr_source", "wide", b"`0\n" + b"\\c1" + b"w" * 80 + b"\\c0\n" + b"x" * 81 + b"\n")
+
+
 if __name__ == "__main__":
     receiver()
     subs_list()
@@ -236,3 +247,4 @@ if __name__ == "__main__":
     menus()
     config_json()
     networks_json()
+    kelstr_source()

@@ -26,8 +26,9 @@
 #include "resources/string_file.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/blackbox.h"
+#include "testing/packets.h"
 
 namespace {
 
@@ -44,20 +45,17 @@ struct RunEnded {
   throw RunEnded{exit_code};
 }
 
+// The black-box tests' network, with a group of its own for this node, a GC
+// and an AC among the others, a connection list and an older SUBS.INF, so
+// that every role and file has something to show.
 fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
                                    uint16_t own, uint16_t flags) {
-  fixture::NetworkSetup net;
-  net.name = name;
-  net.directory = directory;
-  net.own_node = own;
-  net.nodes = {{own, "306-555-0101", name + " home", 200, flags},
-               {9, "555-555-0009", "Nine", 1, NODE_GC},
-               {12, "555-555-0012", "Twelve", 2, NODE_AC}};
-  net.files = {{"BBSLIST.NET", "list"},
-               {"CONNECT.NET", "@1 9=5"},
-               {"SUBS.LST", "subs"},
-               {"FBACKHDR.NET", "fback"},
-               {"SUBS.INF", "old"}};
+  fixture::NetworkSetup net = fixture::wwiv_network(name, directory, own, flags);
+  net.nodes[0].group = 200;
+  net.nodes[1].flags = NODE_GC;
+  net.nodes[2].flags = NODE_AC;
+  net.files["CONNECT.NET"] = "@1 9=5";
+  net.files["SUBS.INF"] = "old";
   return net;
 }
 

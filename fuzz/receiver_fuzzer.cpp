@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "receiver/receiver.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer harnesses (clang, KEL_FUZZ=ON, in build/fuzz) and runs
+# Builds the libFuzzer harnesses (clang, KEL_FUZZ=ON, in build-fuzz) and runs
 # one of them, or all of them side by side, for the given number of seconds.
 #   fuzz/run.sh NAME[,NAME...]|all [SECONDS]
 # The harnesses change into private directories, so every path handed to
 # libFuzzer is absolute. Each run starts from the seed corpus fuzz/corpus/NAME/ and grows a working
-# corpus in build/fuzz/corpus/NAME/; findings are saved as
-# build/fuzz/findings/NAME/crash-* (and the like), its log as
-# build/fuzz/logs/NAME.log, whose last lines hold the final stats.
+# corpus in build-fuzz/corpus/NAME/; findings are saved as
+# build-fuzz/findings/NAME/crash-* (and the like), its log as
+# build-fuzz/logs/NAME.log, whose last lines hold the final stats.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,9 +18,9 @@ target=$1
 seconds=${2:-60}
 
 scripts/install-deps.sh clang libclang-rt-14-dev cmake ninja-build pkg-config libncurses-dev
-build=build/fuzz
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKEL_FUZZ=ON -DKEL_WERROR=ON >/dev/null
+# The fuzz preset of CMakePresets.json: clang, KEL_FUZZ=ON, in build-fuzz.
+build=build-fuzz
+cmake --preset fuzz >/dev/null
 
 if [ "$target" = all ]; then
   names=()

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/network_fixture.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "tools/test_bytes.h"
+#include "testing/network_fixture.h"
+#include "testing/packets.h"
 
 namespace {
 

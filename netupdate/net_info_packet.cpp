@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "netupdate/node_list.h"
-#include "netupdate/packet/net_info.h"
+#include "packet/net_info.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "records/network_records.h"
 
 // The node numbers of the records in file order, without the own node, the

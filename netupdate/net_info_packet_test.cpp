@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "netupdate/packet/net_info.h"
+#include "packet/net_info.h"
 
 namespace {
 

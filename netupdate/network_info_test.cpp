@@ -9,8 +9,8 @@
 
 #include "resources/string_file.h"
 #include "terminal/keys.h"
-#include "terminal/test_screen.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_screen.h"
 
 namespace {
 

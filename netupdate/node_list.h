@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "platform/dos_file.h"
 #include "records/network_records.h"
 #include "records/record_file.h"

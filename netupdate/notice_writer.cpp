@@ -5,8 +5,8 @@
 
 #include "netupdate/net_info_packet.h"
 #include "netupdate/node_list.h"
-#include "netupdate/packet/packet.h"
-#include "netupdate/packet/packet_file.h"
+#include "packet/packet.h"
+#include "packet/packet_file.h"
 #include "records/bbs_path.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/network_fixture.h"
+#include "testing/network_fixture.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "netupdate/node_list.h"
-#include "netupdate/packet/packet_file.h"
 #include "netupdate/roles.h"
 #include "netupdate/wwiv5_send.h"
+#include "packet/packet_file.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"

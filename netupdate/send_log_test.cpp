@@ -13,7 +13,7 @@
 
 #include "netupdate/roles.h"
 #include "platform/dos_file.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -12,10 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/network_fixture.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "tools/test_bytes.h"
+#include "testing/network_fixture.h"
 
 namespace {
 

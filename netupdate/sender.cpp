@@ -10,9 +10,9 @@
 
 #include "netupdate/node_list.h"
 #include "netupdate/notice_writer.h"
-#include "netupdate/packet/net_info.h"
-#include "netupdate/packet/packet_file.h"
 #include "netupdate/wwiv5_send.h"
+#include "packet/net_info.h"
+#include "packet/packet_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 #include "terminal/terminal.h"

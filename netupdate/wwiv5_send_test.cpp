@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/network_fixture.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "tools/test_bytes.h"
-#include "tools/test_host.h"
+#include "testing/network_fixture.h"
+#include "testing/packets.h"
+#include "testing/test_host.h"
 
 namespace {
 

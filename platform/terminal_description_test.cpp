@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
 
 namespace curses_view {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "platform/dos_file.h"
 
 namespace {

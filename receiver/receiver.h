@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 
 // Handles one message and returns the exit code: 0 when the output file was
 // written, 1 for every other end. The argument is the message file's path

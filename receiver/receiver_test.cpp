@@ -7,10 +7,10 @@
 #include <set>
 #include <string>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "platform/dos_file.h"
 #include "receiver/test_message.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 
 namespace test_message {
 

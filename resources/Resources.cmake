@@ -31,7 +31,7 @@ set(KEL_RESOURCE_FILES ${KEL_RESOURCE_OUTPUT_DIR}/KEL.STR ${KEL_RESOURCE_OUTPUT_
                        ${KEL_RESOURCE_OUTPUT_DIR}/HELP.KEL)
 add_custom_target(kel_resource_files ALL DEPENDS ${KEL_RESOURCE_FILES})
 
-if(TARGET resources_test)
+if(KEL_TESTS)
   target_compile_definitions(resources_test
                              PRIVATE KEL_BUILT_RESOURCE_DIR="${KEL_RESOURCE_OUTPUT_DIR}")
   add_dependencies(resources_test kel_resource_files)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "resources/string_file.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

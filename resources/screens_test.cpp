@@ -14,9 +14,9 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "terminal/terminal.h"
-#include "terminal/test_screen.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
+#include "testing/test_screen.h"
 
 namespace {
 

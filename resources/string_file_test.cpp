@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "platform/program_end.h"
 #include "terminal/keys.h"
 #include "terminal/load_colors.h"
-#include "terminal/test_screen.h"
-#include "tools/test_bytes.h"
+#include "testing/settings_bytes.h"
+#include "testing/test_screen.h"
 
 namespace {
 

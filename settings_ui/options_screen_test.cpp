@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/program_end.h"
-#include "terminal/test_screen.h"
+#include "testing/test_screen.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/video_bios.h"
 #include "terminal/terminal.h"
-#include "terminal/test_screen.h"
+#include "testing/test_screen.h"
 
 namespace {
 

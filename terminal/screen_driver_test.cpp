@@ -8,7 +8,7 @@
 
 #include "platform/keyboard.h"
 #include "terminal/terminal.h"
-#include "terminal/test_screen.h"
+#include "testing/test_screen.h"
 
 namespace {
 

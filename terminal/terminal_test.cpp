@@ -13,7 +13,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "terminal/keys.h"
-#include "terminal/test_screen.h"
+#include "testing/test_screen.h"
 
 namespace {
 

@@ -1,43 +1,34 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a library above its own, so
-# that the libraries stay in layers:
-#   platform < records < terminal < resources < netupdate, settings_ui < app
-# with netupdate/packet beside records (on the platform alone), kelrecv on the
-# packet layouts and the platform, and tools/ on the records, the packet
-# layouts and the platform. Tests and their helpers may also use tools/.
-# Only platform/ includes the operating system's headers.
+# that the libraries stay in layers as cmake/layers.txt records them. Tests
+# and the test support of testing/ may also include testing/'s headers. Only
+# platform/ includes the operating system's headers (tests and testing/ may).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 
-# The directories a library's sources may include from, besides its own.
-allowed_for() {
-  case $1 in
-    platform) echo "platform" ;;
-    records) echo "records platform" ;;
-    netupdate/packet) echo "netupdate/packet platform" ;;
-    terminal) echo "terminal records platform" ;;
-    resources) echo "resources terminal records platform" ;;
-    netupdate) echo "netupdate netupdate/packet resources terminal records platform" ;;
-    settings_ui) echo "settings_ui resources terminal records platform" ;;
-    app) echo "app netupdate settings_ui netupdate/packet resources terminal records platform" ;;
-    receiver) echo "receiver netupdate/packet platform" ;;
-    tools*) echo "tools netupdate/packet records platform" ;;
-  esac
-}
+declare -A allowed
+layers=()
+while IFS= read -r line; do
+  line=${line%%#*}
+  [[ $line == *:* ]] || continue
+  dir=${line%%:*}
+  layers+=("$dir")
+  allowed[$dir]=" $dir $(echo ${line#*:}) "
+done <cmake/layers.txt
 
-# The library of an included header: its directory, netupdate/packet and
-# tools' subdirectories as their own.
+# The library of an included header: its folder (tools' programs are one).
 library_of() {
   case $1 in
-    netupdate/packet/*) echo "netupdate/packet" ;;
-    tools/*) echo "tools" ;;
     */*) echo "${1%%/*}" ;;
     *) echo "" ;;
   esac
 }
 
 is_test_file() {
+  case $1 in
+    testing/*) return 0 ;;
+  esac
   case ${1##*/} in
     *_test.cpp | test_*.h | *_fixture.h) return 0 ;;
   esac
@@ -45,31 +36,24 @@ is_test_file() {
 }
 
 faults=0
-for dir in platform records netupdate/packet terminal resources netupdate settings_ui app receiver \
-  tools; do
-  [ -d "$dir" ] || continue
-  allowed=" $(allowed_for "$dir") "
+for dir in "${layers[@]}"; do
+  if [ ! -d "$dir" ]; then
+    echo "cmake/layers.txt names $dir, which is not a folder"
+    faults=$((faults + 1))
+    continue
+  fi
   while IFS= read -r file; do
-    # netupdate/packet's files are checked as their own library.
-    if [ "$dir" = netupdate ] && [[ $file == netupdate/packet/* ]]; then continue; fi
     extra=""
-    if is_test_file "$file"; then extra=" tools "; fi
+    if is_test_file "$file"; then extra=" testing "; fi
     while IFS= read -r header; do
       library=$(library_of "$header")
       [ -n "$library" ] || continue
-      if [[ $allowed$extra != *" $library "* ]]; then
+      if [[ ${allowed[$dir]}$extra != *" $library "* ]]; then
         echo "$file includes $header: $library lies above $dir"
         faults=$((faults + 1))
       fi
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
-  done < <(find "$dir" -name '*.cpp' -o -name '*.h' | sort)
-done
-
-# Only platform/ knows the operating system: the product's other libraries
-# include none of its headers (their tests may).
-for dir in records netupdate/packet terminal resources netupdate settings_ui app receiver; do
-  [ -d "$dir" ] || continue
-  while IFS= read -r file; do
+    [ "$dir" = platform ] && continue
     is_test_file "$file" && continue
     while IFS= read -r header; do
       echo "$file includes <$header>: only platform/ knows the operating system"

@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "netupdate/packet/packet.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "packet/packet.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

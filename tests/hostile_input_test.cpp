@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

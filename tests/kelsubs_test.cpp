@@ -14,9 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/text_lines.h"
 #include "tools/subs_compile/bbs_reads.h"
-#include "tools/test_bytes.h"
 
 namespace {
 

@@ -24,8 +24,10 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/blackbox.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
 
 namespace {
 
@@ -43,23 +45,9 @@ const std::vector<std::string> PACKET_FILES = {"P2.NET", "P4.NET", "P7.NET"};
 // Bytes of the whole packets at the start of a packet file, by the headers'
 // lengths.
 std::size_t whole_packets_length(const std::string& file) {
-  std::size_t at = 0;
-  while (file.size() - at >= 24) {
-    const std::size_t size = 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    if (file.size() - at < size) break;
-    at += size;
-  }
-  return at;
-}
-
-std::size_t packets_in(const std::string& file) {
-  std::size_t count = 0;
-  std::size_t at = 0;
-  while (file.size() - at >= 24) {
-    at += 24 + 2 * std::size_t{u16_at(file, at + 12)} + u32_at(file, at + 18);
-    ++count;
-  }
-  return count;
+  std::size_t length = 0;
+  for (const std::string& packet : fixture::whole_packets(file)) length += packet.size();
+  return length;
 }
 
 // An older packet another program left: a ping to three nodes.
@@ -94,11 +82,7 @@ class StoppedRun : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
-    fresh_dir();
-  }
-  void fresh_dir() {
-    dir_ = std::make_unique<fixture::TempDir>();
-    ASSERT_FALSE(dir_->path().empty());
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
   }
 
   void build(uint16_t nodes) {
@@ -121,30 +105,7 @@ class StoppedRun : public ::testing::Test {
 
   // Starts kel with its output thrown away, as a nightly script would.
   pid_t start_kel(const std::vector<std::string>& args) const {
-    std::vector<std::string> argv{fixture::program_path("kel")};
-    argv.insert(argv.end(), args.begin(), args.end());
-    std::vector<char*> pointers;
-    for (std::string& arg : argv) pointers.push_back(arg.data());
-    pointers.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      if (chdir(dir_->path().c_str()) != 0) _exit(127);
-      unsetenv("WWIV_NET");
-      execv(pointers[0], pointers.data());
-      _exit(127);
-    }
-    return pid;
-  }
-
-  static int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return fixture::start_program(fixture::program_path("kel"), args, dir_->path());
   }
 
   // Each packet file still begins with what it held whole before, and is
@@ -171,7 +132,7 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
 
   // One run through first: how long a run lasts, and the record it stores.
   const auto started = Clock::now();
-  const int status = wait_for(start_kel({"/F"}));
+  const int status = fixture::wait_for_program(start_kel({"/F"}));
   const auto run_time = Clock::now() - started;
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string new_record = config_kel();
@@ -190,7 +151,7 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
     const pid_t pid = start_kel({"/F"});
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGKILL);
-    if (WIFSIGNALED(wait_for(pid))) ++killed;
+    if (WIFSIGNALED(fixture::wait_for_program(pid))) ++killed;
     const std::string stored = config_kel();
     EXPECT_TRUE(stored == older_settings() || stored == new_record)
         << "CONFIG.KEL torn: " << stored.size() << " bytes";
@@ -226,7 +187,7 @@ TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
   // FBACKHDR.NET's 562, a ping 64.
   for (const Case& c : {Case{1, 0, 0, 1}, Case{2, 1, 1, 1}, Case{3, 1, 1, 1}, Case{40, 2, 2, 1}}) {
     SCOPED_TRACE(std::to_string(c.blocks) + " blocks");
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
     build(20);
     std::map<std::string, std::string> whole;
     for (const std::string& name : PACKET_FILES) whole[name] = packet_file(name);
@@ -244,7 +205,7 @@ TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
       SCOPED_TRACE(name);
       const std::string now = packet_file(name);
       EXPECT_EQ(whole_packets_length(now), now.size());
-      EXPECT_EQ(packets_in(now.substr(older_packet().size())), count);
+      EXPECT_EQ(fixture::whole_packets(now.substr(older_packet().size())).size(), count);
     }
     const std::string stored = config_kel();
     if (c.blocks * 512 < static_cast<int>(SETTINGS_SIZE)) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "receiver/test_message.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
 
 namespace {
 

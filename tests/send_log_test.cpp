@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "records/settings_record.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -15,8 +15,12 @@
 
 #include "records/network_records.h"
 #include "records/settings_record.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/blackbox.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 
@@ -24,27 +28,12 @@ using fixture::find_file;
 using fixture::split_packets;
 using fixture::u16_at;
 using fixture::u32_at;
+using fixture::wwiv_network;
 
 constexpr char QUIT_QUESTION[] = "Are you sure you want to quit? ";
 const std::string UP("\0\x48", 2);
 const std::string DOWN("\0\x50", 2);
 const std::string RIGHT("\0\x4D", 2);
-
-fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
-                                   uint16_t own_node, uint16_t own_flags) {
-  fixture::NetworkSetup net;
-  net.name = name;
-  net.directory = directory;
-  net.own_node = own_node;
-  net.nodes = {{own_node, "306-555-0001", name + " home", 1, own_flags},
-               {9, "555-555-0009", "Neighbour", 1, 0},
-               {12, "555-555-0012", "Far away", 2, 0}};
-  net.files = {{"BBSLIST.NET", "node list of " + name + "\r\n"},
-               {"CONNECT.NET", "connections of " + name + "\r\n"},
-               {"SUBS.LST", "subs of " + name + "\r\n"},
-               {"FBACKHDR.NET", "feedback of " + name + "\r\n"}};
-  return net;
-}
 
 // This node is the NC of AlphaNet, node 42 of BetaNet, and in a Fidonet one.
 fixture::BbsSetup three_network_bbs() {
@@ -61,10 +50,7 @@ fixture::BbsSetup three_network_bbs() {
 
 class Sessions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::make_unique<fixture::TempDir>();
-    ASSERT_FALSE(dir_->path().empty());
-  }
+  void SetUp() override { ASSERT_TRUE(fixture::fresh_dir(dir_)); }
 
   void build(const fixture::BbsSetup& setup) {
     setup_ = setup;

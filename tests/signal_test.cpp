@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
 
 namespace {
 

@@ -19,15 +19,19 @@
 
 #include "app/network.h"
 #include "app/settings.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/blackbox.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/settings_bytes.h"
+#include "testing/test_host.h"
 
 namespace {
 
 using fixture::default_settings_bytes;
 using fixture::find_file;
 using fixture::u16_at;
+using fixture::wwiv_network;
 
 namespace fs = std::filesystem;
 
@@ -35,21 +39,6 @@ constexpr char PAUSE_TEXT[] = "[PAUSE]";
 constexpr char QUIT_QUESTION[] = "Are you sure you want to quit? ";
 // Past the pause prompt of the banner, then Q and Y at the main menu.
 constexpr char QUIT_KEYS[] = " QY";
-
-fixture::NetworkSetup wwiv_network(const std::string& name, const std::string& directory,
-                                   uint16_t own_node, uint16_t own_flags) {
-  fixture::NetworkSetup net;
-  net.name = name;
-  net.directory = directory;
-  net.own_node = own_node;
-  net.nodes = {{own_node, "555-555-0001", name + " home", 1, own_flags},
-               {9, "555-555-0009", "Neighbour", 1, 0}};
-  net.files = {{"BBSLIST.NET", "node list of " + name + "\r\n"},
-               {"CONNECT.NET", "connections of " + name + "\r\n"},
-               {"SUBS.LST", "subs of " + name + "\r\n"},
-               {"FBACKHDR.NET", "feedback of " + name + "\r\n"}};
-  return net;
-}
 
 // A BBS whose node is the NC of AlphaNet and an ordinary node of BetaNet.
 fixture::BbsSetup two_network_bbs() {
@@ -63,14 +52,9 @@ class Startup : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(fixture::program_path("kel"))) << "kel not built";
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
   }
 
-  // A new, empty BBS directory for the next case of a table.
-  void fresh_dir() {
-    dir_ = std::make_unique<fixture::TempDir>();
-    ASSERT_FALSE(root().empty());
-  }
   const std::string& root() const { return dir_->path(); }
 
   void build(const fixture::BbsSetup& setup) {
@@ -143,7 +127,7 @@ TEST_F(Startup, SoftwareVersions) {
   for (const Case& c : {Case{421, 31, false}, Case{422, 30, false}, Case{0, 0, false},
                         Case{422, 31, true}, Case{500, 38, true}, Case{0xFFFF, 0xFFFF, true}}) {
     SCOPED_TRACE(testing::Message() << c.bbs << "/" << c.net);
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
     fixture::BbsSetup setup = two_network_bbs();
     setup.bbs_version = c.bbs;
     setup.net_version = c.net;
@@ -177,7 +161,7 @@ TEST_F(Startup, WithoutNetworksItSaysSoAndGoesOn) {
   for (const Case& c : {Case{"missing", false, ""}, Case{"empty", true, ""},
                         Case{"99 bytes", true, std::string(99, 'n')}}) {
     SCOPED_TRACE(c.what);
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
     fixture::BbsSetup setup = two_network_bbs();
     setup.networks.clear();
     setup.write_networks = c.write;
@@ -205,7 +189,7 @@ TEST_F(Startup, MissingResourceFiles) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
     fixture::BbsSetup setup = two_network_bbs();
     setup.skip_resources = {c.file};
     build(setup);
@@ -275,7 +259,7 @@ TEST_F(Startup, QuitQuestion) {
   for (const Case& c : {Case{" QY", 0, 1}, Case{" qy", 0, 1}, Case{" \033Y", 0, 1},
                         Case{" QNQY", 0, 2}, Case{" Q\rQY", 0, 2}, Case{" QN", 1, 1}}) {
     SCOPED_TRACE(c.keys);
-    fresh_dir();
+    ASSERT_TRUE(fixture::fresh_dir(dir_));
     build(two_network_bbs());
     const auto result = run({}, c.keys);
     EXPECT_EQ(result.exit_code, c.exit_code) << result.out << result.err;

@@ -24,8 +24,11 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 #include "records/settings_record.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

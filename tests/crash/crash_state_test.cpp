@@ -20,12 +20,15 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "records/settings_record.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 #include "tests/crash/crash_model.h"
-#include "tools/bbs_fixture.h"
 #include "tools/packet_inspect/packet_inspect.h"
-#include "tools/test_bytes.h"
 
 namespace {
 

@@ -24,11 +24,13 @@
 #include <thread>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "records/settings_record.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/settings_bytes.h"
 #include "tools/packet_inspect/packet_inspect.h"
-#include "tools/test_bytes.h"
 
 namespace {
 
@@ -91,28 +93,7 @@ class KillSoak : public ::testing::TestWithParam<Form> {
   }
 
   pid_t start_kel() const {
-    std::string program = fixture::program_path("kel");
-    std::string arg = "/F";
-    char* argv[] = {program.data(), arg.data(), nullptr};
-    const pid_t pid = fork();
-    if (pid == 0) {
-      const int null = open("/dev/null", O_RDWR);
-      dup2(null, STDIN_FILENO);
-      dup2(null, STDOUT_FILENO);
-      dup2(null, STDERR_FILENO);
-      if (chdir(dir_.path().c_str()) != 0) _exit(127);
-      unsetenv("WWIV_NET");
-      execv(argv[0], argv);
-      _exit(127);
-    }
-    return pid;
-  }
-
-  static int wait_for(pid_t pid) {
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+    return fixture::start_program(fixture::program_path("kel"), {"/F"}, dir_.path());
   }
 
   // What is wrong with the directory now; `after_next` once a run has
@@ -168,7 +149,7 @@ TEST_P(KillSoak, RandomKillsOfSendsLeaveNothingBroken) {
   auto quickest = Clock::duration::max();
   for (int i = 0; i < 5; ++i) {
     const auto started = Clock::now();
-    ASSERT_EQ(wait_for(start_kel()), 0);
+    ASSERT_EQ(fixture::wait_for_program(start_kel()), 0);
     quickest = std::min(quickest, Clock::now() - started);
     if (i == 0) new_settings_ = *fixture::read_file(config_);
     reset();
@@ -185,9 +166,9 @@ TEST_P(KillSoak, RandomKillsOfSendsLeaveNothingBroken) {
     const pid_t pid = start_kel();
     std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
     kill(pid, SIGKILL);
-    if (WIFSIGNALED(wait_for(pid))) ++killed;
+    if (WIFSIGNALED(fixture::wait_for_program(pid))) ++killed;
     std::vector<std::string> found = problems(false);
-    const int next = wait_for(start_kel());
+    const int next = fixture::wait_for_program(start_kel());
     if (!WIFEXITED(next) || WEXITSTATUS(next) != 0) found.push_back("the next run failed");
     for (const std::string& p : problems(true)) found.push_back(p);
     if (!found.empty()) {

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 #include "tools/packet_inspect/test_packets.h"
-#include "tools/test_bytes.h"
 
 namespace {
 

@@ -10,13 +10,8 @@ set(windows_blackbox_tests
   ${CMAKE_CURRENT_SOURCE_DIR}/send_log_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/startup_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/windows/windows_paths_test.cpp)
-add_executable(blackbox_test ${windows_blackbox_tests})
-kel_set_warnings(blackbox_test)
-target_link_libraries(blackbox_test PRIVATE kel_testing GTest::gtest_main)
-set_target_properties(blackbox_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-add_dependencies(blackbox_test kel kelrecv)
-gtest_discover_tests(blackbox_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR} DISCOVERY_TIMEOUT 120
-                     PROPERTIES ENVIRONMENT "KEL_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+kel_blackbox_tests(blackbox_test SOURCES ${windows_blackbox_tests} PROGRAMS kel kelrecv
+                   DISCOVERY_TIMEOUT 120)
 
 # kel.exe in a console: wine's console on a tmux terminal, as the Linux build's
 # tmux tests run kel in a terminal.

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "app/settings.h"
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "receiver/test_message.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/settings_bytes.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "netupdate/packet/net_info.h"
-#include "netupdate/packet/packet.h"
+#include "packet/net_info.h"
+#include "packet/packet.h"
 #include "platform/dos_file.h"
 
 namespace packet_inspect {

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <set>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/test_host.h"
 #include "tools/packet_inspect/test_packets.h"
-#include "tools/test_bytes.h"
-#include "tools/test_host.h"
 
 namespace packet_inspect {
 namespace {

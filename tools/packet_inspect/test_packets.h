@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 
 namespace test_packets {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "platform/dos_file.h"
 #include "tools/subs_compile/subs_files.h"
 #include "tools/subs_compile/subs_list.h"

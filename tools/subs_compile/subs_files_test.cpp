@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/dos_file.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/host_files.h"
+#include "testing/test_host.h"
 
 namespace subs {
 namespace {

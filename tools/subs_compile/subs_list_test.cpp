@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/text_lines.h"
 #include "tools/subs_compile/bbs_reads.h"
-#include "tools/test_bytes.h"
 
 namespace subs {
 namespace {

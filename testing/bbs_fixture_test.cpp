@@ -1,4 +1,4 @@
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 // resource files in the gfiles directory. Files are written with plain POSIX
 // calls, since they stand for what the BBS software left on disk.
 //
-// Also runs a built program the way the black-box tests need it: input from
-// given bytes, output captured (so the program runs in transcript mode).
+// With it, for the tests: temporary directories (temp_dir.h) and built
+// programs run as the black-box tests need them (child_process.h).
 
 #include <array>
 #include <cstdint>
@@ -15,6 +15,9 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include "testing/child_process.h"
+#include "testing/temp_dir.h"
 
 namespace fixture {
 
@@ -138,44 +141,6 @@ bool write_file(const std::string& path, const std::vector<uint8_t>& bytes);
 std::optional<std::string> read_file(const std::string& path);
 std::vector<uint8_t> to_bytes(const std::string& text);
 
-// A private directory under $TMPDIR (or /tmp), made with mkdtemp; on Windows
-// under the user's temporary directory. Empty on failure.
-std::string make_temp_dir();
-void remove_tree(const std::string& path);
-
-// A private temporary directory removed with its content at the end of its scope.
-class TempDir {
- public:
-  TempDir() : path_(make_temp_dir()) {}
-  ~TempDir() { remove_tree(path_); }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-struct RunResult {
-  int exit_code = -1;  // 128 + signal number when killed by a signal
-  std::string out;
-  std::string err;
-  bool timed_out = false;  // the child hung and was killed
-};
-
-// Runs `program` with `args` in `cwd`, standard input from `stdin_bytes` (a
-// pipe, closed after them), standard output and error captured. The child gets
-// this environment without WWIV_NET and the KEL_DRIVE_* variables, plus `env`.
-// A child still running after `timeout_seconds` is killed.
-RunResult run_program(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& cwd, const std::string& stdin_bytes,
-                      const std::map<std::string, std::string>& env = {}, int timeout_seconds = 20);
-
-// The directory of the built programs: $KEL_BIN_DIR (set by CTest), else the
-// build tree's bin directory.
-std::string bin_dir();
-// A built program in bin_dir(): its name, with ".exe" on Windows.
-std::string program_path(const std::string& name);
 // The build tree's generated resource files (KEL.STR, MENUS.KEL, HELP.KEL).
 std::string resource_dir();
 

@@ -1,7 +1,7 @@
 // Pending files: their names, the first free number, leftovers of killed
 // runs, and a failed write that leaves nothing behind.
 
-#include "netupdate/packet/pending_file.h"
+#include "packet/pending_file.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_host.h"
+#include "testing/bbs_fixture.h"
+#include "testing/test_host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // WWIV-type network of a dozen nodes, and a member of a Fidonet-type network.
 
 #include "records/network_records.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace fixture {
 namespace {

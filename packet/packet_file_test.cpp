@@ -1,4 +1,4 @@
-#include "netupdate/packet/packet_file.h"
+#include "packet/packet_file.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
-#include "tools/bbs_fixture.h"
+#include "packet/packet.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -1,25 +1,7 @@
-// kelstr: builds kel's resource files from readable sources.
-//
-//   kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]
-//       One text per line: its number, blanks, and the text in double quotes.
-//       Numbers left out become empty records. The record length defaults to
-//       the longest text plus its NUL; with a key (1-255, decimal or 0x..) the
-//       file is written scrambled.
-//   kelstr --decompile STRINGFILE [OUTPUT]
-//       Turns a KEL.STR, plain or scrambled, back into the source of the first
-//       form (to standard output without OUTPUT), with the command line that
-//       rebuilds the very same bytes from it in its opening comment.
-//   kelstr screens SOURCE OUTPUT
-//       The screen file line by line: every line feed of the source ends the
-//       line with a carriage return and a line feed, as the screens need.
-//       Lines that begin with '#' are left out. A line that begins with a
-//       backquote is a section header and is copied as it stands.
-//
-// Sources are UTF-8: characters beyond ASCII become the PC character (code
-// page 437) with that glyph, so box lines can be written as they look.
-// Escapes in texts and screen lines: \c Ctrl-C (the colour code: "\c1" selects
-// colour 1), \f form feed (clears the screen), \e Escape, \n \r \t,
-// \\ backslash, \" quote, \# hash, \ooo octal and \xHH hex bytes.
+// kelstr's makers of kel's resource files from readable sources, and its
+// reader of KEL.STR back into its source (the command line is in main.cpp).
+#include "tools/kelstr/kelstr.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -36,18 +18,13 @@
 #include "platform/cp437.h"
 #include "records/string_file_header.h"
 
-namespace {
+namespace kelstr {
 
 constexpr int MAX_TEXT_NUMBER = 32767;
 constexpr std::size_t SCREEN_COLUMNS = 80;
 constexpr char COLOR_CODE = '\003';
 constexpr char SECTION_MARK = '`';
 constexpr char SECTION_END = '\032';
-
-struct Source {
-  std::string name;
-  int line = 0;
-};
 
 void report(const Source& where, const std::string& message) {
   std::fprintf(stderr, "kelstr: %s:%d: %s\n", where.name.c_str(), where.line, message.c_str());
@@ -221,11 +198,6 @@ std::size_t visible_width(const std::string& line) {
 
 // ---- KEL.STR ----------------------------------------------------------------
 
-struct StringOptions {
-  int record_length = 0;  // 0: fitted to the longest text
-  int key = 0;            // 0: plain
-};
-
 bool parse_text_line(const Source& where, const std::string& line,
                      std::map<int, std::string>& texts) {
   std::size_t at = 0;
@@ -258,21 +230,26 @@ bool parse_text_line(const Source& where, const std::string& line,
   return true;
 }
 
-std::optional<std::map<int, std::string>> read_texts(const std::string& path) {
-  const auto content = read_file(path);
-  Source where{path, 0};
-  if (!content) {
-    report(where, "cannot be read");
-    return std::nullopt;
-  }
+std::optional<std::map<int, std::string>> texts_from_source(const std::string& name,
+                                                            const std::string& content) {
+  Source where{name, 0};
   std::map<int, std::string> texts;
-  for (const std::string& line : split_lines(*content)) {
+  for (const std::string& line : split_lines(content)) {
     ++where.line;
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string::npos || line[first] == '#') continue;
     if (!parse_text_line(where, line.substr(first), texts)) return std::nullopt;
   }
   return texts;
+}
+
+std::optional<std::map<int, std::string>> read_texts(const std::string& path) {
+  const auto content = read_file(path);
+  if (!content) {
+    report({path, 0}, "cannot be read");
+    return std::nullopt;
+  }
+  return texts_from_source(path, *content);
 }
 
 bool check_texts(const std::string& path, const std::map<int, std::string>& texts,
@@ -515,71 +492,33 @@ std::optional<std::string> screen_line_bytes(const Source& where, const std::str
   return bytes;
 }
 
-int make_screen_file(const std::string& source, const std::string& output) {
-  const auto content = read_file(source);
-  Source where{source, 0};
-  if (!content) {
-    report(where, "cannot be read");
-    return 1;
-  }
+std::optional<std::string> screen_file_from_source(const std::string& name,
+                                                   const std::string& content) {
+  Source where{name, 0};
   std::string out;
-  for (const std::string& line : split_lines(*content)) {
+  for (const std::string& line : split_lines(content)) {
     ++where.line;
     if (!line.empty() && line[0] == '#') continue;
     const auto bytes = screen_line_bytes(where, line);
-    if (!bytes) return 1;
+    if (!bytes) return std::nullopt;
     out += *bytes + "\r\n";
   }
-  if (!write_file(output, out)) {
+  return out;
+}
+
+int make_screen_file(const std::string& source, const std::string& output) {
+  const auto content = read_file(source);
+  if (!content) {
+    report({source, 0}, "cannot be read");
+    return 1;
+  }
+  const auto out = screen_file_from_source(source, *content);
+  if (!out) return 1;
+  if (!write_file(output, *out)) {
     report({output, 0}, "cannot be written");
     return 1;
   }
   return 0;
 }
 
-const char USAGE[] =
-    "Usage: kelstr strings SOURCE OUTPUT [--record-length N] [--scramble KEY]\n"
-    "       kelstr screens SOURCE OUTPUT\n"
-    "       kelstr --decompile STRINGFILE [OUTPUT]\n"
-    "Builds kel's resource files from their text sources: KEL.STR (strings),\n"
-    "MENUS.KEL and HELP.KEL (screens); and turns a KEL.STR back into its source.\n"
-    "\n"
-    "  --record-length N  record length of KEL.STR, 1-127 (default: the longest\n"
-    "                     text and its NUL)\n"
-    "  --scramble KEY     write KEL.STR scrambled with KEY (1-255, or 0x..)\n"
-    "  --decompile        write the source of STRINGFILE to OUTPUT, or to\n"
-    "                     standard output\n"
-    "  --help             show this help and exit\n"
-    "  --version          show the version and exit\n"
-    "\n"
-    "Exit status: 0 when the file was written, 1 for a fault in the source or a\n"
-    "file that cannot be read or written, 2 for a wrong command line.\n";
-
-int usage() {
-  std::fputs(USAGE, stderr);
-  return 2;
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelstr %s\n", KEL_VERSION);
-    return 0;
-  }
-  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--decompile") == 0)
-    return decompile_string_file(argv[2], argc == 4 ? argv[3] : nullptr);
-  if (argc < 4) return usage();
-  const std::string mode = argv[1];
-  if (mode == "strings") {
-    StringOptions options;
-    if (!parse_string_options(argc, argv, options)) return usage();
-    return make_string_file(argv[2], argv[3], options);
-  }
-  if (mode == "screens" && argc == 4) return make_screen_file(argv[2], argv[3]);
-  return usage();
-}
+}  // namespace kelstr

@@ -22,9 +22,10 @@
 #include "records/record_file.h"
 #include "records/settings_record.h"
 #include "resources/string_file.h"
-#include "terminal/test_screen.h"
-#include "tools/bbs_fixture.h"
-#include "tools/test_bytes.h"
+#include "testing/bbs_fixture.h"
+#include "testing/le_bytes.h"
+#include "testing/packets.h"
+#include "testing/test_screen.h"
 
 namespace nettest {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

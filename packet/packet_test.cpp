@@ -1,4 +1,4 @@
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "netupdate/packet/pending_file.h"
+#include "packet/pending_file.h"
 
 #include <charconv>
 

@@ -1,4 +1,4 @@
-#include "netupdate/packet/packet_file.h"
+#include "packet/packet_file.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/packet/packet.h"
+#include "packet/packet.h"
 #include "platform/error_line.h"
 
 namespace {

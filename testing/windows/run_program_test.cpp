@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace fixture {
 namespace {

@@ -1,0 +1,39 @@
+#pragma once
+// CONFIG.KEL records as tests write them and expect them.
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "records/settings_record.h"
+
+namespace fixture {
+
+// The colour tables of a new CONFIG.KEL.
+constexpr std::array<uint8_t, 10> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
+                                                    0x02, 0x0C, 0x09, 0x06, 0x03};
+constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
+                                                         0x0F, 0x8F, 0x07, 0x07, 0x07};
+
+// A CONFIG.KEL record of the current layout: the flags, the stamp, and zero
+// bytes everywhere else.
+inline std::string settings_bytes(uint16_t flags) {
+  Settings settings{};
+  settings.flags = flags;
+  settings.stamp = SETTINGS_STAMP;
+  return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
+}
+
+// What a new CONFIG.KEL holds after a run: the flags, the default colour
+// tables and the stamp.
+inline std::string default_settings_bytes(uint16_t flags) {
+  Settings settings{};
+  settings.flags = flags;
+  settings.stamp = SETTINGS_STAMP;
+  std::memcpy(settings.colors, DEFAULT_COLORS.data(), sizeof settings.colors);
+  std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS.data(), sizeof settings.mono_colors);
+  return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
+}
+
+}  // namespace fixture
