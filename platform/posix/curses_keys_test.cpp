@@ -1,5 +1,5 @@
 // Curses' own key codes, decoded into DOS keyboard bytes.
-#include "platform/curses_keys.h"
+#include "platform/posix/curses_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The text screen on a terminal, through ncursesw.
-#include "platform/curses_view.h"
+#include "platform/posix/curses_view.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -19,8 +19,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/curses_keys.h"
-#include "platform/terminal_description.h"
+#include "platform/posix/curses_keys.h"
+#include "platform/posix/terminal_description.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {

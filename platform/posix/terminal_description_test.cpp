@@ -1,7 +1,7 @@
 // What kel learns of a terminal before it takes it: whether it can be drawn
 // on at all, whether leaving it takes the last screen away, its height and
 // its colours, from descriptions found where curses finds them.
-#include "platform/terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/curses_keys.h"
+#include "platform/posix/curses_keys.h"
 
 #include <curses.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #include <curses.h>
 #include <term.h>

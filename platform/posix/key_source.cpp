@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/curses_view.h"
+#include "platform/posix/curses_view.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/key_decode.h"
