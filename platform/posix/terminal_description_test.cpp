@@ -16,7 +16,7 @@
 #include "tools/bbs_fixture.h"
 #include "tools/test_host.h"
 
-namespace curses_view {
+namespace terminal_description {
 
 void PrintTo(const TerminalDescription& d, std::ostream* os) {
   *os << "{cup " << d.cursor_addressing << ", smcup " << d.alternate_screen << ", rows " << d.rows
@@ -176,4 +176,4 @@ TEST_F(TerminalDescriptionTest, RowsComeFromLinesThenTheWindowThenTheDescription
 }
 
 }  // namespace
-}  // namespace curses_view
+}  // namespace terminal_description
