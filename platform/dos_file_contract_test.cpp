@@ -128,11 +128,28 @@ TEST_F(FileServices, AFileIsFoundWhateverTheCaseOfItsNameAndKeepsIt) {
   EXPECT_EQ(in_data, std::set<std::string>{"BbsList.Net"}) << "opened, not created again";
 }
 
+TEST_F(FileServices, NamesAreMatchedWithoutRegardToCase) {
+  ASSERT_TRUE(fixture::write_file(host("BBSDATA.NET"), std::string("nodes")));
+  for (const char* name : {"BBSDATA.NET", "bbsdata.net", "BbsData.Net"}) {
+    dos::File file;
+    EXPECT_TRUE(file.open(prefix() + name, dos::OpenMode::read_write)) << name;
+    EXPECT_EQ(file.length(), 5) << name;
+    EXPECT_TRUE(dos::file_exists(prefix() + name)) << name;
+  }
+  // Opened for creation, the existing file keeps its name.
+  dos::File file;
+  ASSERT_TRUE(file.open(prefix() + "bbsdata.net", dos::OpenMode::read_write_create));
+  EXPECT_EQ(file.length(), 5);
+  EXPECT_EQ(names(), std::set<std::string>{"BBSDATA.NET"});
+}
+
 TEST_F(FileServices, ANewFileGetsItsNameInLowerCase) {
   dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "BBSLIST.NET", dos::OpenMode::create_truncate));
+  ASSERT_TRUE(file.open(prefix() + "P2.NET", dos::OpenMode::read_write_create));
+  EXPECT_EQ(file.write("pk", 2), 2);
   file.close();
-  EXPECT_EQ(names(), std::set<std::string>{"bbslist.net"});
+  EXPECT_EQ(names(), std::set<std::string>{"p2.net"});
+  EXPECT_EQ(content("p2.net"), "pk");
 }
 
 TEST_F(FileServices, PositionedReadsLeaveThePositionForTheNextWrite) {

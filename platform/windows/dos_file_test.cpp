@@ -60,30 +60,6 @@ TEST_F(WindowsFiles, PathsEndAtTheirFirstNulAndAnEmptyPathIsNone) {
   EXPECT_FALSE(dos::resolve_path(std::string("\0C:\\", 4)));
 }
 
-TEST_F(WindowsFiles, NamesAreMatchedWithoutRegardToCase) {
-  ASSERT_TRUE(fixture::write_file(dir_.path() + "/BBSDATA.NET", std::string("nodes")));
-  for (const char* name : {"BBSDATA.NET", "bbsdata.net", "BbsData.Net"}) {
-    dos::File file;
-    EXPECT_TRUE(file.open(prefix() + name, dos::OpenMode::read_write)) << name;
-    EXPECT_EQ(file.length(), 5) << name;
-    EXPECT_TRUE(dos::file_exists(prefix() + name)) << name;
-  }
-  // Opened for creation, the existing file keeps its name.
-  dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "bbsdata.net", dos::OpenMode::read_write_create));
-  EXPECT_EQ(file.length(), 5);
-  EXPECT_EQ(names(), std::set<std::string>{"BBSDATA.NET"});
-}
-
-TEST_F(WindowsFiles, ANewFileGetsItsNameInLowerCase) {
-  dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "P2.NET", dos::OpenMode::read_write_create));
-  EXPECT_EQ(file.write("pk", 2), 2);
-  file.close();
-  EXPECT_EQ(names(), std::set<std::string>{"p2.net"});
-  EXPECT_EQ(content("p2.net"), "pk");
-}
-
 TEST_F(WindowsFiles, CreateTruncateEmptiesAHiddenFileToo) {
   const std::string path = dir_.path() + "/SUBS.INF";
   ASSERT_TRUE(fixture::write_file(path, std::string("old subs")));
