@@ -312,5 +312,5 @@ void show_version() {
 void confirm_quit(int exit_code) {
   terminal.new_lines(1);
   terminal.write_text(QUIT_QUESTION);
-  if (ask_no() == 0) dos::end_program(exit_code);
+  if (ask_no() == 0) program_end::end_program(exit_code);
 }

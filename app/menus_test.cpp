@@ -93,11 +93,11 @@ class MenusTest : public nettest::NetworkFixture {
     NetworkFixture::SetUp();
     bbs_config = BbsConfig{};
     user_record = UserRecord{};
-    dos::set_program_end_hook(leave_menus);
+    program_end::set_program_end_hook(leave_menus);
     install_program_hooks();
   }
   void TearDown() override {
-    dos::set_program_end_hook(nullptr);
+    program_end::set_program_end_hook(nullptr);
     set_answer_word_hook(nullptr);
     set_help_hook(nullptr);
     NetworkFixture::TearDown();

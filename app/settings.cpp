@@ -133,7 +133,7 @@ void save_settings_at_exit() {
   static bool running = false;
   if (running) return;
   running = true;
-  dos::note_exit_begun();
+  signals::note_exit_begun();
   terminal.new_lines(1);
   store_settings();
   terminal.new_lines(1);

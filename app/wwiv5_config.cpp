@@ -215,7 +215,7 @@ NetFormatChoice net_format_choice(const char* value) {
 
 bool net_format_variable_valid() {
   if (net_format_choice(std::getenv("KEL_NET_FORMAT")) != NetFormatChoice::invalid) return true;
-  dos::write_error_line("kel: KEL_NET_FORMAT must be net3x or wwiv5\n");
+  error_line::write_error_line("kel: KEL_NET_FORMAT must be net3x or wwiv5\n");
   return false;
 }
 

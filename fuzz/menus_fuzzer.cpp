@@ -145,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const Settings before = settings;
   start_screen(keys, waiting_visible);
   install_program_hooks();
-  dos::set_program_end_hook(end_run);
+  program_end::set_program_end_hook(end_run);
 
   int exit_code = -1;
   try {
@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } catch (const RunEnded& ended) {
     exit_code = ended.exit_code;
   }
-  dos::set_program_end_hook(nullptr);
+  program_end::set_program_end_hook(nullptr);
   fuzz::check(exit_code == 0 || (exit_code == 1 && keyboard::script_remaining() == 0),
               "a run ends by the quit question or when its keys run out");
   check_settings(before);

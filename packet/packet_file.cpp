@@ -96,7 +96,7 @@ long walk_whole_packets(BlockReader& reader, long start) {
 // Through the display, which holds the line back while curses shows the
 // screen: written at once, it would vanish with the program's screen.
 void report(std::string_view dos_path, const std::string& what) {
-  dos::write_error_line("KEL: " + std::string(dos_path) + " " + what + "\n");
+  error_line::write_error_line("KEL: " + std::string(dos_path) + " " + what + "\n");
 }
 
 void report_cut(std::string_view dos_path, long whole, long end) {

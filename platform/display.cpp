@@ -197,12 +197,12 @@ void start() {
     exit_handler_installed = true;
   }
   if (state == State::running && current_mode != Mode::memory) return;
-  dos::install_signal_exit();
+  signals::install_signal_exit();
   state = State::running;
   last_show_ms = host::now_ms();
   if (host::start_screen()) {
     current_mode = Mode::curses;
-    dos::hold_error_lines(true);
+    error_line::hold_error_lines(true);
     bios::reset_screen(host::screen_rows());
   } else {
     start_transcript();
@@ -223,7 +223,7 @@ void stop() {
   if (state != State::running) return;
   if (current_mode == Mode::curses) {
     host::stop_screen();
-    dos::hold_error_lines(false);
+    error_line::hold_error_lines(false);
   }
   if (current_mode == Mode::transcript) flush_transcript();
   // Whatever is still written (destructors at exit) goes out as transcript.
@@ -254,7 +254,7 @@ void note_screen_changed(std::size_t count) {
 
 void output_paused() {
   show_if_due();
-  dos::check_signal_exit();
+  signals::check_signal_exit();
 }
 
 void before_key_wait() {

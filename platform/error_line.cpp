@@ -4,7 +4,7 @@
 
 #include "platform/host.h"
 
-namespace dos {
+namespace error_line {
 namespace {
 
 bool holding = false;
@@ -27,4 +27,4 @@ void hold_error_lines(bool hold) {
   held.clear();
 }
 
-}  // namespace dos
+}  // namespace error_line

@@ -6,11 +6,11 @@
 
 #include <string_view>
 
-namespace dos {
+namespace error_line {
 
 // Writes a line (ending in a line feed) to standard error, or holds it.
 void write_error_line(std::string_view line);
 // While on, lines are held; turning it off writes what was held.
 void hold_error_lines(bool hold);
 
-}  // namespace dos
+}  // namespace error_line

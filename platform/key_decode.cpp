@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 
-namespace keys {
+namespace key_decode {
 std::string extended(uint8_t scan) {
   return std::string{'\0', static_cast<char>(scan)};
 }
@@ -285,4 +285,4 @@ void RawDecoder::flush(std::string& out) {
   utf8_needed_ = 0;
 }
 
-}  // namespace keys
+}  // namespace key_decode

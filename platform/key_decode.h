@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace keys {
+namespace key_decode {
 
 constexpr uint8_t SCAN_UP = 0x48;
 constexpr uint8_t SCAN_DOWN = 0x50;
@@ -77,4 +77,4 @@ class RawDecoder {
   int utf8_needed_ = 0;
 };
 
-}  // namespace keys
+}  // namespace key_decode

@@ -33,19 +33,19 @@ TEST(KeyDecode, EscapeSequencesOfCommonTerminals) {
       {"\x1b[23~", 0x85}, {"\x1b[24~", 0x86}, {"\x1b[Z", 0x0F},    {"\x1bx", 0x2D},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hex(keys::decode_sequence(c.sequence)), hex(ext(c.scan))) << hex(c.sequence);
+    EXPECT_EQ(hex(key_decode::decode_sequence(c.sequence)), hex(ext(c.scan))) << hex(c.sequence);
   }
 }
 
 TEST(KeyDecode, SequencesOfNoKnownKeyGiveNothing) {
   for (const char* sequence : {"\x1b[99~", "\x1b[M", "\x1b", "", "A", "\x1b!", "\x1bOz"}) {
-    EXPECT_EQ(keys::decode_sequence(sequence), "") << hex(sequence);
+    EXPECT_EQ(key_decode::decode_sequence(sequence), "") << hex(sequence);
   }
 }
 
 TEST(KeyDecode, EveryCommonSequenceIsAnExtendedKey) {
-  for (const auto& sequence : keys::common_sequences()) {
-    const std::string dos = keys::decode_sequence(sequence);
+  for (const auto& sequence : key_decode::common_sequences()) {
+    const std::string dos = key_decode::decode_sequence(sequence);
     ASSERT_EQ(dos.size(), 2u) << hex(sequence);
     EXPECT_EQ(dos[0], '\0') << hex(sequence);
   }
@@ -57,11 +57,11 @@ TEST(KeyDecode, TypedUnicodeBecomesItsPcByte) {
     int byte;
   } cases[] = {{U'a', 'a'},       {U'\u00E9', 0x82}, {U'\u2591', 0xB0},
                {U'\u00A0', 0xFF}, {U'\u20AC', -1},   {U'\u00DF', 0xE1}};
-  for (const auto& c : cases) EXPECT_EQ(keys::byte_for_unicode(c.code), c.byte);
+  for (const auto& c : cases) EXPECT_EQ(key_decode::byte_for_unicode(c.code), c.byte);
 }
 
 // Feeds bytes that all arrive at `at_ms` and returns what came out.
-std::string feed(keys::RawDecoder& decoder, std::string_view bytes, long at_ms) {
+std::string feed(key_decode::RawDecoder& decoder, std::string_view bytes, long at_ms) {
   std::string out;
   for (const char c : bytes) decoder.feed(static_cast<uint8_t>(c), at_ms, out);
   return out;
@@ -87,7 +87,7 @@ TEST(RawDecoder, KeysAsARawTerminalSendsThem) {
       {"\xc3x", "x"},
   };
   for (const auto& c : cases) {
-    keys::RawDecoder decoder(35, true);
+    key_decode::RawDecoder decoder(35, true);
     std::string out = feed(decoder, c.bytes, 1000);
     decoder.flush(out);
     EXPECT_EQ(hex(out), hex(c.dos)) << hex(c.bytes);
@@ -95,7 +95,7 @@ TEST(RawDecoder, KeysAsARawTerminalSendsThem) {
 }
 
 TEST(RawDecoder, ALoneEscapeIsTheEscapeKeyOnceTheDelayHasPassed) {
-  keys::RawDecoder decoder(35, true);
+  key_decode::RawDecoder decoder(35, true);
   std::string out = feed(decoder, "\x1b", 1000);
   EXPECT_EQ(out, "");
   EXPECT_TRUE(decoder.pending());
@@ -108,21 +108,21 @@ TEST(RawDecoder, ALoneEscapeIsTheEscapeKeyOnceTheDelayHasPassed) {
 }
 
 TEST(RawDecoder, BytesAfterTheDelayAreNoSequence) {
-  keys::RawDecoder decoder(35, true);
+  key_decode::RawDecoder decoder(35, true);
   std::string out = feed(decoder, "\x1b", 1000);
   out += feed(decoder, "[A", 1100);
   EXPECT_EQ(out, "\x1b[A");
 }
 
 TEST(RawDecoder, EscapePressedTwiceGivesTwoEscapes) {
-  keys::RawDecoder decoder(35, true);
+  key_decode::RawDecoder decoder(35, true);
   std::string out = feed(decoder, "\x1b\x1b", 1000);
   decoder.expire(1100, out);
   EXPECT_EQ(out, "\x1b\x1b");
 }
 
 TEST(RawDecoder, WithoutUtf8HighBytesPassAsTheyAre) {
-  keys::RawDecoder decoder(35, false);
+  key_decode::RawDecoder decoder(35, false);
   EXPECT_EQ(hex(feed(decoder, "\xc3\xa9", 0)), hex("\xc3\xa9"));
 }
 

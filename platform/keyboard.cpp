@@ -58,7 +58,7 @@ int read_byte() {
 }
 
 void input_ended() {
-  dos::end_program(1, "kel: keyboard input ended\n");
+  program_end::end_program(1, "kel: keyboard input ended\n");
 }
 
 void script(std::string_view bytes, bool waiting_visible) {

@@ -4,7 +4,7 @@
 
 #include "platform/error_line.h"
 
-namespace dos {
+namespace program_end {
 namespace {
 
 ProgramEndHook end_hook = nullptr;
@@ -17,8 +17,8 @@ void set_program_end_hook(ProgramEndHook hook) {
 
 void end_program(int exit_code, std::string_view reason) {
   if (end_hook != nullptr) end_hook(exit_code, reason);
-  if (!reason.empty()) write_error_line(reason);
+  if (!reason.empty()) error_line::write_error_line(reason);
   std::exit(exit_code);
 }
 
-}  // namespace dos
+}  // namespace program_end

@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace dos {
+namespace program_end {
 
 // `reason`: the line for standard error that the normal end writes; empty
 // for an end that has nothing to say.
@@ -16,4 +16,4 @@ using ProgramEndHook = void (*)(int exit_code, std::string_view reason);
 void set_program_end_hook(ProgramEndHook hook);
 [[noreturn]] void end_program(int exit_code, std::string_view reason = {});
 
-}  // namespace dos
+}  // namespace program_end

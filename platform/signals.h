@@ -3,7 +3,7 @@
 // (exit handlers run) with exit code 1. The handler only notes the signal;
 // the program ends at the next safe point: a key wait or a screen update.
 
-namespace dos {
+namespace signals {
 
 void install_signal_exit();
 // Ends the program with exit code 1 when a signal has arrived.
@@ -14,4 +14,4 @@ void note_exit_begun();
 // The descriptor that becomes readable when a signal arrives (for poll()).
 int signal_wakeup_fd();
 
-}  // namespace dos
+}  // namespace signals

@@ -28,7 +28,7 @@ class ColorEditorTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    dos::set_program_end_hook(stop_at_end_of_keys);
+    program_end::set_program_end_hook(stop_at_end_of_keys);
     set_answer_word_hook(answer_word);
     std::memcpy(settings_.colors, fixture::DEFAULT_COLORS.data(), 10);
     std::memcpy(settings_.mono_colors, fixture::DEFAULT_MONO_COLORS.data(), 10);
@@ -36,7 +36,7 @@ class ColorEditorTest : public ScreenTest {
     load_colors(settings_, user_);
   }
   void TearDown() override {
-    dos::set_program_end_hook(nullptr);
+    program_end::set_program_end_hook(nullptr);
     set_answer_word_hook(nullptr);
   }
 

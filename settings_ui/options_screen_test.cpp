@@ -40,10 +40,10 @@ class OptionsScreenTest : public ScreenTest {
     ScreenTest::SetUp();
     terminal.color_table[0] = NORMAL;
     terminal.select_color(0);
-    dos::set_program_end_hook(stop_at_end_of_keys);
+    program_end::set_program_end_hook(stop_at_end_of_keys);
     user_.colors[0] = 0x07;
   }
-  void TearDown() override { dos::set_program_end_hook(nullptr); }
+  void TearDown() override { program_end::set_program_end_hook(nullptr); }
 
   // Runs the screen on the keys; true when it ended by Esc, false when it was
   // still waiting as the keys ran out.

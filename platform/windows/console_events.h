@@ -1,10 +1,11 @@
 #pragma once
 // What the keyboard of the Windows build waits on besides its input: the
 // event that a console control event (Ctrl-Break, the window closed) sets.
+// windows/signals.cpp keeps them, so they share signals.h's namespace.
 
 #include <windows.h>
 
-namespace dos {
+namespace signals {
 
 // A manual-reset event, set once a control event has arrived; null before
 // install_signal_exit().
@@ -23,4 +24,4 @@ HANDLE ctrl_c_event();
 // the console would, from a thread of their own.
 BOOL deliver_control_event(DWORD type);
 
-}  // namespace dos
+}  // namespace signals

@@ -2,16 +2,16 @@
 
 #include "platform/key_decode.h"
 
-namespace keys {
+namespace console_keys {
 namespace {
 
 constexpr DWORD ALT = LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED;
 constexpr DWORD CTRL = LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED;
 
 uint8_t function_scan(int n, DWORD modifiers) {
-  if (modifiers & CTRL) return control_function_key_scan(n);
-  if (modifiers & SHIFT_PRESSED) return shifted_function_key_scan(n);
-  return function_key_scan(n);
+  if (modifiers & CTRL) return key_decode::control_function_key_scan(n);
+  if (modifiers & SHIFT_PRESSED) return key_decode::shifted_function_key_scan(n);
+  return key_decode::function_key_scan(n);
 }
 
 // The extended keys, known by their virtual key whatever character the
@@ -19,29 +19,29 @@ uint8_t function_scan(int n, DWORD modifiers) {
 uint8_t extended_scan(WORD virtual_key, DWORD modifiers) {
   switch (virtual_key) {
     case VK_UP:
-      return SCAN_UP;
+      return key_decode::SCAN_UP;
     case VK_DOWN:
-      return SCAN_DOWN;
+      return key_decode::SCAN_DOWN;
     case VK_LEFT:
-      return SCAN_LEFT;
+      return key_decode::SCAN_LEFT;
     case VK_RIGHT:
-      return SCAN_RIGHT;
+      return key_decode::SCAN_RIGHT;
     case VK_HOME:
-      return SCAN_HOME;
+      return key_decode::SCAN_HOME;
     case VK_END:
-      return SCAN_END;
+      return key_decode::SCAN_END;
     case VK_PRIOR:
-      return SCAN_PGUP;
+      return key_decode::SCAN_PGUP;
     case VK_NEXT:
-      return SCAN_PGDN;
+      return key_decode::SCAN_PGDN;
     case VK_INSERT:
-      return SCAN_INS;
+      return key_decode::SCAN_INS;
     case VK_DELETE:
-      return SCAN_DEL;
+      return key_decode::SCAN_DEL;
     case VK_CLEAR:
-      return SCAN_CENTER;
+      return key_decode::SCAN_CENTER;
     case VK_TAB:
-      return (modifiers & SHIFT_PRESSED) ? SCAN_BACK_TAB : 0;
+      return (modifiers & SHIFT_PRESSED) ? key_decode::SCAN_BACK_TAB : 0;
     default:
       break;
   }
@@ -58,17 +58,17 @@ std::string alt_key(WORD virtual_key, DWORD modifiers) {
   const bool digit = virtual_key >= '0' && virtual_key <= '9';
   if (!letter && !digit) return {};
   const char c = static_cast<char>(letter ? virtual_key - 'A' + 'a' : virtual_key);
-  return decode_sequence(std::string("\x1b") + c);
+  return key_decode::decode_sequence(std::string("\x1b") + c);
 }
 
 std::string one_key(const KEY_EVENT_RECORD& key) {
   const DWORD modifiers = key.dwControlKeyState;
   if (const uint8_t scan = extended_scan(key.wVirtualKeyCode, modifiers); scan != 0)
-    return extended(scan);
+    return key_decode::extended(scan);
   if (auto alt = alt_key(key.wVirtualKeyCode, modifiers); !alt.empty()) return alt;
   const wchar_t ch = key.uChar.UnicodeChar;
   if (ch == 0) return {};
-  const int byte = byte_for_unicode(static_cast<char32_t>(ch));
+  const int byte = key_decode::byte_for_unicode(static_cast<char32_t>(ch));
   if (byte < 0) return {};
   return std::string(1, static_cast<char>(byte));
 }
@@ -83,4 +83,4 @@ std::string decode_console_key(const KEY_EVENT_RECORD& key) {
   return out;
 }
 
-}  // namespace keys
+}  // namespace console_keys

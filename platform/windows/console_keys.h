@@ -8,10 +8,10 @@
 
 #include <string>
 
-namespace keys {
+namespace console_keys {
 
 // The bytes of one input event: a key pressed (its repeat count times), or
 // nothing for a key released, a modifier alone and keys the PC has not.
 std::string decode_console_key(const KEY_EVENT_RECORD& key);
 
-}  // namespace keys
+}  // namespace console_keys

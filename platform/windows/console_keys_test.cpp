@@ -65,17 +65,17 @@ TEST(ConsoleKeys, EveryKindOfKeyBecomesItsDosBytes) {
       {"letter held down", key('K', L'k', 0, 2), "kk"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(keys::decode_console_key(c.event), c.bytes) << c.what;
+    EXPECT_EQ(console_keys::decode_console_key(c.event), c.bytes) << c.what;
   }
 }
 
 TEST(ConsoleKeys, AReleasedKeyIsNoKey) {
   KEY_EVENT_RECORD event = key('A', L'a');
   event.bKeyDown = FALSE;
-  EXPECT_EQ(keys::decode_console_key(event), "");
+  EXPECT_EQ(console_keys::decode_console_key(event), "");
   event = key(VK_UP, 0);
   event.bKeyDown = FALSE;
-  EXPECT_EQ(keys::decode_console_key(event), "");
+  EXPECT_EQ(console_keys::decode_console_key(event), "");
 }
 
 }  // namespace

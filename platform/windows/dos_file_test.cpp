@@ -1,6 +1,6 @@
-// DOS paths and files on Windows: paths as they stand, names without regard
-// to case, lower-case names for new files, exclusive creation, the write hook,
-// positioned reads, identities, listings, renames and processes.
+// DOS paths and files on Windows, what the contract suite does not cover:
+// paths as they stand, names without regard to case, exclusive creation, the
+// write hook, identities, renames and processes.
 #include "platform/dos_file.h"
 
 #include <gtest/gtest.h>
@@ -58,30 +58,6 @@ TEST_F(WindowsFiles, PathsEndAtTheirFirstNulAndAnEmptyPathIsNone) {
   EXPECT_EQ(dos::resolve_path(std::string("C:\\BBS\\\0junk", 12)), "C:/BBS/");
   EXPECT_FALSE(dos::resolve_path(""));
   EXPECT_FALSE(dos::resolve_path(std::string("\0C:\\", 4)));
-}
-
-TEST_F(WindowsFiles, NamesAreMatchedWithoutRegardToCase) {
-  ASSERT_TRUE(fixture::write_file(dir_.path() + "/BBSDATA.NET", std::string("nodes")));
-  for (const char* name : {"BBSDATA.NET", "bbsdata.net", "BbsData.Net"}) {
-    dos::File file;
-    EXPECT_TRUE(file.open(prefix() + name, dos::OpenMode::read_write)) << name;
-    EXPECT_EQ(file.length(), 5) << name;
-    EXPECT_TRUE(dos::file_exists(prefix() + name)) << name;
-  }
-  // Opened for creation, the existing file keeps its name.
-  dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "bbsdata.net", dos::OpenMode::read_write_create));
-  EXPECT_EQ(file.length(), 5);
-  EXPECT_EQ(names(), std::set<std::string>{"BBSDATA.NET"});
-}
-
-TEST_F(WindowsFiles, ANewFileGetsItsNameInLowerCase) {
-  dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "P2.NET", dos::OpenMode::read_write_create));
-  EXPECT_EQ(file.write("pk", 2), 2);
-  file.close();
-  EXPECT_EQ(names(), std::set<std::string>{"p2.net"});
-  EXPECT_EQ(content("p2.net"), "pk");
 }
 
 TEST_F(WindowsFiles, CreateTruncateEmptiesAHiddenFileToo) {
@@ -206,23 +182,6 @@ TEST_F(WindowsFiles, AnOpenFileCanBeRemoved) {
   EXPECT_FALSE(dos::remove_file(prefix() + "A1B2C3D4.0"));
 }
 
-TEST_F(WindowsFiles, PositionedReadsLeaveThePositionForTheNextWrite) {
-  dos::File file;
-  ASSERT_TRUE(file.open(prefix() + "P9.NET", dos::OpenMode::create_truncate));
-  ASSERT_EQ(file.write("0123456789", 10), 10);
-  EXPECT_EQ(file.seek(1), 1);
-  char bytes[8] = {};
-  EXPECT_EQ(file.read_at(6, bytes, 8), 4) << "as far as the file reaches";
-  EXPECT_EQ(std::string(bytes, 4), "6789");
-  EXPECT_EQ(file.read_at(12, bytes, 2), 0);
-  EXPECT_EQ(file.read_at(-1, bytes, 2), -1);
-  EXPECT_EQ(file.tell(), 1);
-  EXPECT_EQ(file.write("ab", 2), 2);
-  file.close();
-  EXPECT_EQ(content("p9.net"), "0ab3456789");
-  EXPECT_EQ(file.read_at(0, bytes, 1), -1) << "closed";
-}
-
 TEST_F(WindowsFiles, IdentityChangesWithEveryChangeOfTheContents) {
   const std::string path = dir_.path() + "/BBSDATA.NET";
   ASSERT_TRUE(fixture::write_file(path, std::string("first")));
@@ -297,44 +256,15 @@ TEST_F(WindowsFiles, HostFilesAreCreatedWrittenDownAndRemovedByTheirHostPath) {
   EXPECT_FALSE(file.open_host(dir_.path(), dos::OpenMode::read_only)) << "a directory";
 }
 
-TEST_F(WindowsFiles, DirectoriesListTheirNamesWithoutDotEntries) {
-  ASSERT_TRUE(fixture::write_file(dir_.path() + "/P1.NET", std::string("1")));
-  ASSERT_TRUE(fixture::write_file(dir_.path() + "/bbslist.net", std::string("2")));
-  ASSERT_TRUE(fs::create_directory(dir_.path() + "/DATA"));
-  const auto host_dir = dos::resolve_directory(prefix());
-  ASSERT_TRUE(host_dir.has_value());
-  for (const std::string& dir : {*host_dir, dir_.path()}) {
-    const auto listed = dos::list_directory(dir);
-    ASSERT_TRUE(listed.has_value()) << dir;
-    EXPECT_EQ(std::set<std::string>(listed->begin(), listed->end()),
-              (std::set<std::string>{"DATA", "P1.NET", "bbslist.net"}))
-        << dir;
-    EXPECT_EQ(listed->size(), 3u) << dir;
-  }
-  const auto empty = dos::list_directory(dir_.path() + "/DATA");
-  ASSERT_TRUE(empty.has_value());
-  EXPECT_TRUE(empty->empty());
-  EXPECT_FALSE(dos::list_directory(dir_.path() + "/MISSING").has_value());
-  EXPECT_EQ(dos::resolve_directory(""), ".");
-  EXPECT_EQ(dos::resolve_directory(std::string("\0C:\\", 4)), ".");
-}
-
-TEST_F(WindowsFiles, RenamesNeverReplaceAnEntry) {
+// The rest of what renames promise is in the contract suite.
+TEST_F(WindowsFiles, RenamesRefuseTheSameNameInAnotherCase) {
   const std::string from = dir_.path() + "/kel-1.tmp", to = dir_.path() + "/p0.net";
   ASSERT_TRUE(fixture::write_file(from, std::string("new")));
   ASSERT_TRUE(fixture::write_file(to, std::string("old")));
-  EXPECT_EQ(dos::rename_no_replace(from, to), dos::RenameResult::target_exists);
-  EXPECT_EQ(content("p0.net"), "old");
   EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/P0.NET"), dos::RenameResult::target_exists)
       << "the same name in another case";
-  ASSERT_TRUE(fs::create_directory(dir_.path() + "/p1.net"));
-  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p1.net"),
-            dos::RenameResult::target_exists);
-  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p2.net"), dos::RenameResult::renamed);
-  EXPECT_EQ(content("p2.net"), "new");
-  EXPECT_EQ(content("kel-1.tmp"), "<missing>");
-  EXPECT_EQ(dos::rename_no_replace(from, dir_.path() + "/p3.net"), dos::RenameResult::failed);
   EXPECT_EQ(content("p0.net"), "old");
+  EXPECT_EQ(content("kel-1.tmp"), "new");
 }
 
 // A child that has ended still has its id while its handle is held: the id

@@ -70,7 +70,7 @@ void wait_for_key_until(DWORD event) {
   std::atexit(say_handler_ran);
   std::thread([event] {
     ::Sleep(300);
-    dos::deliver_control_event(event);
+    signals::deliver_control_event(event);
   }).detach();
   keyboard::read_byte();
   std::exit(3);
@@ -90,18 +90,18 @@ TEST(KeyboardDeathTest, ClosingTheWindowEndsThroughTheExitHandlers) {
 // input redirected it ends the program like Ctrl-Break.
 void ctrl_c_as_key_then_as_event() {
   display::start_memory();
-  dos::install_signal_exit();
+  signals::install_signal_exit();
   std::atexit(say_handler_ran);
-  dos::set_ctrl_c_is_key(true);
-  dos::deliver_control_event(CTRL_C_EVENT);
-  dos::deliver_control_event(CTRL_C_EVENT);
-  dos::check_signal_exit();
-  const bool keys = dos::take_ctrl_c_keys() == 2 && dos::take_ctrl_c_keys() == 0 &&
-                    ::WaitForSingleObject(dos::ctrl_c_event(), 0) == WAIT_OBJECT_0;
+  signals::set_ctrl_c_is_key(true);
+  signals::deliver_control_event(CTRL_C_EVENT);
+  signals::deliver_control_event(CTRL_C_EVENT);
+  signals::check_signal_exit();
+  const bool keys = signals::take_ctrl_c_keys() == 2 && signals::take_ctrl_c_keys() == 0 &&
+                    ::WaitForSingleObject(signals::ctrl_c_event(), 0) == WAIT_OBJECT_0;
   std::fputs(keys ? "two keys; " : "no keys; ", stderr);
-  dos::set_ctrl_c_is_key(false);
-  dos::deliver_control_event(CTRL_C_EVENT);
-  dos::check_signal_exit();
+  signals::set_ctrl_c_is_key(false);
+  signals::deliver_control_event(CTRL_C_EVENT);
+  signals::check_signal_exit();
   std::exit(3);
 }
 
@@ -114,11 +114,11 @@ TEST(KeyboardDeathTest, CtrlCIsAKeyWhileTheConsoleGivesKeys) {
 // code of that end.
 void end_with_event_during_exit() {
   display::start_memory();
-  dos::install_signal_exit();
+  signals::install_signal_exit();
   std::atexit([] {
-    dos::note_exit_begun();
-    dos::deliver_control_event(CTRL_BREAK_EVENT);
-    dos::check_signal_exit();
+    signals::note_exit_begun();
+    signals::deliver_control_event(CTRL_BREAK_EVENT);
+    signals::check_signal_exit();
   });
   std::exit(0);
 }

@@ -12,7 +12,7 @@
 
 #include "platform/windows/console_events.h"
 
-namespace dos {
+namespace signals {
 namespace {
 
 // Closing the window, logging off and shutting down end the process as soon
@@ -101,4 +101,4 @@ void note_blocking_read(bool reading) {
   blocking_read = reading;
 }
 
-}  // namespace dos
+}  // namespace signals

@@ -1,5 +1,5 @@
 // Curses' own key codes, decoded into DOS keyboard bytes.
-#include "platform/curses_keys.h"
+#include "platform/posix/curses_keys.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST(KeyDecode, CursesKeyCodes) {
       {KEY_MOUSE, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(hex(keys::decode_curses_key(c.code)), hex(c.dos)) << c.code;
+    EXPECT_EQ(hex(curses_keys::decode_curses_key(c.code)), hex(c.dos)) << c.code;
   }
 }
 

@@ -1,6 +1,8 @@
 // Keys on a POSIX system: the bytes of standard input when it is not a
 // terminal, and the terminal's keys otherwise (through curses when it shows
 // the screen, from the terminal in raw mode when it does not).
+#include "platform/key_source.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -13,11 +15,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/curses_view.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/key_decode.h"
-#include "platform/key_source.h"
+#include "platform/posix/curses_view.h"
 #include "platform/signals.h"
 
 namespace key_source {
@@ -27,7 +28,7 @@ enum class Source { curses, raw_terminal };
 
 bool input_has_ended = false;
 std::string decoded;  // DOS key bytes taken from the terminal, not read yet
-std::optional<keys::RawDecoder> decoder;
+std::optional<key_decode::RawDecoder> decoder;
 std::optional<termios> saved_terminal;
 
 Source current_source() {
@@ -40,10 +41,10 @@ long escape_delay_ms() {
     const long ms = std::strtol(value, nullptr, 10);
     if (ms > 0 && ms < 10000) return ms;
   }
-  return keys::DEFAULT_ESCAPE_DELAY_MS;
+  return key_decode::DEFAULT_ESCAPE_DELAY_MS;
 }
 
-keys::RawDecoder& terminal_decoder() {
+key_decode::RawDecoder& terminal_decoder() {
   if (!decoder) {
     // The terminal's character set is the locale's; curses sets it up when it
     // takes the terminal, raw mode needs it here.
@@ -78,15 +79,15 @@ void enter_raw_mode() {
 // program here) or `timeout_ms` passes (-1: no limit). The poll result bits
 // of standard input, 0 on a timeout.
 short wait_for_input(int timeout_ms) {
-  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {dos::signal_wakeup_fd(), POLLIN, 0}};
+  pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::signal_wakeup_fd(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   for (;;) {
-    dos::check_signal_exit();
+    signals::check_signal_exit();
     const int n = ::poll(fds, count, timeout_ms);
     // Another signal (a window resize): the caller looks at its keys again.
     if (n < 0 && errno == EINTR) return 0;
     if (n < 0) return POLLERR;
-    if (count == 2 && (fds[1].revents & POLLIN)) dos::check_signal_exit();
+    if (count == 2 && (fds[1].revents & POLLIN)) signals::check_signal_exit();
     if (n == 0 || fds[0].revents != 0) return fds[0].revents;
   }
 }

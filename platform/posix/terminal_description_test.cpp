@@ -1,7 +1,7 @@
 // What kel learns of a terminal before it takes it: whether it can be drawn
 // on at all, whether leaving it takes the last screen away, its height and
 // its colours, from descriptions found where curses finds them.
-#include "platform/terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,7 +16,7 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_host.h"
 
-namespace curses_view {
+namespace terminal_description {
 
 void PrintTo(const TerminalDescription& d, std::ostream* os) {
   *os << "{cup " << d.cursor_addressing << ", smcup " << d.alternate_screen << ", rows " << d.rows
@@ -176,4 +176,4 @@ TEST_F(TerminalDescriptionTest, RowsComeFromLinesThenTheWindowThenTheDescription
 }
 
 }  // namespace
-}  // namespace curses_view
+}  // namespace terminal_description

@@ -4,10 +4,10 @@
 
 #include <string>
 
-namespace keys {
+namespace curses_keys {
 
 // The DOS bytes for a key code of curses (wget_wch with KEY_CODE_YES), or
 // nothing for codes that are no key (KEY_RESIZE, KEY_MOUSE).
 std::string decode_curses_key(int code);
 
-}  // namespace keys
+}  // namespace curses_keys

@@ -1,5 +1,7 @@
 // Keys on Windows: the bytes of standard input when it is redirected, and the
 // console's key events otherwise.
+#include "platform/key_source.h"
+
 #include <io.h>
 #include <windows.h>
 
@@ -7,7 +9,6 @@
 #include <optional>
 #include <string>
 
-#include "platform/key_source.h"
 #include "platform/signals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_keys.h"
@@ -28,7 +29,7 @@ HANDLE input_handle() {
 void restore_input_mode() {
   if (saved_input_mode) ::SetConsoleMode(input_handle(), *saved_input_mode);
   saved_input_mode.reset();
-  dos::set_ctrl_c_is_key(false);
+  signals::set_ctrl_c_is_key(false);
 }
 
 // Key events only, no echo and no line editing; without processed input
@@ -41,7 +42,7 @@ void enter_key_mode() {
   saved_input_mode = mode;
   ::SetConsoleMode(input_handle(), ENABLE_WINDOW_INPUT | (mode & ENABLE_EXTENDED_FLAGS) |
                                        (mode & ENABLE_QUICK_EDIT_MODE));
-  dos::set_ctrl_c_is_key(true);
+  signals::set_ctrl_c_is_key(true);
   std::atexit(restore_input_mode);
 }
 
@@ -53,12 +54,12 @@ void take_key(const std::string& bytes) {
   if (!console_view::too_small()) {
     decoded += bytes;
   } else if (bytes.find('\x03') != std::string::npos) {
-    dos::deliver_control_event(CTRL_BREAK_EVENT);
+    signals::deliver_control_event(CTRL_BREAK_EVENT);
   }
 }
 
 bool take_console_events() {
-  for (int n = dos::take_ctrl_c_keys(); n > 0; --n) take_key("\x03");
+  for (int n = signals::take_ctrl_c_keys(); n > 0; --n) take_key("\x03");
   for (;;) {
     DWORD ready = 0;
     if (!::GetNumberOfConsoleInputEvents(input_handle(), &ready)) return false;
@@ -68,7 +69,7 @@ bool take_console_events() {
     if (!::ReadConsoleInputW(input_handle(), records, 32, &got)) return false;
     for (DWORD i = 0; i < got; ++i) {
       if (records[i].EventType == KEY_EVENT) {
-        take_key(keys::decode_console_key(records[i].Event.KeyEvent));
+        take_key(console_keys::decode_console_key(records[i].Event.KeyEvent));
       } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
         console_view::invalidate();
         console_view::show();
@@ -80,11 +81,11 @@ bool take_console_events() {
 // Waits until the console has input or a control event arrives (which ends
 // the program here); `timeout_ms` INFINITE for no limit.
 void wait_for_console(DWORD timeout_ms) {
-  HANDLE handles[3] = {input_handle(), dos::control_event(), dos::ctrl_c_event()};
+  HANDLE handles[3] = {input_handle(), signals::control_event(), signals::ctrl_c_event()};
   const DWORD count = handles[1] != nullptr && handles[2] != nullptr ? 3 : 1;
-  dos::check_signal_exit();
+  signals::check_signal_exit();
   ::WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
-  dos::check_signal_exit();
+  signals::check_signal_exit();
 }
 
 int next_decoded_byte() {
@@ -107,7 +108,7 @@ bool console_key_waiting() {
   if (!decoded.empty()) return true;
   if (input_has_ended) return false;
   enter_key_mode();
-  dos::check_signal_exit();
+  signals::check_signal_exit();
   if (!take_console_events()) input_has_ended = true;
   return !decoded.empty();
 }
@@ -124,10 +125,10 @@ int read_plain_byte() {
   for (;;) {
     uint8_t byte = 0;
     DWORD got = 0;
-    dos::note_blocking_read(true);
-    dos::check_signal_exit();
+    signals::note_blocking_read(true);
+    signals::check_signal_exit();
     const BOOL ok = ::ReadFile(input_handle(), &byte, 1, &got, nullptr);
-    dos::note_blocking_read(false);
+    signals::note_blocking_read(false);
     if (ok && got == 1) return byte;
     if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) continue;
     // The end of a file, or the writer of a pipe gone.

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
-namespace dos {
+namespace signals {
 namespace {
 
 volatile std::sig_atomic_t signal_arrived = 0;
@@ -69,4 +69,4 @@ int signal_wakeup_fd() {
   return wakeup_pipe[0];
 }
 
-}  // namespace dos
+}  // namespace signals

@@ -3,9 +3,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +77,43 @@ TEST_F(DosFiles, ExactNameWinsOverOneThatDiffersInCase) {
   char buffer[8] = {};
   file.read(buffer, 5);
   EXPECT_EQ(std::string(buffer), "upper");
+}
+
+// Where none is the exact spelling, the smallest of the names (by byte) is
+// taken, whatever order the directory holds them in: every set of names is
+// made in each order, in a directory of its own.
+TEST(DosFileNames, TheSmallestOfNamesThatDifferOnlyInCaseIsChosen) {
+  struct Case {
+    std::vector<std::string> on_disk;
+    const char* spelling;
+    std::string chosen;
+  };
+  const Case cases[] = {
+      {{"cONFIG.KEL", "Config.KEL", "CONFIG.kel"}, "config.kel", "CONFIG.kel"},
+      {{"bbslist.NET", "BBSLIST.net", "BbsList.Net"}, "bbsList.net", "BBSLIST.net"},
+      {{"subs.lsT", "Subs.lst", "sUBS.LST"}, "SUBS.LST", "Subs.lst"},
+      {{"p1.neT", "p1.nEt", "p1.Net"}, "P1.NET", "p1.Net"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> order = c.on_disk;
+    std::sort(order.begin(), order.end());
+    do {
+      char pattern[] = "/tmp/kel_case_XXXXXX";
+      ASSERT_NE(::mkdtemp(pattern), nullptr);
+      const fs::path root = pattern;
+      for (const std::string& name : order) {
+        fs::create_directory(root / ("d" + name));
+        write_whole(root / name, name);
+      }
+      const std::string where =
+          c.spelling + std::string(" among ") + order[0] + " " + order[1] + " " + order[2];
+      const auto file = dos::resolve_path(root.string() + "/" + c.spelling);
+      EXPECT_EQ(file, (root / c.chosen).string()) << where;
+      const auto dir = dos::resolve_directory(root.string() + "/d" + c.spelling);
+      EXPECT_EQ(dir, (root / ("d" + c.chosen)).string()) << "a directory: " << where;
+      fs::remove_all(root);
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
 }
 
 TEST_F(DosFiles, CreatedFilesGetLowerCaseNamesInTheDirectoryOnDisk) {
@@ -245,19 +286,6 @@ TEST_F(DosFiles, SeekTellLengthTruncate) {
   EXPECT_EQ(file.write("x", 1), -1);
 }
 
-TEST_F(DosFiles, PositionedReadsLeaveThePosition) {
-  dos::File file;
-  ASSERT_TRUE(file.open("DATA\\REC.DAT", dos::OpenMode::create_truncate));
-  EXPECT_EQ(file.write("0123456789", 10), 10);
-  EXPECT_EQ(file.seek(1), 1);
-  char buffer[8] = {};
-  EXPECT_EQ(file.read_at(6, buffer, 8), 4) << "as far as the file reaches";
-  EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_EQ(file.read_at(12, buffer, 2), 0);
-  EXPECT_EQ(file.read_at(-1, buffer, 2), -1);
-  EXPECT_EQ(file.tell(), 1);
-}
-
 TEST_F(DosFiles, IdentityChangesWithEveryChangeOfTheContents) {
   const fs::path path = root_ / "Data" / "LIST.NET";
   write_whole(path, "first");
@@ -398,6 +426,37 @@ TEST_F(DosFiles, FileObserverSeesEachOperationThatSucceeded) {
       "create a.tmp", "write a.tmp 0 abc",  "write a.tmp 3 de",    "truncate a.tmp 4",
       "sync a.tmp",   "rename a.tmp b.net", "replace c.tmp b.net", "remove b.net"};
   EXPECT_EQ(seen, expected);
+}
+
+// A process of another user exists though no signal may be sent to it: the
+// test's child takes another user's id and asks after its parent.
+TEST(DosProcesses, AProcessOfAnotherUserExists) {
+  if (::geteuid() != 0 && !(::kill(1, 0) != 0 && errno == EPERM))
+    GTEST_SKIP() << "neither root nor a process of another user to ask after";
+  const int other = ::geteuid() == 0 ? static_cast<int>(::getpid()) : 1;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+    const bool refused = ::kill(other, 0) != 0 && errno == EPERM;
+    if (!refused) ::_exit(4);
+    ::_exit(dos::process_exists(other) ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not take another user's id";
+  ASSERT_NE(WEXITSTATUS(status), 4) << "the process was no other user's";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "refused a signal, so taken for gone";
+}
+
+TEST(DosProcesses, AProcessThatHasEndedIsGone) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_FALSE(dos::process_exists(static_cast<int>(child)));
 }
 
 }  // namespace

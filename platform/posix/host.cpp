@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "platform/curses_view.h"
+#include "platform/posix/curses_view.h"
 
 namespace host {
 namespace {

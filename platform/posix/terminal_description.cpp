@@ -1,4 +1,4 @@
-#include "platform/terminal_description.h"
+#include "platform/posix/terminal_description.h"
 
 #include <curses.h>
 #include <term.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-namespace curses_view {
+namespace terminal_description {
 namespace {
 
 bool has_string(const char* name) {
@@ -47,4 +47,4 @@ std::optional<TerminalDescription> read_terminal_description() {
   return description;
 }
 
-}  // namespace curses_view
+}  // namespace terminal_description

@@ -33,6 +33,6 @@ bool active();
 // `out`; plain bytes go through `decoder` so escape sequences that the
 // terminal description does not know still become keys. False when nothing
 // was ready.
-bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out);
+bool take_keys(key_decode::RawDecoder& decoder, long now_ms, std::string& out);
 
 }  // namespace curses_view

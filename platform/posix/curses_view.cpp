@@ -1,5 +1,5 @@
 // The text screen on a terminal, through ncursesw.
-#include "platform/curses_view.h"
+#include "platform/posix/curses_view.h"
 
 #include <curses.h>
 #include <langinfo.h>
@@ -19,8 +19,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/curses_keys.h"
-#include "platform/terminal_description.h"
+#include "platform/posix/curses_keys.h"
+#include "platform/posix/terminal_description.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {
@@ -108,14 +108,14 @@ void set_up_input() {
   meta(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   if (std::getenv("ESCDELAY") == nullptr)
-    set_escdelay(static_cast<int>(keys::DEFAULT_ESCAPE_DELAY_MS));
+    set_escdelay(static_cast<int>(key_decode::DEFAULT_ESCAPE_DELAY_MS));
   // Sequences for the extended keys that a wrong TERM may not describe.
-  for (const auto& sequence : keys::common_sequences()) {
+  for (const auto& sequence : key_decode::common_sequences()) {
     if (key_defined(sequence.c_str()) != 0) continue;
-    const std::string dos = keys::decode_sequence(sequence);
+    const std::string dos = key_decode::decode_sequence(sequence);
     if (dos.size() != 2) continue;
     for (int code = KEY_MIN; code <= KEY_MAX; ++code) {
-      if (keys::decode_curses_key(code) == dos) {
+      if (curses_keys::decode_curses_key(code) == dos) {
         define_key(sequence.c_str(), code);
         break;
       }
@@ -335,7 +335,7 @@ bool locale_is_utf8() {
 }
 
 bool start() {
-  const auto description = read_terminal_description();
+  const auto description = terminal_description::read_terminal_description();
   if (!description) return false;
   usable = description->cursor_addressing;
   alternate_screen = description->alternate_screen;
@@ -427,7 +427,7 @@ void stop() {
   terminal_screen = nullptr;
 }
 
-bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out) {
+bool take_keys(key_decode::RawDecoder& decoder, long now_ms, std::string& out) {
   open();
   if (terminal_screen == nullptr) return false;
   nodelay(stdscr, TRUE);
@@ -441,10 +441,10 @@ bool take_keys(keys::RawDecoder& decoder, long now_ms, std::string& out) {
     }
     std::string bytes;
     if (kind == KEY_CODE_YES) {
-      bytes = keys::decode_curses_key(static_cast<int>(key));
+      bytes = curses_keys::decode_curses_key(static_cast<int>(key));
     } else if (key < 0x80) {
       decoder.feed(static_cast<uint8_t>(key), now_ms, bytes);
-    } else if (const int pc = keys::byte_for_unicode(static_cast<char32_t>(key)); pc >= 0) {
+    } else if (const int pc = key_decode::byte_for_unicode(static_cast<char32_t>(key)); pc >= 0) {
       bytes += static_cast<char>(pc);
     }
     if (!message_shown) {

@@ -103,11 +103,11 @@ TEST(KeyboardDeathTest, SignalsEndTheWaitThroughTheExitHandlers) {
 // writes the farewell line) leaves the exit code of that end.
 void end_with_signal_during_exit() {
   display::start_memory();
-  dos::install_signal_exit();
+  signals::install_signal_exit();
   std::atexit([] {
-    dos::note_exit_begun();
+    signals::note_exit_begun();
     std::raise(SIGTERM);
-    dos::check_signal_exit();
+    signals::check_signal_exit();
   });
   std::exit(0);
 }

@@ -80,7 +80,7 @@ void report_missing_drive(char letter) {
   std::snprintf(line, sizeof line,
                 "kel: drive %c: is not mapped; set KEL_DRIVE_%c to its host directory\n", letter,
                 letter);
-  dos::write_error_line(line);
+  error_line::write_error_line(line);
 }
 
 std::optional<std::string> drive_directory(char letter) {

@@ -3,7 +3,7 @@
 // says, read without taking the terminal: cheap enough for every start.
 #include <optional>
 
-namespace curses_view {
+namespace terminal_description {
 
 struct TerminalDescription {
   bool cursor_addressing = false;
@@ -23,4 +23,4 @@ struct TerminalDescription {
 // description, or names one curses refuses (a generic or hard-copy terminal).
 std::optional<TerminalDescription> read_terminal_description();
 
-}  // namespace curses_view
+}  // namespace terminal_description
