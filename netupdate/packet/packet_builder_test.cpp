@@ -1,27 +1,13 @@
-// The node list of WWIV 5's form and the text of a named file.
+// The network-information kinds of the classic minor types and the text of a
+// named file.
 
-#include "netupdate/net_info_packet.h"
+#include "netupdate/packet/packet_builder.h"
 
 #include <gtest/gtest.h>
 
 #include "netupdate/packet/net_info.h"
 
 namespace {
-
-NodeRecord node(uint16_t number, uint16_t forward_to = 0) {
-  NodeRecord record{};
-  record.node = number;
-  record.forward_to = forward_to;
-  return record;
-}
-
-TEST(ReachableNodes, LeaveOutOwnUnreachableAndZeroEntriesInFileOrder) {
-  const std::vector<NodeRecord> records = {node(9),    node(5),        node(0), node(7, 0xFFFF),
-                                           node(2, 5), node(65535, 3), node(9)};
-  EXPECT_EQ(reachable_nodes(records, 5), (std::vector<uint16_t>{9, 2, 65535, 9}));
-  EXPECT_EQ(reachable_nodes({}, 5), std::vector<uint16_t>{});
-  EXPECT_EQ(reachable_index_entries({9, 5, 0, 0, 2}, 5), (std::vector<uint16_t>{9, 2}));
-}
 
 TEST(NetInfoKind, ClassicMinorTypesMapToWwiv5Ones) {
   EXPECT_EQ(net_info_kind(MINOR_BBSLIST)->minor_type, 1);
@@ -39,7 +25,8 @@ TEST(NetInfoKind, ClassicMinorTypesMapToWwiv5Ones) {
 }
 
 TEST(NamedFileText, FlagsWordNameNulThenContent) {
-  const std::vector<uint8_t> text = named_file_text("fbackhdr", 1, {'a', 0, 'b'});
+  const std::vector<uint8_t> content = {'a', 0, 'b'};
+  const std::vector<uint8_t> text = named_file_text("fbackhdr", 1, content);
   const std::vector<uint8_t> expected = {1,   0,   'f', 'b', 'a', 'c', 'k',
                                          'h', 'd', 'r', 0,   'a', 0,   'b'};
   EXPECT_EQ(text, expected);
