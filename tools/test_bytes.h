@@ -23,10 +23,8 @@
 namespace fixture {
 
 // The colour tables of a new CONFIG.KEL.
-constexpr std::array<uint8_t, 10> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
-                                                    0x02, 0x0C, 0x09, 0x06, 0x03};
-constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
-                                                         0x0F, 0x8F, 0x07, 0x07, 0x07};
+using ::DEFAULT_COLORS;
+using ::DEFAULT_MONO_COLORS;
 
 // The lines of a text whose lines end in CR LF (the last one may not).
 inline std::vector<std::string> crlf_lines(const std::string& text) {
