@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "netupdate/node_list_cache.h"
-
 namespace {
 
 bool is_listed(uint16_t node, uint16_t own_node) {
@@ -45,16 +43,6 @@ std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index
     if (is_listed(node, own_node)) nodes.push_back(node);
   }
   return nodes;
-}
-
-std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
-                                                          uint16_t own_node,
-                                                          NodeListCache& node_lists) {
-  NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return std::nullopt;
-  const auto records = node_lists.current_records(directory, node_file);
-  if (!records) return std::nullopt;
-  return reachable_nodes(*records, own_node);
 }
 
 std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::string& directory,

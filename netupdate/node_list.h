@@ -13,8 +13,6 @@
 #include "records/network_records.h"
 #include "records/record_file.h"
 
-class NodeListCache;
-
 using NodeListFile = RecordFile<NodeRecord>;
 
 // The whole records of a BBSDATA.NET of `length` bytes, at most
@@ -38,11 +36,6 @@ std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint1
 std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index,
                                               uint16_t own_node);
 
-// The reachable nodes of the network's BBSDATA.NET up to its stale tail;
-// nothing when it cannot be read.
-std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
-                                                          uint16_t own_node,
-                                                          NodeListCache& node_lists);
 // The reachable entries of BBSDATA.IND up to its stale tail; nothing when it
 // is empty or cannot be read whole.
 std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::string& directory,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "netupdate/node_list.h"
+#include "netupdate/node_list_cache.h"
 #include "netupdate/packet/packet_builder.h"
 #include "netupdate/packet/packet_file.h"
 #include "netupdate/roles.h"

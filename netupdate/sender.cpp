@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "netupdate/node_list.h"
+#include "netupdate/node_list_cache.h"
 #include "netupdate/notice_writer.h"
 #include "netupdate/packet/net_info.h"
 #include "netupdate/packet/packet_builder.h"
