@@ -53,8 +53,16 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory
   return read_file_bytes(file, MAX_NET_INFO_TEXT);
 }
 
-std::vector<uint8_t> text_bytes(const std::string& text) {
-  return std::vector<uint8_t>(text.begin(), text.end());
+// One "." per node.
+void draw_node_dots(std::size_t count) {
+  terminal.write_text(std::string(count, '.').c_str());
+}
+
+// The notice, dated when it is built.
+std::vector<uint8_t> notice_packet(uint16_t own_node, const std::vector<uint16_t>& nodes,
+                                   const std::string& text) {
+  return build_packet(own_node, {NOTICE_MAIN_TYPE}, packet_date(), nodes,
+                      std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<uint8_t>& content) {
@@ -110,19 +118,17 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   }
   std::string notice;
   if (with_notice) notice = notice_text(net, file_name);
-  terminal.write_text(std::string(nodes->size(), '.').c_str());
+  draw_node_dots(nodes->size());
   terminal.write_text("\nReading File\n");
 
   const std::vector<uint8_t> update =
       build_update_packet(net.own_node, minor_type, date, *nodes, sender_role, *body);
-  const std::vector<uint8_t> notice_packet =
-      with_notice ? build_packet(net.own_node, {NOTICE_MAIN_TYPE}, packet_date(), *nodes,
-                                 text_bytes(notice))
-                  : std::vector<uint8_t>{};
+  const std::vector<uint8_t> notice_bytes =
+      with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
   if (!append_packet(updates, update))
     return failed_send("P2.NET could not be written; " + name + " not sent");
   SendOutcome sent = sent_send(name, nodes->size(), update.size());
-  if (with_notice) append_notice(notices, notice_packet, sent, name);
+  if (with_notice) append_notice(notices, notice_bytes, sent, name);
   return sent;
 }
 
@@ -144,13 +150,12 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   const bool with_notice = (flags & SET_SEND_SSM) != 0;
   std::string notice;
   if (with_notice) notice = notice_text(net, file_name);
-  terminal.write_text(std::string(nodes->size(), '.').c_str());
+  draw_node_dots(nodes->size());
   std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
                                               date, *nodes, net_info_text(*kind, *content));
   if (with_notice) {
-    const std::vector<uint8_t> notice_packet =
-        build_packet(net.own_node, {NOTICE_MAIN_TYPE}, packet_date(), *nodes, text_bytes(notice));
-    pending.insert(pending.end(), notice_packet.begin(), notice_packet.end());
+    const std::vector<uint8_t> notice_bytes = notice_packet(net.own_node, *nodes, notice);
+    pending.insert(pending.end(), notice_bytes.begin(), notice_bytes.end());
   }
   terminal.write_text("\nReading File\n");
   return write_pending(directory, pending, name, nodes->size());
