@@ -6,6 +6,7 @@
 
 #include "netupdate/sender.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
