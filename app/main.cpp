@@ -1,9 +1,7 @@
-#include <cstdio>
-#include <cstring>
-
 #include "app/entry.h"
 #include "app/wwiv5_config.h"
 #include "platform/display.h"
+#include "platform/help_or_version.h"
 #include "terminal/terminal.h"
 
 namespace {
@@ -34,26 +32,14 @@ const char USAGE[] =
     "Exit status: 0 for a normal end, 1 for a fatal start-up problem, ended\n"
     "keyboard input or a signal.\n";
 
-// Answered before anything of the BBS is read or the terminal is touched.
 // -h is help, as in every other program: as a switch its letter means nothing.
-bool answered_help_or_version(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-      std::fputs(USAGE, stdout);
-      return true;
-    }
-    if (std::strcmp(argv[i], "--version") == 0) {
-      std::printf("kel %s\n", KEL_VERSION);
-      return true;
-    }
-  }
-  return false;
-}
+const help_or_version::Program KEL{"kel", USAGE, "-h"};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (answered_help_or_version(argc, argv)) return 0;
+  // Answered before anything of the BBS is read or the terminal is touched.
+  if (help_or_version::answered_any(KEL, argc, argv)) return 0;
   // Before any file is read or written, and before the display takes the screen.
   if (!net_format_variable_valid()) return 1;
   // First: the terminal's restore becomes the last exit handler to run.

@@ -17,15 +17,9 @@
 
 namespace {
 
-constexpr uint8_t DEFAULT_COLORS[10] = {0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03};
-constexpr uint8_t DEFAULT_MONO_COLORS[10] = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
-                                             0x0F, 0x8F, 0x07, 0x07, 0x07};
-static_assert(sizeof DEFAULT_COLORS == sizeof Settings::colors);
-static_assert(sizeof DEFAULT_MONO_COLORS == sizeof Settings::mono_colors);
-
 // The older layout kept three 16-bit switches where the flags word now is;
 // a switch is on only when it holds exactly 1.
-constexpr std::size_t OLD_EXPERT_OFFSET = 872;
+constexpr std::size_t OLD_EXPERT_OFFSET = SETTINGS_FLAGS_OFFSET;
 constexpr std::size_t OLD_FBACK_WITH_SUBS_OFFSET = 874;
 constexpr std::size_t OLD_FBACK_ON_UPDATE_OFFSET = 876;
 constexpr std::size_t CLEARED_FROM = 874;
@@ -106,8 +100,8 @@ void store_settings() {
 void set_default_settings() {
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   settings.stamp = SETTINGS_STAMP;
-  std::memcpy(settings.colors, DEFAULT_COLORS, sizeof settings.colors);
-  std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS, sizeof settings.mono_colors);
+  std::memcpy(settings.colors, DEFAULT_COLORS.data(), sizeof settings.colors);
+  std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS.data(), sizeof settings.mono_colors);
 }
 
 void load_settings(std::string_view data_dir) {

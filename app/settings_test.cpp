@@ -34,10 +34,10 @@ void put_u16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
 
 std::string record_with(uint16_t flags, uint16_t stamp) {
   std::string bytes(SETTINGS_SIZE, '\x11');
-  bytes[872] = static_cast<char>(flags & 0xFF);
-  bytes[873] = static_cast<char>(flags >> 8);
-  bytes[1082] = static_cast<char>(stamp & 0xFF);
-  bytes[1083] = static_cast<char>(stamp >> 8);
+  bytes[SETTINGS_FLAGS_OFFSET] = static_cast<char>(flags & 0xFF);
+  bytes[SETTINGS_FLAGS_OFFSET + 1] = static_cast<char>(flags >> 8);
+  bytes[SETTINGS_STAMP_OFFSET] = static_cast<char>(stamp & 0xFF);
+  bytes[SETTINGS_STAMP_OFFSET + 1] = static_cast<char>(stamp >> 8);
   return bytes;
 }
 
@@ -95,10 +95,10 @@ TEST_F(SettingsFile, NewFileGetsDefaultsAndIsWrittenWholeAtExit) {
     if (exists) write({});
     const std::string stored = load_and_save();
     std::string expected(SETTINGS_SIZE, '\0');
-    expected[872] = 0x24;
+    expected[SETTINGS_FLAGS_OFFSET] = 0x24;
     std::memcpy(&expected[1022], DEFAULT_COLORS.data(), 10);
     std::memcpy(&expected[1032], DEFAULT_MONO.data(), 10);
-    expected[1082] = 53;
+    expected[SETTINGS_STAMP_OFFSET] = 53;
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(display::take_console_output(), "");
     EXPECT_FALSE(settings_file.is_open());
@@ -121,7 +121,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     SetUp();
     std::vector<uint8_t> old(OLD_SETTINGS_SIZE);
     for (std::size_t i = 0; i < old.size(); ++i) old[i] = static_cast<uint8_t>(i * 7 + 1);
-    put_u16(old, 872, c.expert);
+    put_u16(old, SETTINGS_FLAGS_OFFSET, c.expert);
     put_u16(old, 874, c.fback_with_subs);
     put_u16(old, 876, c.fback_on_update);
     write(old);
@@ -132,13 +132,14 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     save_settings_at_exit();
     const std::string stored = fixture::read_file(path()).value_or("");
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
-    EXPECT_EQ(stored.substr(0, 872), std::string(old.begin(), old.begin() + 872));
-    EXPECT_EQ(u16_at(stored, 872), c.flags);
+    EXPECT_EQ(stored.substr(0, SETTINGS_FLAGS_OFFSET),
+              std::string(old.begin(), old.begin() + SETTINGS_FLAGS_OFFSET));
+    EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), c.flags);
     EXPECT_EQ(stored.substr(874, 40), std::string(40, '\0'));
     EXPECT_EQ(stored.substr(914, 108), std::string(old.begin() + 914, old.begin() + 1022));
     EXPECT_EQ(stored.substr(1022, 10), std::string(DEFAULT_COLORS.begin(), DEFAULT_COLORS.end()));
     EXPECT_EQ(stored.substr(1032, 10), std::string(DEFAULT_MONO.begin(), DEFAULT_MONO.end()));
-    EXPECT_EQ(u16_at(stored, 1082), SETTINGS_STAMP);
+    EXPECT_EQ(u16_at(stored, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
 
     settings = Settings{};
     EXPECT_EQ(load_and_save(), stored) << "a converted file stays as it is";
@@ -149,17 +150,17 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
 TEST_F(SettingsFile, OtherStampIsRestampedSilently) {
   std::vector<uint8_t> bytes(SETTINGS_SIZE);
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 13 + 5);
-  put_u16(bytes, 1082, 52);
+  put_u16(bytes, SETTINGS_STAMP_OFFSET, 52);
   write(bytes);
   const std::string stored = load_and_save();
-  put_u16(bytes, 1082, 53);
+  put_u16(bytes, SETTINGS_STAMP_OFFSET, 53);
   EXPECT_EQ(stored, std::string(bytes.begin(), bytes.end()));
   EXPECT_EQ(display::take_console_output(), "");
 }
 
 TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   std::vector<uint8_t> short_file(1090, 0x11);
-  put_u16(short_file, 1082, SETTINGS_STAMP);
+  put_u16(short_file, SETTINGS_STAMP_OFFSET, SETTINGS_STAMP);
   write(short_file);
   std::string stored = load_and_save();
   ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
@@ -168,14 +169,14 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
 
   SetUp();
   std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
-  put_u16(long_file, 1082, SETTINGS_STAMP);
+  put_u16(long_file, SETTINGS_STAMP_OFFSET, SETTINGS_STAMP);
   write(long_file);
   load_settings(data_dir());
   settings.flags = SET_EXPERT;
   save_settings_at_exit();
   stored = fixture::read_file(path()).value_or("");
   ASSERT_EQ(stored.size(), long_file.size());
-  EXPECT_EQ(u16_at(stored, 872), SET_EXPERT);
+  EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), SET_EXPERT);
   EXPECT_EQ(stored.substr(SETTINGS_SIZE), std::string(20, '\x22'));
 }
 
@@ -187,7 +188,7 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   EXPECT_EQ(fixture::read_file(path()), "");
   save_settings_at_exit();
   const std::string stored = fixture::read_file(path()).value_or("");
-  EXPECT_EQ(u16_at(stored, 872), 0x0034);
+  EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), 0x0034);
   EXPECT_EQ(static_cast<uint8_t>(stored.at(1025)), 0x4E);
 }
 

@@ -27,7 +27,7 @@ bool read_text(dos::File& file, std::string& text) {
   const long length = file.length();
   if (length < 0 || length > MAX_CONFIG_JSON) return false;
   text.assign(static_cast<std::size_t>(length), '\0');
-  return file.read_fully(text.data(), text.size()) == length;
+  return file.read(text.data(), text.size()) == length;
 }
 
 // What dos::file_exists would say of the path found, for a file that cannot

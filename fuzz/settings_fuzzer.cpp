@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::size_t STAMP_OFFSET = 1082;
-constexpr std::size_t FLAGS_OFFSET = 872;
 constexpr std::size_t CLEARED_FROM = 874;
 constexpr std::size_t CLEARED_END = 914;
 constexpr std::size_t COLORS_OFFSET = 1022;
@@ -54,12 +52,13 @@ void check_defaults() {
 
 void check_converted(const std::string& record) {
   uint16_t flags = DEFAULT_FLAGS;
-  if (word_in(record, 872) == 1) flags |= SET_EXPERT;
+  if (word_in(record, SETTINGS_FLAGS_OFFSET) == 1) flags |= SET_EXPERT;
   if (word_in(record, 874) == 1) flags |= SET_FBACK_WITH_SUBS;
   if (word_in(record, 876) == 1) flags |= SET_FBACK_ON_UPDATE;
   fuzz::check(settings.flags == flags, "an older file's switches come on top of the defaults");
   const std::string_view now = bytes_of(settings);
-  fuzz::check(now.substr(0, FLAGS_OFFSET) == std::string_view(record).substr(0, FLAGS_OFFSET),
+  fuzz::check(now.substr(0, SETTINGS_FLAGS_OFFSET) ==
+                  std::string_view(record).substr(0, SETTINGS_FLAGS_OFFSET),
               "the bytes before the flags are carried through a conversion");
   fuzz::check(now.substr(CLEARED_FROM, CLEARED_END - CLEARED_FROM) ==
                   std::string(CLEARED_END - CLEARED_FROM, '\0'),
@@ -79,8 +78,8 @@ void check_converted(const std::string& record) {
 
 void check_current(const std::string& record) {
   std::string expected = record;
-  expected[STAMP_OFFSET] = static_cast<char>(SETTINGS_STAMP & 0xFF);
-  expected[STAMP_OFFSET + 1] = static_cast<char>(SETTINGS_STAMP >> 8);
+  expected[SETTINGS_STAMP_OFFSET] = static_cast<char>(SETTINGS_STAMP & 0xFF);
+  expected[SETTINGS_STAMP_OFFSET + 1] = static_cast<char>(SETTINGS_STAMP >> 8);
   fuzz::check(bytes_of(settings) == expected, "a current file is taken as read, stamp renewed");
 }
 
@@ -114,7 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string record = read_record(file);
   if (file.empty()) {
     check_defaults();
-  } else if (word_in(record, STAMP_OFFSET) == 0) {
+  } else if (word_in(record, SETTINGS_STAMP_OFFSET) == 0) {
     check_converted(record);
   } else {
     check_current(record);

@@ -1,10 +1,14 @@
 #include "netupdate/node_list.h"
 
 #include <algorithm>
-#include <ctime>
-#include <string>
 
-#include "terminal/terminal.h"
+namespace {
+
+bool is_listed(uint16_t node, uint16_t own_node) {
+  return node != 0 && node != own_node;
+}
+
+}  // namespace
 
 std::size_t listed_records(int64_t length) {
   if (length < 0) return 0;
@@ -21,48 +25,50 @@ std::size_t current_list_length(std::span<const uint16_t> nodes) {
   return nodes.size();
 }
 
-std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max) {
-  const long length = file.length();
-  if (length < 0 || file.seek(0) < 0) return std::nullopt;
-  std::vector<uint8_t> bytes(std::min(static_cast<std::size_t>(length), max));
-  const long got = file.read_fully(bytes.data(), bytes.size());
-  if (got < 0) return std::nullopt;
-  // A file cut shorter meanwhile travels as far as it reaches.
-  bytes.resize(static_cast<std::size_t>(got));
-  return bytes;
+std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint16_t own_node) {
+  std::vector<uint16_t> nodes;
+  nodes.reserve(records.size());
+  for (const NodeRecord& record : records) {
+    if (is_listed(record.node, own_node) && record.forward_to != NODE_UNREACHABLE)
+      nodes.push_back(record.node);
+  }
+  return nodes;
 }
 
-uint32_t packet_date() {
-  return static_cast<uint32_t>(std::time(nullptr));
+std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index,
+                                              uint16_t own_node) {
+  std::vector<uint16_t> nodes;
+  nodes.reserve(index.size());
+  for (uint16_t node : index) {
+    if (is_listed(node, own_node)) nodes.push_back(node);
+  }
+  return nodes;
 }
 
-NetHeader make_net_header(uint16_t own_node, uint16_t main_type, uint16_t minor_type,
-                          uint16_t list_length, uint32_t date, uint32_t length, uint16_t method) {
-  NetHeader header{};
-  header.to_system = 0;
-  header.to_user = 1;
-  header.from_system = own_node;
-  header.from_user = 1;
-  header.main_type = main_type;
-  header.minor_type = minor_type;
-  header.list_length = list_length;
-  header.date = date;
-  header.length = length;
-  header.method = method;
-  return header;
+std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::string& directory,
+                                                                  uint16_t own_node) {
+  RecordFile<uint16_t> index;
+  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  // An empty index, or one that cannot be read whole, is as good as none.
+  const long entries = index.count();
+  if (entries <= 0) return std::nullopt;
+  std::vector<uint16_t> read = index.read_all(MAX_LISTED_NODES);
+  if (read.size() < std::min(static_cast<std::size_t>(entries), MAX_LISTED_NODES))
+    return std::nullopt;
+  read.resize(current_list_length(read));
+  return reachable_index_entries(read, own_node);
 }
 
-void put_bytes(std::vector<uint8_t>& packet, const void* data, std::size_t count) {
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  packet.insert(packet.end(), bytes, bytes + count);
-}
-
-void put_node_list(std::vector<uint8_t>& packet, const std::vector<uint16_t>& nodes,
-                   std::size_t count) {
-  put_bytes(packet, nodes.data(), std::min(count, nodes.size()) * sizeof(uint16_t));
-}
-
-void draw_node_dots(std::size_t count) {
-  std::string dots(count, '.');
-  terminal.write_text(dots.c_str());
+std::optional<std::vector<uint16_t>> read_matching_index(const std::string& directory,
+                                                         std::size_t list_length) {
+  RecordFile<uint16_t> index;
+  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  long length = index.file().length();
+  if (length < 0 || static_cast<std::size_t>(length) != list_length * sizeof(uint16_t)) {
+    return std::nullopt;
+  }
+  std::vector<uint16_t> entries(list_length);
+  if (index.read_at(0, entries.data(), static_cast<std::size_t>(length)) != length)
+    return std::nullopt;
+  return entries;
 }

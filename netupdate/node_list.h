@@ -1,22 +1,17 @@
 #pragma once
-// What the update sender, the notice writer and the ping share: the node list
-// of BBSDATA.NET, the reading of an information file, and the assembly of a
-// packet in memory, so that each packet reaches its packet file with one write.
+// The reading of a network's node lists, BBSDATA.NET and BBSDATA.IND, for the
+// update sender and the ping: which nodes a packet goes to.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "packet/packet.h"
-#include "platform/dos_file.h"
 #include "records/network_records.h"
 #include "records/record_file.h"
-
-// A node list is counted by the 16-bit NetHeader.list_length: a node list file
-// of more records is sent to its first 65,535 nodes.
-constexpr std::size_t MAX_LISTED_NODES = 0xFFFF;
 
 using NodeListFile = RecordFile<NodeRecord>;
 
@@ -32,20 +27,19 @@ std::size_t listed_records(int64_t length);
 // stand outside the order and end nothing.
 std::size_t current_list_length(std::span<const uint16_t> nodes);
 
-// The first `max` bytes of an open information file; nothing when it cannot
-// be read.
-std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max);
+// WWIV 5's form leaves out what its router would only file in dead.net or
+// local.net. The node numbers of the records in file order, without the own
+// node, the nodes marked unreachable (NODE_UNREACHABLE in
+// NodeRecord.forward_to) and 0 entries.
+std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint16_t own_node);
+// The same for the entries of BBSDATA.IND, which holds 0 for an unreachable node.
+std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index,
+                                              uint16_t own_node);
 
-// The calendar time as the 32-bit date of a NetHeader.
-uint32_t packet_date();
-
-// A header from the own node to user 1 of every listed node.
-NetHeader make_net_header(uint16_t own_node, uint16_t main_type, uint16_t minor_type,
-                          uint16_t list_length, uint32_t date, uint32_t length, uint16_t method);
-
-void put_bytes(std::vector<uint8_t>& packet, const void* data, std::size_t count);
-void put_node_list(std::vector<uint8_t>& packet, const std::vector<uint16_t>& nodes,
-                   std::size_t count);
-
-// One "." per node through the terminal.
-void draw_node_dots(std::size_t count);
+// The reachable entries of BBSDATA.IND up to its stale tail; nothing when it
+// is empty or cannot be read whole.
+std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::string& directory,
+                                                                  uint16_t own_node);
+// BBSDATA.IND's entries, when it holds exactly `list_length` of them.
+std::optional<std::vector<uint16_t>> read_matching_index(const std::string& directory,
+                                                         std::size_t list_length);

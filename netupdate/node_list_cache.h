@@ -52,3 +52,9 @@ class NodeListCache {
   std::vector<uint16_t> numbers_;  // of the records, made once for each list read
   std::size_t current_ = 0;        // records before a stale tail
 };
+
+// The reachable nodes (reachable_nodes) of the network's BBSDATA.NET up to
+// its stale tail; nothing when it cannot be read.
+std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
+                                                          uint16_t own_node,
+                                                          NodeListCache& node_lists);

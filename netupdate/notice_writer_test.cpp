@@ -1,4 +1,5 @@
-#include "netupdate/notice_writer.h"
+// The notice packet as the sender writes it: built whole, then appended to
+// its packet file with one write.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "testing/network_fixture.h"
+#include "packet/packet_builder.h"
+#include "packet/packet_file.h"
 
 namespace {
 
@@ -18,18 +21,26 @@ class NoticeWriterTest : public nettest::NetworkFixture {
     install_network(nettest::test_network({7, 1, 12}, 1));
   }
 
-  void write_notice(const std::vector<uint16_t>& nodes, uint16_t count, const char* text) {
-    NoticeWriter notice;
-    notice.begin(current_network.directory(), current_network.own_node, 7);
-    notice.add_nodes(nodes);
-    notice.finish(count, text);
-    EXPECT_TRUE(notice.append());
+  bool open_notices(dos::File& file, const char* name = "P7.NET") {
+    const auto path = bbs_path(current_network.directory(), name);
+    return path && open_packet_file(file, *path);
+  }
+
+  std::vector<uint8_t> notice(const std::vector<uint16_t>& nodes, const std::string& text) {
+    return build_packet(current_network.own_node, {NOTICE_MAIN_TYPE}, packet_date(), nodes,
+                        std::vector<uint8_t>(text.begin(), text.end()));
+  }
+
+  void write_notice(const std::vector<uint16_t>& nodes, const char* text) {
+    dos::File file;
+    ASSERT_TRUE(open_notices(file));
+    EXPECT_TRUE(append_packet(file, notice(nodes, text)));
   }
 };
 
 TEST_F(NoticeWriterTest, NoticeLiesInTheFileByteForByte) {
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  write_notice({7, 1, 12}, 3, "New BBSLIST");
+  write_notice({7, 1, 12}, "New BBSLIST");
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
   auto file = net_file("P7.NET").value();
   uint32_t date = nettest::u32_at(file, 14);
@@ -43,7 +54,7 @@ TEST_F(NoticeWriterTest, NoticeLiesInTheFileByteForByte) {
 }
 
 TEST_F(NoticeWriterTest, EmptyTextGivesLengthZero) {
-  write_notice({7}, 1, "");
+  write_notice({7}, "");
   auto packets = packets_of("P7.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].length(), 0u);
@@ -51,9 +62,9 @@ TEST_F(NoticeWriterTest, EmptyTextGivesLengthZero) {
 }
 
 TEST_F(NoticeWriterTest, NoticesAlreadyThereStayUnchanged) {
-  write_notice({7, 1}, 2, "first");
+  write_notice({7, 1}, "first");
   auto first = net_file("P7.NET").value();
-  write_notice({12}, 1, "second");
+  write_notice({12}, "second");
   auto packets = packets_of("P7.NET");
   ASSERT_EQ(packets.size(), 2u);
   EXPECT_EQ(packets[0].bytes, first);
@@ -62,41 +73,37 @@ TEST_F(NoticeWriterTest, NoticesAlreadyThereStayUnchanged) {
 }
 
 TEST_F(NoticeWriterTest, NothingReachesTheFileBeforeAppend) {
-  NoticeWriter notice;
-  notice.begin(current_network.directory(), current_network.own_node, 7);
-  notice.add_nodes({7});
+  dos::File file;
+  ASSERT_TRUE(open_notices(file));
   EXPECT_EQ(net_file("P7.NET").value_or(std::vector<uint8_t>{}).size(), 0u);
-  notice.finish(1, "text");
+  const std::vector<uint8_t> built = notice({7}, "text");
   EXPECT_EQ(net_file("P7.NET").value_or(std::vector<uint8_t>{}).size(), 0u);
 }
 
 TEST_F(NoticeWriterTest, AbandonedNoticeLeavesNoTrace) {
-  write_notice({7}, 1, "kept");
+  write_notice({7}, "kept");
   auto kept = net_file("P7.NET").value();
   {
-    NoticeWriter notice;
-    notice.begin(current_network.directory(), current_network.own_node, 7);
-    notice.add_nodes({1});
-    notice.finish(1, "update failed");
+    dos::File file;
+    ASSERT_TRUE(open_notices(file));
+    const std::vector<uint8_t> built = notice({1}, "update failed");
   }
   EXPECT_EQ(net_file("P7.NET").value(), kept);
 }
 
-// The header counts what follows it, whatever count it is given.
+// The header counts what follows it.
 TEST_F(NoticeWriterTest, HeaderNeverCountsMoreNodesThanFollow) {
-  write_notice({7, 1}, 5, "x");
+  write_notice({7, 1}, "x");
   auto packets = packets_of("P7.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1}));
 }
 
 TEST_F(NoticeWriterTest, PacketNumberNamesTheFile) {
-  write_notice({7}, 1, "x");
-  NoticeWriter other;
-  other.begin(current_network.directory(), current_network.own_node, 3);
-  other.add_nodes({1});
-  other.finish(1, "y");
-  EXPECT_TRUE(other.append());
+  write_notice({7}, "x");
+  dos::File other;
+  ASSERT_TRUE(open_notices(other, "P3.NET"));
+  EXPECT_TRUE(append_packet(other, notice({1}, "y")));
   EXPECT_EQ(packets_of("P3.NET").size(), 1u);
   EXPECT_EQ(packets_of("P7.NET").size(), 1u);
 }
@@ -106,12 +113,10 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
   auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
   ASSERT_TRUE(host);
   ASSERT_TRUE(std::filesystem::create_directory(host->substr(0, host->rfind('/')) + "/P7.NET"));
-  NoticeWriter notice;
-  notice.begin(current_network.directory(), current_network.own_node, 7);
-  EXPECT_FALSE(notice.is_open());
-  notice.add_nodes({1});
-  notice.finish(1, "x");
-  EXPECT_FALSE(notice.append());
+  dos::File file;
+  EXPECT_FALSE(open_notices(file));
+  EXPECT_FALSE(file.is_open());
+  EXPECT_FALSE(append_packet(file, notice({1}, "x")));
 }
 
 }  // namespace

@@ -1,16 +1,20 @@
-// The ping: a content-less packet to every node in P4.NET, after SUBS.INF has
-// been offered for deletion and made sure to exist.
+// The ping: a content-less packet to every node, in P4.NET or, in WWIV 5's
+// form, in a pending file, after SUBS.INF has been offered for deletion and
+// made sure to exist.
 
 #include "netupdate/ping.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "netupdate/node_list.h"
-#include "netupdate/roles.h"
-#include "netupdate/wwiv5_send.h"
+#include "netupdate/node_list_cache.h"
+#include "packet/packet_builder.h"
 #include "packet/packet_file.h"
+#include "netupdate/roles.h"
+#include "netupdate/sender.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
@@ -29,39 +33,22 @@ void prepare_subs_inf(const std::string& path) {
   subs_inf.open(path, dos::OpenMode::read_write_create);
 }
 
-// The index's bytes, when it holds exactly one entry per listed node.
-std::optional<std::vector<uint8_t>> read_matching_index(const std::string& directory,
-                                                        std::size_t list_length) {
-  RecordFile<uint16_t> index;
-  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
-  long length = index.file().length();
-  if (length < 0 || static_cast<std::size_t>(length) != list_length * sizeof(uint16_t)) {
-    return std::nullopt;
-  }
-  std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
-  if (index.read_at(0, bytes.data(), bytes.size()) != length) return std::nullopt;
-  return bytes;
-}
-
 // The node list of the packet: in fast mode a copy of BBSDATA.IND; from
 // BBSDATA.NET otherwise, and whenever the index does not hold one entry per
-// record. False when BBSDATA.NET cannot be read.
-bool put_ping_node_list(std::vector<uint8_t>& packet, const std::string& directory,
-                        NodeListFile& node_file, std::size_t list_length, bool fast,
-                        NodeListCache& node_lists) {
+// record. Nothing when BBSDATA.NET cannot be read.
+std::optional<std::vector<uint16_t>> ping_node_list(const std::string& directory,
+                                                    NodeListFile& node_file,
+                                                    std::size_t list_length, bool fast,
+                                                    NodeListCache& node_lists) {
   if (fast) {
     terminal.write_text("Quick Pinging net");
-    std::optional<std::vector<uint8_t>> index = read_matching_index(directory, list_length);
-    if (index) {
-      put_bytes(packet, index->data(), index->size());
-      return true;
-    }
+    std::optional<std::vector<uint16_t>> index = read_matching_index(directory, list_length);
+    if (index) return index;
   }
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
-  if (!nodes || nodes->size() != list_length) return false;
-  if (!fast) draw_node_dots(nodes->size());
-  put_node_list(packet, *nodes, nodes->size());
-  return true;
+  if (!nodes || nodes->size() != list_length) return std::nullopt;
+  if (!fast) terminal.write_text(std::string(nodes->size(), '.').c_str());
+  return *nodes;
 }
 
 // What the ping did, and whether it ended as it should, its line to be
@@ -71,9 +58,9 @@ struct PingEnd {
   bool ended_normally = false;
 };
 
-PingEnd send_ping_packet(const CurrentNetwork& net, const std::string& directory, bool fast,
-                         NodeListCache& node_lists) {
-  uint32_t date = packet_date();
+PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& directory, bool fast,
+                            NodeListCache& node_lists) {
+  const uint32_t date = packet_date();
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET"))
     return {skipped_send("BBSDATA.NET cannot be read")};
@@ -82,17 +69,36 @@ PingEnd send_ping_packet(const CurrentNetwork& net, const std::string& directory
   if (!packet_path || !open_packet_file(packets, *packet_path))
     return {failed_send("P4.NET cannot be appended to; ping not sent")};
 
-  std::size_t list_length = listed_records(node_file.file().length());
-  NetHeader header = make_net_header(net.own_node, PING_MAIN_TYPE, 0,
-                                     static_cast<uint16_t>(list_length), date, 0, 0);
-  std::vector<uint8_t> packet;
-  packet.reserve(sizeof header + list_length * sizeof(uint16_t));
-  put_bytes(packet, &header, sizeof header);
-  if (!put_ping_node_list(packet, directory, node_file, list_length, fast, node_lists))
-    return {skipped_send("BBSDATA.NET cannot be read")};
+  const std::size_t list_length = listed_records(node_file.file().length());
+  const std::optional<std::vector<uint16_t>> nodes =
+      ping_node_list(directory, node_file, list_length, fast, node_lists);
+  if (!nodes) return {skipped_send("BBSDATA.NET cannot be read")};
+  const std::vector<uint8_t> packet =
+      build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {});
   if (!append_packet(packets, packet))
     return {failed_send("P4.NET could not be written; ping not sent"), true};
   return {sent_send("ping", list_length, packet.size()), true};
+}
+
+// The ping's packet in a pending file, to every reachable node but the own;
+// in fast mode its node list comes from BBSDATA.IND. Skipped exactly when it
+// ended before anything was shown: no node list, or no node to ping.
+SendOutcome ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast,
+                                 NodeListCache& node_lists) {
+  const uint32_t date = packet_date();
+  // The fast ping copies the index; without one it lists the records.
+  std::optional<std::vector<uint16_t>> nodes;
+  if (fast) nodes = read_reachable_index_entries(directory, net.own_node);
+  if (!nodes) nodes = read_reachable_nodes(directory, net.own_node, node_lists);
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
+  if (nodes->empty()) return skipped_send("no node to send to");
+
+  if (fast)
+    terminal.write_text("Quick Pinging net");
+  else
+    terminal.write_text(std::string(nodes->size(), '.').c_str());
+  return write_pending(directory, build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {}),
+                       "ping", nodes->size());
 }
 
 // The outcome that a role test refused.
@@ -115,10 +121,10 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
   const bool fast = (flags & SET_SUPER_FAST) != 0;
   PingEnd end;
   if (net.packet_form == PacketForm::wwiv5) {
-    end.outcome = send_ping_in_pending_file(net, directory, fast, node_lists);
+    end.outcome = ping_in_pending_file(net, directory, fast, node_lists);
     end.ended_normally = end.outcome.result != SendResult::skipped;
   } else {
-    end = send_ping_packet(net, directory, fast, node_lists);
+    end = ping_in_packet_file(net, directory, fast, node_lists);
   }
   terminal.pause_enabled = 1;
   if (end.ended_normally) terminal.new_lines(1);

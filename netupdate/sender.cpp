@@ -1,69 +1,165 @@
-// Update packets in P2.NET: NetHeader, node list, UpdateHeader (with a copy of
-// the NetHeader), body. Each packet is assembled in memory and appended with
-// one write, so P2.NET holds whole packets only.
+// Sends an information file to every node, in the form the network takes:
+// an update packet in P2.NET (NetHeader, node list, UpdateHeader with a copy
+// of the NetHeader, body), or WWIV 5's network-information packet in a
+// pending file of its own. Each packet is built whole in memory and goes to
+// its file with one write, so packet files hold whole packets only.
 
 #include "netupdate/sender.h"
 
-#include <cstring>
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "netupdate/node_list.h"
+#include "netupdate/node_list_cache.h"
 #include "netupdate/notice_writer.h"
-#include "netupdate/wwiv5_send.h"
 #include "packet/net_info.h"
+#include "packet/packet_builder.h"
 #include "packet/packet_file.h"
+#include "packet/pending_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 #include "terminal/terminal.h"
 
 namespace {
 
-UpdateHeader make_update_header(const NetHeader& net_header, const char* sender_role) {
-  UpdateHeader header{};
-  const uint8_t lead_in[4] = {0xFF, 0x00, 0xFF, 0xFF};
-  std::memcpy(header.lead_in, lead_in, sizeof lead_in);
-  std::memcpy(header.magic, "KELP", sizeof header.magic);
-  header.net_header = net_header;
-  header.spare = 0;
-  header.sender_role[0] = sender_role[0];
-  header.sender_role[1] = sender_role[0] ? sender_role[1] : '\0';
-  header.trailer[0] = 0x00;
-  header.trailer[1] = 0xFF;
-  return header;
+// The first `max` bytes of an open information file; nothing when it cannot
+// be read.
+std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t max) {
+  const long length = file.length();
+  if (length < 0 || file.seek(0) < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(std::min(static_cast<std::size_t>(length), max));
+  const long got = file.read(bytes.data(), bytes.size());
+  if (got < 0) return std::nullopt;
+  // A file cut shorter meanwhile travels as far as it reaches.
+  bytes.resize(static_cast<std::size_t>(got));
+  return bytes;
 }
 
-std::vector<uint8_t> build_update_packet(const NetHeader& net_header,
-                                         const std::vector<uint16_t>& nodes,
-                                         const char* sender_role,
-                                         const std::vector<uint8_t>& body) {
-  UpdateHeader update = make_update_header(net_header, sender_role);
-  std::vector<uint8_t> packet;
-  packet.reserve(sizeof net_header + nodes.size() * sizeof(uint16_t) + sizeof update + body.size());
-  put_bytes(packet, &net_header, sizeof net_header);
-  put_node_list(packet, nodes, net_header.list_length);
-  put_bytes(packet, &update, sizeof update);
-  put_bytes(packet, body.data(), body.size());
-  return packet;
+// The whole file; nothing when it cannot be read, or when it is larger than
+// one network-information packet carries (then the screen says so).
+std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory,
+                                                    const char* file_name) {
+  dos::File file;
+  const auto path = bbs_path(directory, file_name);
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return std::nullopt;
+  const long length = file.length();
+  if (length < 0) return std::nullopt;
+  if (static_cast<unsigned long>(length) > MAX_NET_INFO_TEXT) {
+    terminal.write_text((std::string(file_name) + " is over 16 MB and was not sent").c_str());
+    terminal.new_lines(1);
+    return std::nullopt;
+  }
+  return read_file_bytes(file, MAX_NET_INFO_TEXT);
 }
 
-void write_notice(NoticeWriter& notice, const CurrentNetwork& net,
-                  const std::vector<uint16_t>& nodes, const char* file_name) {
-  notice.add_nodes(nodes);
-  notice.finish(static_cast<uint16_t>(nodes.size()), notice_text(net, file_name).c_str());
+// One "." per node.
+void draw_node_dots(std::size_t count) {
+  terminal.write_text(std::string(count, '.').c_str());
 }
 
-// The notice of an update that went: one that cannot go makes the send a
-// failure, the update still counted as sent.
-void append_notice(NoticeWriter& notice, SendOutcome& sent, const std::string& name) {
-  const std::size_t size = notice.packet_size();
-  if (!notice.is_open()) {
+// The notice, dated when it is built.
+std::vector<uint8_t> notice_packet(uint16_t own_node, const std::vector<uint16_t>& nodes,
+                                   const std::string& text) {
+  return build_packet(own_node, {NOTICE_MAIN_TYPE}, packet_date(), nodes,
+                      std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<uint8_t>& content) {
+  if (kind.file_name == nullptr) return content;
+  return named_file_text(kind.file_name, NET_INFO_FILE_REPLACE, content);
+}
+
+// The notice of an update that went, appended to P7.NET: one that cannot go
+// makes the send a failure, the update still counted as sent.
+void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendOutcome& sent,
+                   const std::string& name) {
+  if (!notices.is_open()) {
     add_file_outcome(sent, failed_send("P7.NET cannot be appended to; no notice of " + name));
-  } else if (!notice.append()) {
+  } else if (!append_packet(notices, notice)) {
     add_file_outcome(sent, failed_send("P7.NET could not be written; no notice of " + name));
   } else {
-    sent.bytes += size;
+    sent.bytes += notice.size();
   }
+}
+
+// An update packet in P2.NET, with its notice in P7.NET. The packet files are
+// opened (and repaired) before anything is shown, in the order P2.NET, then
+// P7.NET once the node list is read; they are written last, the notice only
+// after the update lies whole in P2.NET.
+SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                                 uint16_t minor_type, const char* sender_role,
+                                 NodeListCache& node_lists) {
+  const uint32_t date = packet_date();
+  const std::string directory = net.directory();
+  const std::string name = outcome_file_name(file_name);
+
+  dos::File info;
+  const auto info_path = bbs_path(directory, file_name);
+  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
+    return skipped_send(name + " cannot be read");
+  const std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
+  if (!body) return skipped_send(name + " cannot be read");
+  NodeListFile node_file;
+  if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
+  dos::File updates;
+  const auto update_path = bbs_path(directory, "P2.NET");
+  if (!update_path || !open_packet_file(updates, *update_path))
+    return failed_send("P2.NET cannot be appended to; " + name + " not sent");
+  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
+
+  const bool with_notice = (flags & SET_SEND_SSM) != 0;
+  // A notice file that cannot be opened lets the update go without its notice.
+  dos::File notices;
+  if (with_notice) {
+    const auto notice_path = bbs_path(directory, "P7.NET");
+    if (notice_path) open_packet_file(notices, *notice_path);
+  }
+  std::string notice;
+  if (with_notice) notice = notice_text(net, file_name);
+  draw_node_dots(nodes->size());
+  terminal.write_text("\nReading File\n");
+
+  const std::vector<uint8_t> update =
+      build_update_packet(net.own_node, minor_type, date, *nodes, sender_role, *body);
+  const std::vector<uint8_t> notice_bytes =
+      with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
+  if (!append_packet(updates, update))
+    return failed_send("P2.NET could not be written; " + name + " not sent");
+  SendOutcome sent = sent_send(name, nodes->size(), update.size());
+  if (with_notice) append_notice(notices, notice_bytes, sent, name);
+  return sent;
+}
+
+// A network-information packet, and its notice, in one new pending file.
+SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
+                                 uint16_t minor_type, NodeListCache& node_lists) {
+  const uint32_t date = packet_date();
+  const std::string directory = net.directory();
+  const std::string name = outcome_file_name(file_name);
+  const std::optional<NetInfoKind> kind = net_info_kind(minor_type);
+  if (!kind) return skipped_send(name + " has no network-information kind");
+  const std::optional<std::vector<uint8_t>> content = read_whole_file(directory, file_name);
+  if (!content) return skipped_send(name + " cannot be read or is over 16 MB");
+  const std::optional<std::vector<uint16_t>> nodes =
+      read_reachable_nodes(directory, net.own_node, node_lists);
+  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
+  if (nodes->empty()) return skipped_send("no node to send to");
+
+  const bool with_notice = (flags & SET_SEND_SSM) != 0;
+  std::string notice;
+  if (with_notice) notice = notice_text(net, file_name);
+  draw_node_dots(nodes->size());
+  std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
+                                              date, *nodes, net_info_text(*kind, *content));
+  if (with_notice) {
+    const std::vector<uint8_t> notice_bytes = notice_packet(net.own_node, *nodes, notice);
+    pending.insert(pending.end(), notice_bytes.begin(), notice_bytes.end());
+  }
+  terminal.write_text("\nReading File\n");
+  return write_pending(directory, pending, name, nodes->size());
 }
 
 struct UpdateFile {
@@ -97,6 +193,15 @@ SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
 
 }  // namespace
 
+SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
+                          const std::string& what, std::size_t nodes) {
+  const std::optional<std::string> pending = write_pending_file(directory, bytes);
+  if (!pending) return failed_send("the pending file could not be written; " + what + " not sent");
+  SendOutcome sent = sent_send(what, nodes, bytes.size());
+  sent.pending_files.push_back(*pending);
+  return sent;
+}
+
 SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
@@ -120,42 +225,6 @@ SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const ch
                              uint16_t minor_type, const char* sender_role,
                              NodeListCache& node_lists) {
   if (net.packet_form == PacketForm::wwiv5)
-    return send_net_info_file(net, flags, file_name, minor_type, node_lists);
-  uint32_t date = packet_date();
-  std::string directory = net.directory();
-  const std::string name = outcome_file_name(file_name);
-
-  dos::File info;
-  const auto info_path = bbs_path(directory, file_name);
-  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
-    return skipped_send(name + " cannot be read");
-  std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
-  if (!body) return skipped_send(name + " cannot be read");
-  NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
-  dos::File packets;
-  const auto packet_path = bbs_path(directory, "P2.NET");
-  if (!packet_path || !open_packet_file(packets, *packet_path))
-    return failed_send("P2.NET cannot be appended to; " + name + " not sent");
-  const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
-  if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
-
-  uint16_t list_length = static_cast<uint16_t>(nodes->size());
-  uint32_t length = static_cast<uint32_t>(body->size()) + UPDATE_HEADER_SIZE;
-  NetHeader header = make_net_header(net.own_node, UPDATE_MAIN_TYPE, minor_type, list_length, date,
-                                     length, UPDATE_METHOD);
-
-  bool with_notice = (flags & SET_SEND_SSM) != 0;
-  NoticeWriter notice;
-  if (with_notice) notice.begin(directory, net.own_node, NOTICE_PACKET_NUMBER);
-  draw_node_dots(nodes->size());
-  if (with_notice) write_notice(notice, net, *nodes, file_name);
-  terminal.write_text("\nReading File\n");
-
-  const std::vector<uint8_t> packet = build_update_packet(header, *nodes, sender_role, *body);
-  if (!append_packet(packets, packet))
-    return failed_send("P2.NET could not be written; " + name + " not sent");
-  SendOutcome sent = sent_send(name, nodes->size(), packet.size());
-  if (with_notice) append_notice(notice, sent, name);
-  return sent;
+    return send_in_pending_file(net, flags, file_name, minor_type, node_lists);
+  return send_in_packet_files(net, flags, file_name, minor_type, sender_role, node_lists);
 }

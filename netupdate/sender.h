@@ -3,7 +3,10 @@
 // P2.NET, or in WWIV 5's form (net.packet_form) as network-information
 // packets in pending files of their own.
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/send_outcome.h"
@@ -19,3 +22,8 @@ SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCac
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
                              NodeListCache& node_lists);
+
+// Writes `bytes` as a new pending file in the network directory: sent to
+// `nodes` nodes as `what` ("ping", a file's name), or failed.
+SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
+                          const std::string& what, std::size_t nodes);

@@ -2,8 +2,6 @@
 // notices and pings, each send in a pending file of its own, to every
 // reachable node but the own; and a write that fails leaves nothing.
 
-#include "netupdate/wwiv5_send.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 

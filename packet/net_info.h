@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#include "packet/packet.h"
 
 constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
 
@@ -26,3 +29,31 @@ constexpr char NET_INFO_FBACKHDR_NAME[] = "fbackhdr";
 
 // The largest file kel sends in one packet.
 constexpr std::size_t MAX_NET_INFO_TEXT = 16u * 1024 * 1024;
+
+// The network-information minor type and, for a named file, the name that
+// carries a file sent with the classic minor type `minor_type`; nothing for
+// a minor type that has no WWIV 5 form. The files that only WWIV 5's form
+// carries (NET_INFO_CATEG, NET_INFO_BINKP) are sent with their own minor type.
+struct NetInfoKind {
+  uint16_t minor_type;
+  const char* file_name;  // nullptr unless minor_type is NET_INFO_FILE
+};
+
+constexpr std::optional<NetInfoKind> net_info_kind(uint16_t minor_type) {
+  switch (minor_type) {
+    case MINOR_BBSLIST:
+      return NetInfoKind{NET_INFO_BBSLIST, nullptr};
+    case MINOR_CONNECT:
+      return NetInfoKind{NET_INFO_CONNECT, nullptr};
+    case MINOR_SUBS:
+      return NetInfoKind{NET_INFO_SUBS, nullptr};
+    case MINOR_FBACKHDR:
+      return NetInfoKind{NET_INFO_FILE, NET_INFO_FBACKHDR_NAME};
+    case NET_INFO_CATEG:
+      return NetInfoKind{NET_INFO_CATEG, nullptr};
+    case NET_INFO_BINKP:
+      return NetInfoKind{NET_INFO_BINKP, nullptr};
+    default:
+      return std::nullopt;
+  }
+}

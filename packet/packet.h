@@ -4,6 +4,7 @@
 // little-endian; records are written and read as whole byte images.
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,7 +25,9 @@ constexpr uint16_t MINOR_CONNECT = 2;
 constexpr uint16_t MINOR_SUBS = 3;
 constexpr uint16_t MINOR_FBACKHDR = 5;
 
-constexpr int NOTICE_PACKET_NUMBER = 7;
+// A node list is counted by the 16-bit NetHeader.list_length: a longer list
+// is sent to its first 65,535 nodes.
+constexpr std::size_t MAX_LISTED_NODES = 0xFFFF;
 
 #pragma pack(push, 1)
 struct NetHeader {

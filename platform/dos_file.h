@@ -68,13 +68,12 @@ class File {
   explicit operator bool() const { return is_open(); }
   void close();
 
-  // Bytes read or written, -1 on error; a write may come back short.
-  long read(void* buffer, std::size_t count);
-  long write(const void* buffer, std::size_t count);
   // Reads until `count` bytes are in or the file ends: the bytes read, or -1
   // when an error came before the first byte.
-  long read_fully(void* buffer, std::size_t count);
-  // Like read_fully from `offset` on, with positioned reads that leave the
+  long read(void* buffer, std::size_t count);
+  // The bytes written, -1 on error; a write may come back short.
+  long write(const void* buffer, std::size_t count);
+  // Like read from `offset` on, with positioned reads that leave the
   // position where it was: one system call when the file holds the bytes.
   long read_at(long offset, void* buffer, std::size_t count);
   // The new position from the start, or -1.

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
-#include "tools/bbs_fixture.h"
+#include "testing/bbs_fixture.h"
 
 namespace {
 

@@ -48,18 +48,6 @@ bool File::open(std::string_view dos_path, OpenMode mode) {
   return host && open_host(*host, mode);
 }
 
-long File::read_fully(void* buffer, std::size_t count) {
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  std::size_t done = 0;
-  while (done < count) {
-    const long got = read(bytes + done, count - done);
-    if (got < 0 && done == 0) return -1;
-    if (got <= 0) break;
-    done += static_cast<std::size_t>(got);
-  }
-  return static_cast<long>(done);
-}
-
 long File::write(const void* buffer, std::size_t count) {
   if (fd_ < 0) return -1;
   if (write_hook) {

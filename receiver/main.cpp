@@ -1,6 +1,4 @@
-#include <cstdio>
-#include <cstring>
-
+#include "platform/help_or_version.h"
 #include "receiver/receiver.h"
 
 namespace {
@@ -23,13 +21,6 @@ const char USAGE[] =
 
 int main(int argc, char** argv) {
   // The network software gives a message path, which never begins "--".
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelrecv %s\n", KEL_VERSION);
-    return 0;
-  }
+  if (argc > 1 && help_or_version::answered({"kelrecv", USAGE}, argv[1])) return 0;
   return receive_update(argc > 1 ? argv[1] : nullptr);
 }

@@ -29,7 +29,7 @@ uint32_t copied_length(const UpdateHeader& header) {
 // Refuses, with a line on standard error, a header that was cut short or
 // whose length no sender produces: such a body could not be held.
 bool read_update_header(dos::File& message, std::string_view argument, UpdateHeader& header) {
-  const long got = message.read_fully(&header, sizeof header);
+  const long got = message.read(&header, sizeof header);
   if (got < 0) {
     refuse(argument, "cannot be read");
     return false;
@@ -70,7 +70,7 @@ bool create_output_file(dos::File& output, const std::string& path) {
 // A message that ends early gives a shorter file.
 bool copy_body(dos::File& message, dos::File& output, std::size_t body_length) {
   std::array<uint8_t, MAX_UPDATE_BODY> body;
-  const long got = message.read_fully(body.data(), body_length);
+  const long got = message.read(body.data(), body_length);
   if (got < 0) return false;
   return output.write(body.data(), static_cast<std::size_t>(got)) == got;
 }

@@ -140,7 +140,7 @@ int build_section_index(std::string_view gfiles_dir, const char* file_name, Sect
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
   if (!data) std::exit(1);
-  const long got = file.read_fully(data.get(), size);
+  const long got = file.read(data.get(), size);
   const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
   index_sections(data.get(), have, index);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "records/settings_record.h"
 #include "testing/child_process.h"
 #include "testing/temp_dir.h"
 
@@ -63,9 +64,8 @@ struct BbsSetup {
 
   bool write_user_list = true;
   int user_records = 2;  // records in USER.LST; record 1 is the sysop's
-  std::array<uint8_t, 10> sysop_colors{0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03};
-  std::array<uint8_t, 10> sysop_mono_colors{0x07, 0x0F, 0x0F, 0x0F, 0x70,
-                                            0x0F, 0x8F, 0x07, 0x07, 0x07};
+  std::array<uint8_t, 10> sysop_colors = DEFAULT_COLORS;
+  std::array<uint8_t, 10> sysop_mono_colors = DEFAULT_MONO_COLORS;
 
   bool write_networks = true;  // NETWORKS.DAT, even when `networks` is empty
   std::vector<NetworkSetup> networks;

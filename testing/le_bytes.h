@@ -8,12 +8,15 @@
 
 namespace fixture {
 
-inline uint16_t u16_at(const std::string& bytes, std::size_t offset) {
+// The little-endian words at `offset` of a byte string or byte vector.
+template <typename Bytes>
+uint16_t u16_at(const Bytes& bytes, std::size_t offset) {
   return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(offset)) |
                                static_cast<uint8_t>(bytes.at(offset + 1)) << 8);
 }
 
-inline uint32_t u32_at(const std::string& bytes, std::size_t offset) {
+template <typename Bytes>
+uint32_t u32_at(const Bytes& bytes, std::size_t offset) {
   return u16_at(bytes, offset) | static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
 }
 

@@ -29,14 +29,8 @@
 
 namespace nettest {
 
-inline uint16_t u16_at(const std::vector<uint8_t>& bytes, std::size_t offset) {
-  return static_cast<uint16_t>(bytes.at(offset) | bytes.at(offset + 1) << 8);
-}
-
-inline uint32_t u32_at(const std::vector<uint8_t>& bytes, std::size_t offset) {
-  return static_cast<uint32_t>(u16_at(bytes, offset)) |
-         static_cast<uint32_t>(u16_at(bytes, offset + 2)) << 16;
-}
+using fixture::u16_at;
+using fixture::u32_at;
 
 // Little-endian bytes put together field by field, for expected packets.
 struct Bytes {

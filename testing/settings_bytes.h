@@ -11,10 +11,8 @@
 namespace fixture {
 
 // The colour tables of a new CONFIG.KEL.
-constexpr std::array<uint8_t, 10> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
-                                                    0x02, 0x0C, 0x09, 0x06, 0x03};
-constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F, 0x70,
-                                                         0x0F, 0x8F, 0x07, 0x07, 0x07};
+using ::DEFAULT_COLORS;
+using ::DEFAULT_MONO_COLORS;
 
 // A CONFIG.KEL record of the current layout: the flags, the stamp, and zero
 // bytes everywhere else.

@@ -68,9 +68,9 @@ std::string settings_bytes(uint16_t flags) {
   Settings settings{};
   settings.flags = flags;
   settings.stamp = SETTINGS_STAMP;
-  const uint8_t colors[10] = {0x07, 0x0B, 0x0E, 0x05, 0x1F, 0x02, 0x0C, 0x09, 0x06, 0x03};
-  std::memcpy(settings.colors, colors, sizeof colors);
-  std::memcpy(settings.mono_colors, colors, sizeof colors);
+  // Both tables hold the colour defaults.
+  std::memcpy(settings.colors, DEFAULT_COLORS.data(), sizeof settings.colors);
+  std::memcpy(settings.mono_colors, DEFAULT_COLORS.data(), sizeof settings.mono_colors);
   return std::string(reinterpret_cast<const char*>(&settings), sizeof settings);
 }
 
@@ -339,11 +339,12 @@ std::vector<KelCase> kel_cases() {
   c.push_back({.name = "user_lst_all_ff", .dos_path = at(USERS), .damage = filled_ff()});
 
   // CONFIG.KEL: the 1102-byte settings record, stamp 53 at 1082.
-  c.push_back(
-      {.name = "config_kel_empty",
-       .dos_path = at(CONFIG_KEL),
-       .damage = emptied(),
-       .check = [](const KelRun& run) { EXPECT_EQ(u16_at(run.config_kel, 872), DEFAULT_FLAGS); }});
+  c.push_back({.name = "config_kel_empty",
+               .dos_path = at(CONFIG_KEL),
+               .damage = emptied(),
+               .check = [](const KelRun& run) {
+                 EXPECT_EQ(u16_at(run.config_kel, SETTINGS_FLAGS_OFFSET), DEFAULT_FLAGS);
+               }});
   c.push_back({.name = "config_kel_cut_before_the_stamp",
                .dos_path = at(CONFIG_KEL),
                .damage = cut_to(1000),
@@ -369,7 +370,7 @@ std::vector<KelCase> kel_cases() {
                  // Every flag is on (FBACKHDR.NET goes with SUBS.LST too); only the
                  // stamp is mended.
                  std::string expected(SETTINGS_SIZE, '\xFF');
-                 expected.replace(1082, 2, le16(SETTINGS_STAMP));
+                 expected.replace(SETTINGS_STAMP_OFFSET, 2, le16(SETTINGS_STAMP));
                  EXPECT_EQ(run.config_kel, expected);
                }});
   c.push_back({.name = "config_kel_older_layout_all_ff",
@@ -378,7 +379,7 @@ std::vector<KelCase> kel_cases() {
                .out = "Updating config.kel file",
                .check = [](const KelRun& run) {
                  // Switches hold 0xFFFF, not 1: none is on.
-                 EXPECT_EQ(u16_at(run.config_kel, 872), DEFAULT_FLAGS);
+                 EXPECT_EQ(u16_at(run.config_kel, SETTINGS_FLAGS_OFFSET), DEFAULT_FLAGS);
                }});
 
   // KEL.STR: a header, then records; text 32 is the notice's format.
@@ -690,7 +691,7 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
     EXPECT_TRUE(run.config_kel == config_kel_before);
   } else {
     ASSERT_GE(run.config_kel.size(), SETTINGS_SIZE);
-    EXPECT_EQ(u16_at(run.config_kel, 1082), SETTINGS_STAMP);
+    EXPECT_EQ(u16_at(run.config_kel, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
   }
   if (row.check) row.check(run);
 }

@@ -61,7 +61,7 @@ std::string older_packet() {
 // converts it and writes a new record of 1102 bytes, so a torn write shows.
 std::string older_settings() {
   std::string bytes(OLD_SETTINGS_SIZE, '\x5A');
-  bytes.replace(872, 6, le16(1) + le16(0) + le16(1));
+  bytes.replace(SETTINGS_FLAGS_OFFSET, 6, le16(1) + le16(0) + le16(1));
   return bytes;
 }
 
@@ -137,7 +137,8 @@ TEST_F(StoppedRun, KilledAtRandomMomentsOfAFullUpdate) {
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string new_record = config_kel();
   ASSERT_EQ(new_record.size(), SETTINGS_SIZE);
-  ASSERT_EQ(u16_at(new_record, 872), SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM);
+  ASSERT_EQ(u16_at(new_record, SETTINGS_FLAGS_OFFSET),
+            SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM);
   expect_whole_after(whole);
   ASSERT_EQ(whole["P2.NET"].size(), packet_file("P2.NET").size());
 
@@ -213,8 +214,9 @@ TEST_F(StoppedRun, FileSizeLimitLeavesWholePacketsAndAWholeRecord) {
       EXPECT_NE(result.out.find("kel: cannot write CONFIG.KEL"), std::string::npos);
     } else {
       ASSERT_EQ(stored.size(), SETTINGS_SIZE);
-      EXPECT_EQ(u16_at(stored, 872), SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM | SET_MONO);
-      EXPECT_EQ(u16_at(stored, 1082), SETTINGS_STAMP);
+      EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET),
+                SET_EXPERT | SET_FBACK_ON_UPDATE | SET_SEND_SSM | SET_MONO);
+      EXPECT_EQ(u16_at(stored, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
     }
   }
 }

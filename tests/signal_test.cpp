@@ -245,10 +245,10 @@ TEST_F(SignalExit, EndsThroughTheExitPathWithExitCode1) {
 
       const std::string stored = fixture::read_file(host("DATA\\CONFIG.KEL")).value_or("");
       ASSERT_EQ(stored.size(), SETTINGS_SIZE);
-      EXPECT_EQ(u16_at(stored, 1082), SETTINGS_STAMP);
+      EXPECT_EQ(u16_at(stored, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
       // /B takes effect before the menu comes up; a batch run never got to it.
       const uint16_t mono = moment == Moment::at_menu ? SET_MONO : 0;
-      EXPECT_EQ(u16_at(stored, 872), SET_SEND_SSM | SET_FBACK_ON_UPDATE | mono);
+      EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), SET_SEND_SSM | SET_FBACK_ON_UPDATE | mono);
 
       for (const std::string& name : PACKET_FILES) {
         SCOPED_TRACE(name);

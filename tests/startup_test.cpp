@@ -236,8 +236,9 @@ TEST_F(Startup, UsageTextAndNothingElse) {
     EXPECT_NE(result.out.find(usage), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(PAUSE_TEXT), std::string::npos) << result.out;
     EXPECT_FALSE(packets_written("NETS\\ALPHA\\")) << "no batch switch runs after /?";
-    EXPECT_EQ(u16_at(config_kel().value_or(std::string(SETTINGS_SIZE, '\0')), 872),
-              SET_SEND_SSM | SET_FBACK_ON_UPDATE)
+    EXPECT_EQ(
+        u16_at(config_kel().value_or(std::string(SETTINGS_SIZE, '\0')), SETTINGS_FLAGS_OFFSET),
+        SET_SEND_SSM | SET_FBACK_ON_UPDATE)
         << "/B after /? is not applied";
   }
 }
@@ -317,7 +318,7 @@ TEST_F(Startup, UnreadableUserListChoosesOwnColours) {
 TEST_F(Startup, OlderSettingsFileIsConvertedOnce) {
   fixture::BbsSetup setup = two_network_bbs();
   std::vector<uint8_t> old(OLD_SETTINGS_SIZE);
-  old[872] = 1;
+  old[SETTINGS_FLAGS_OFFSET] = 1;
   old[876] = 1;
   setup.config_kel = old;
   build(setup);

@@ -128,7 +128,7 @@ TEST_F(WindowsFiles, SeekLengthAndTruncateKeepThePosition) {
   EXPECT_EQ(file.length(), 4);
   EXPECT_EQ(file.seek(1), 1);
   char bytes[8];
-  EXPECT_EQ(file.read_fully(bytes, sizeof bytes), 3);
+  EXPECT_EQ(file.read(bytes, sizeof bytes), 3);
   EXPECT_EQ(std::string(bytes, 3), "123");
   EXPECT_FALSE(file.truncate(-1));
 }

@@ -162,7 +162,7 @@ std::vector<Workload> workloads() {
   // white: the new record differs from the old in nearly every sector.
   Workload change = classic("settings change", {"/B", "/P"});
   std::string older(OLD_SETTINGS_SIZE, '\x5A');
-  older.replace(872, 6, le16(1) + le16(0) + le16(1));
+  older.replace(SETTINGS_FLAGS_OFFSET, 6, le16(1) + le16(0) + le16(1));
   change.setup.config_kel = fixture::to_bytes(older);
   change.input = "n";
   change.next_args = {"/P"};

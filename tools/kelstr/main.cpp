@@ -24,6 +24,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/help_or_version.h"
 #include "tools/kelstr/kelstr.h"
 
 namespace {
@@ -55,14 +56,7 @@ int usage() {
 
 int main(int argc, char** argv) {
   using namespace kelstr;
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelstr %s\n", KEL_VERSION);
-    return 0;
-  }
+  if (argc == 2 && help_or_version::answered({"kelstr", USAGE}, argv[1])) return 0;
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--decompile") == 0)
     return decompile_string_file(argv[2], argc == 4 ? argv[3] : nullptr);
   if (argc < 4) return usage();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/dos_file.h"
+#include "platform/help_or_version.h"
 #include "tools/packet_inspect/packet_inspect.h"
 
 namespace {
@@ -117,14 +118,7 @@ int parse(int argc, char** argv, Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(USAGE, stdout);
-    return 0;
-  }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::printf("kelpkt %s\n", KEL_VERSION);
-    return 0;
-  }
+  if (argc > 1 && help_or_version::answered({"kelpkt", USAGE}, argv[1])) return 0;
   Options options;
   if (const int error = parse(argc, argv, options)) return error;
   std::vector<CarriedFile> carried;

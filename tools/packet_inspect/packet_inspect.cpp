@@ -280,7 +280,7 @@ PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
   packet = Packet{};
   packet.offset = at_;
   if (file_.seek(at_) != at_ ||
-      file_.read_fully(&packet.header, NET_HEADER_SIZE) != NET_HEADER_SIZE) {
+      file_.read(&packet.header, NET_HEADER_SIZE) != NET_HEADER_SIZE) {
     fault.what = "the packet header cannot be read";
     return Next::fault;
   }
@@ -300,8 +300,8 @@ PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
   }
   packet.nodes.resize(packet.header.list_length);
   packet.content.resize(packet.header.length);
-  if (file_.read_fully(packet.nodes.data(), list_bytes) != static_cast<long>(list_bytes) ||
-      file_.read_fully(packet.content.data(), packet.content.size()) !=
+  if (file_.read(packet.nodes.data(), list_bytes) != static_cast<long>(list_bytes) ||
+      file_.read(packet.content.data(), packet.content.size()) !=
           static_cast<long>(packet.content.size())) {
     fault.what = "the packet cannot be read";
     return Next::fault;

@@ -10,6 +10,7 @@
 
 #include "packet/packet.h"
 #include "platform/dos_file.h"
+#include "platform/help_or_version.h"
 #include "tools/subs_compile/subs_files.h"
 #include "tools/subs_compile/subs_list.h"
 
@@ -46,13 +47,7 @@ std::optional<Options> parse_arguments(int argc, char** argv, int& exit_code) {
   bool have_dir = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg(argv[i]);
-    if (arg == "--help") {
-      std::fputs(USAGE, stdout);
-      exit_code = EXIT_OK;
-      return std::nullopt;
-    }
-    if (arg == "--version") {
-      std::printf("kelsubs %s\n", KEL_VERSION);
+    if (help_or_version::answered({"kelsubs", USAGE}, argv[i])) {
       exit_code = EXIT_OK;
       return std::nullopt;
     }

@@ -99,7 +99,7 @@ ReadStatus read_whole_file(const std::string& path, std::string& content) {
   if (static_cast<unsigned long>(length) > MAX_INPUT_SIZE) return ReadStatus::too_large;
   content.resize(static_cast<std::size_t>(length));
   if (file.seek(0) != 0) return ReadStatus::failed;
-  const long got = file.read_fully(content.data(), content.size());
+  const long got = file.read(content.data(), content.size());
   if (got < 0) return ReadStatus::failed;
   content.resize(static_cast<std::size_t>(got));
   return ReadStatus::ok;
