@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/network_fixture.h"
 #include "packet/packet_builder.h"
 #include "packet/packet_file.h"
+#include "testing/network_fixture.h"
 
 namespace {
 

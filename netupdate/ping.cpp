@@ -11,10 +11,10 @@
 
 #include "netupdate/node_list.h"
 #include "netupdate/node_list_cache.h"
-#include "packet/packet_builder.h"
-#include "packet/packet_file.h"
 #include "netupdate/roles.h"
 #include "netupdate/sender.h"
+#include "packet/packet_builder.h"
+#include "packet/packet_file.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"

@@ -279,8 +279,7 @@ PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
   }
   packet = Packet{};
   packet.offset = at_;
-  if (file_.seek(at_) != at_ ||
-      file_.read(&packet.header, NET_HEADER_SIZE) != NET_HEADER_SIZE) {
+  if (file_.seek(at_) != at_ || file_.read(&packet.header, NET_HEADER_SIZE) != NET_HEADER_SIZE) {
     fault.what = "the packet header cannot be read";
     return Next::fault;
   }
