@@ -76,18 +76,18 @@ struct BatchRun {
   bool refused_or_failed = false;  // then the run ends with exit code 1
 };
 
-void run_batch_action(int code, BatchRun& run) {
+void run_batch_action(Action action, BatchRun& run) {
   run.ran = true;
-  if (run_action(code).refused_or_failed()) run.refused_or_failed = true;
+  if (run_action(action).refused_or_failed()) run.refused_or_failed = true;
 }
 
 // Whatever their order on the command line: full update, subs list, ping;
 // each runs whatever became of the one before.
 BatchRun run_batch_switches(int argc, const char* const* argv) {
   BatchRun run;
-  if (scan_switch(argc, argv, 'F')) run_batch_action(ACTION_SEND_FULL, run);
-  if (scan_switch(argc, argv, 'S')) run_batch_action(ACTION_SEND_SUBS, run);
-  if (scan_switch(argc, argv, 'P')) run_batch_action(ACTION_PING, run);
+  if (scan_switch(argc, argv, 'F')) run_batch_action(Action::send_full, run);
+  if (scan_switch(argc, argv, 'S')) run_batch_action(Action::send_subs, run);
+  if (scan_switch(argc, argv, 'P')) run_batch_action(Action::ping, run);
   return run;
 }
 
@@ -165,6 +165,6 @@ void kel_main(int argc, const char* const* argv) {
   apply_color_switches(argc, argv);
   if (batch.ran) std::exit(batch.refused_or_failed ? 1 : 0);
   show_banner();
-  terminal.pause_enabled = 1;
+  terminal.pause_enabled = true;
   main_menu();
 }

@@ -118,10 +118,10 @@ bool common_key(uint8_t key, bool blank_before_quit) {
       confirm_quit(0);
       return true;
     case '+':
-      run_action(ACTION_NEXT_NET);
+      run_action(Action::next_net);
       return true;
     case '-':
-      run_action(ACTION_PREV_NET);
+      run_action(Action::prev_net);
       return true;
     default:
       return false;
@@ -181,7 +181,7 @@ void main_menu() {
 
 // P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
 void gc_menu() {
-  if (!require_role(ROLE_GC)) return;
+  if (!require_role(Role::gc)) return;
   show_screen_unless_expert(GC_MENU);
   for (;;) {
     const uint8_t key = next_key(GC_MENU, write_gc_prompt, GC_KEYS);
@@ -193,7 +193,7 @@ void gc_menu() {
 
 // The sends test the NC role again themselves: the network may have changed.
 void nc_menu() {
-  if (!require_role(ROLE_NC)) return;
+  if (!require_role(Role::nc)) return;
   show_screen_unless_expert(NC_MENU);
   for (;;) {
     const uint8_t key = next_key(NC_MENU, write_nc_prompt, NC_KEYS);
@@ -205,10 +205,10 @@ void nc_menu() {
         show_screen_again(NC_MENU);
         break;
       case 'F':
-        run_action(ACTION_SEND_FULL);
+        run_action(Action::send_full);
         break;
       case 'S':
-        run_action(ACTION_SEND_FBACK);
+        run_action(Action::send_fback);
         break;
       default:
         break;
@@ -237,10 +237,10 @@ void sc_menu() {
         show_screen_again(SC_MENU);
         break;
       case 'P':
-        run_action(ACTION_PING);
+        run_action(Action::ping);
         break;
       case 'S':
-        run_action(ACTION_SEND_SUBS);
+        run_action(Action::send_subs);
         break;
       default:
         break;
@@ -312,5 +312,5 @@ void show_version() {
 void confirm_quit(int exit_code) {
   terminal.new_lines(1);
   terminal.write_text(QUIT_QUESTION);
-  if (ask_no() == 0) dos::end_program(exit_code);
+  if (confirm_default_no()) dos::end_program(exit_code);
 }

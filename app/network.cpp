@@ -53,7 +53,7 @@ RoleBits role_bits() {
 
 // The send if the operator's role admits it; else its refusal, shown.
 template <typename Send>
-SendOutcome send_if_admitted(int kind, Send send) {
+SendOutcome send_if_admitted(Role kind, Send send) {
   if (!require_role(kind)) return refused_send(plain_text(role_refusal(kind, current_network)));
   return send(current_network, settings.flags, node_lists);
 }
@@ -121,27 +121,27 @@ void previous_network() {
   select_network(index);
 }
 
-int require_role(int kind) {
+bool require_role(Role kind) {
   return require_role(kind, current_network, settings.flags);
 }
 
-SendOutcome run_action(int code) {
-  switch (code) {
-    case ACTION_PING:
+SendOutcome run_action(Action action) {
+  switch (action) {
+    case Action::ping:
       return logged("ping", ping_network(current_network, settings.flags, node_lists));
-    case ACTION_SEND_FULL:
-      return logged("full update", send_if_admitted(ROLE_NC, send_full_update));
-    case ACTION_SEND_SUBS:
+    case Action::send_full:
+      return logged("full update", send_if_admitted(Role::nc, send_full_update));
+    case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
-      return logged("SUBS.LST", send_if_admitted(ROLE_NONE, send_subs_list));
-    case ACTION_NEXT_NET:
+      return logged("SUBS.LST", send_if_admitted(Role::none, send_subs_list));
+    case Action::next_net:
       next_network();
       break;
-    case ACTION_PREV_NET:
+    case Action::prev_net:
       previous_network();
       break;
-    case ACTION_SEND_FBACK:
-      return logged("FBACKHDR.NET", send_if_admitted(ROLE_NC, send_fbackhdr));
+    case Action::send_fback:
+      return logged("FBACKHDR.NET", send_if_admitted(Role::nc, send_fbackhdr));
     default:
       break;
   }

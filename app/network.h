@@ -15,12 +15,8 @@ extern CurrentNetwork current_network;
 // The node lists that the sends and pings of the run share.
 extern NodeListCache& node_lists;
 
-constexpr int ACTION_PING = 1;
-constexpr int ACTION_SEND_FULL = 2;
-constexpr int ACTION_SEND_SUBS = 3;
-constexpr int ACTION_NEXT_NET = 4;
-constexpr int ACTION_PREV_NET = 5;
-constexpr int ACTION_SEND_FBACK = 6;
+// What the menus and the batch switches ask of the network.
+enum class Action { ping = 1, send_full, send_subs, next_net, prev_net, send_fback };
 
 void select_network(int16_t n);
 // The record of BBSDATA.NET at the position of `node`'s first entry in the
@@ -29,7 +25,7 @@ NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node);
 void next_network();
 void previous_network();
 // require_role of the selected network with the settings' flags.
-int require_role(int kind);
+bool require_role(Role kind);
 // Runs the action; a send or a ping is written into the log of sends, and
 // what it did comes back (a change of network is skipped: nothing sent).
-SendOutcome run_action(int code);
+SendOutcome run_action(Action action);

@@ -198,14 +198,14 @@ TEST_F(NetworkTest, CyclingThroughThreeNetworksWraps) {
   install_networks({wwiv_network("A", {node(1)}, 1), wwiv_network("B", {node(1)}, 1),
                     wwiv_network("C", {node(1)}, 1)});
   struct Step {
-    int action;
+    Action action;
     int16_t index;
   };
-  const Step steps[] = {{ACTION_PREV_NET, 2},
-                        {ACTION_PREV_NET, 1},
-                        {ACTION_NEXT_NET, 2},
-                        {ACTION_NEXT_NET, 0},
-                        {ACTION_NEXT_NET, 1}};
+  const Step steps[] = {{Action::prev_net, 2},
+                        {Action::prev_net, 1},
+                        {Action::next_net, 2},
+                        {Action::next_net, 0},
+                        {Action::next_net, 1}};
   for (const Step& step : steps) {
     run_action(step.action);
     EXPECT_EQ(current_network.index, step.index);
@@ -252,25 +252,25 @@ TEST_F(RoleTest, AdmitsOrRefusesByKindAndRole) {
     const char* name;
     uint8_t type;
     uint16_t flags;
-    int kind;
+    Role kind;
     std::string refusal;  // empty: admitted
   };
   const Case cases[] = {
-      {"NC as NC", 0, NODE_NC, ROLE_NC, ""},     {"NC as GC", 0, NODE_GC, ROLE_NC, nc},
-      {"GC as GC", 0, NODE_GC, ROLE_GC, ""},     {"GC as NC", 0, NODE_NC, ROLE_GC, ""},
-      {"GC as AC", 0, NODE_AC, ROLE_GC, gc},     {"AC as AC", 0, NODE_AC, ROLE_AC, ""},
-      {"AC as NC", 0, NODE_NC, ROLE_AC, ""},     {"AC as GC", 0, NODE_GC, ROLE_AC, ac},
-      {"none as nobody", 0, 0, ROLE_NONE, ""},   {"unknown kind", 0, 0, 17, ""},
-      {"Fidonet NC", 1, NODE_NC, ROLE_NC, fido}, {"Fidonet none", 1, 0, ROLE_NONE, fido},
-      {"Fidonet AC", 1, NODE_AC, ROLE_AC, fido}, {"type 2 none", 2, NODE_NC, ROLE_NONE, ""},
-      {"type 2 NC", 2, NODE_NC, ROLE_NC, nc},
+      {"NC as NC", 0, NODE_NC, Role::nc, ""},     {"NC as GC", 0, NODE_GC, Role::nc, nc},
+      {"GC as GC", 0, NODE_GC, Role::gc, ""},     {"GC as NC", 0, NODE_NC, Role::gc, ""},
+      {"GC as AC", 0, NODE_AC, Role::gc, gc},     {"AC as AC", 0, NODE_AC, Role::ac, ""},
+      {"AC as NC", 0, NODE_NC, Role::ac, ""},     {"AC as GC", 0, NODE_GC, Role::ac, ac},
+      {"none as nobody", 0, 0, Role::none, ""},   {"unknown kind", 0, 0, Role{17}, ""},
+      {"Fidonet NC", 1, NODE_NC, Role::nc, fido}, {"Fidonet none", 1, 0, Role::none, fido},
+      {"Fidonet AC", 1, NODE_AC, Role::ac, fido}, {"type 2 none", 2, NODE_NC, Role::none, ""},
+      {"type 2 NC", 2, NODE_NC, Role::nc, nc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     install_role(c.type, c.flags);
     keyboard::script("x");
-    int admitted = require_role(c.kind);
-    EXPECT_EQ(admitted, c.refusal.empty() ? 1 : 0);
+    bool admitted = require_role(c.kind);
+    EXPECT_EQ(admitted, c.refusal.empty());
     if (c.refusal.empty()) {
       EXPECT_EQ(screen_output(), "");
       EXPECT_EQ(keyboard::script_remaining(), 1u);
@@ -290,7 +290,7 @@ TEST_F(RoleTest, ExpertModeRefusesWithoutPause) {
   install_role(0, 0);
   settings.flags = SET_EXPERT;
   keyboard::script("x");
-  EXPECT_EQ(require_role(ROLE_NC), 0);
+  EXPECT_FALSE(require_role(Role::nc));
   std::string shown = screen_output();
   EXPECT_NE(shown.find("This is for network NCs only"), std::string::npos);
   EXPECT_EQ(shown.find("[PAUSE]"), std::string::npos);
@@ -301,17 +301,17 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
   struct Case {
     const char* name;
     uint16_t flags;
-    int action;
+    Action action;
     std::size_t updates;
   };
   const Case cases[] = {
-      {"full update by NC", NODE_NC, ACTION_SEND_FULL, 2},
-      {"full update by GC refused", NODE_GC, ACTION_SEND_FULL, 0},
-      {"subs by anybody", 0, ACTION_SEND_SUBS, 1},
-      {"fback by NC", NODE_NC, ACTION_SEND_FBACK, 1},
-      {"fback by AC refused", NODE_AC, ACTION_SEND_FBACK, 0},
-      {"unknown code", NODE_NC, 0, 0},
-      {"unknown code", NODE_NC, 7, 0},
+      {"full update by NC", NODE_NC, Action::send_full, 2},
+      {"full update by GC refused", NODE_GC, Action::send_full, 0},
+      {"subs by anybody", 0, Action::send_subs, 1},
+      {"fback by NC", NODE_NC, Action::send_fback, 1},
+      {"fback by AC refused", NODE_AC, Action::send_fback, 0},
+      {"unknown code", NODE_NC, Action{0}, 0},
+      {"unknown code", NODE_NC, Action{7}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -325,13 +325,13 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
     EXPECT_EQ(packets_of("P2.NET").size(), c.updates);
     std::string shown = screen_output();
     bool refused = shown.find("only") != std::string::npos;
-    EXPECT_EQ(refused, c.updates == 0 && c.action != 0 && c.action != 7) << shown;
+    EXPECT_EQ(refused, c.updates == 0 && c.action != Action{0} && c.action != Action{7}) << shown;
   }
 }
 
 TEST_F(RoleTest, PingActionPings) {
   install_role(0, 0);
-  run_action(ACTION_PING);
+  run_action(Action::ping);
   EXPECT_EQ(packets_of("P4.NET").size(), 1u);
 }
 

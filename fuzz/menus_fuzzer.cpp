@@ -99,7 +99,7 @@ void start_screen(const std::string& keys, bool waiting_visible) {
   Terminal::color_code_pending = false;
   load_colors(settings, user_record);
   terminal.select_color(0);
-  terminal.pause_enabled = 1;
+  terminal.pause_enabled = true;
   keyboard::script(keys, waiting_visible);
 }
 

@@ -102,7 +102,7 @@ TEST_F(Wwiv5SendTest, FullUpdateIsOnePendingFilePerFileCarryingTheWholeFile) {
               expected_packet(1, sent[i].first, packets[0].date(), sent[i].second));
   }
   EXPECT_EQ(screen_output(), "...\nReading File\n...\nReading File\n...\nReading File\n");
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {

@@ -76,7 +76,7 @@ class LineWriter {
     line_[length_] = '\0';
     length_ = 0;
     write_line_stoppable(stop_, line_);
-    return stop_ == 0;
+    return !stop_;
   }
   bool complete_line() {
     if (!write_piece()) return false;
@@ -86,7 +86,7 @@ class LineWriter {
 
   char line_[LINE_PIECE + 1] = {};
   std::size_t length_ = 0;
-  int16_t stop_ = 0;
+  bool stop_ = false;
 };
 
 void write_section_lines(SectionReader& reader) {

@@ -24,8 +24,12 @@ uint8_t read_keyboard_byte();
 // A lower-case letter a-z as its upper-case letter; any other code as it is.
 uint8_t upper_case(uint8_t code);
 void set_cursor_shape(int16_t shape);
-void write_line_stoppable(int16_t& stop_flag, const char* text);
+// Writes the text unless `stopped`; a space pressed while it is written sets
+// `stopped` and ends the line.
+void write_line_stoppable(bool& stopped, const char* text);
 uint8_t choose_key(const char* allowed);
-int ask_yes();
-int ask_no();
+// The questions answered with Y, N or Enter (which takes the default): true
+// for yes. The answer's word is written.
+bool confirm_default_yes();
+bool confirm_default_no();
 const char* yes_no_text(int answer);
