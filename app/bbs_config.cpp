@@ -96,8 +96,7 @@ void count_networks() {
 }
 
 void open_string_file() {
-  if (bbs_path(gfiles_dir(), "KEL.STR") &&
-      string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0)
+  if (bbs_path(gfiles_dir(), "KEL.STR") && string_file.open(0, gfiles_dir().c_str(), "KEL.STR"))
     return;
   display::console_write("WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\n");
   display::console_write("IS IN YOUR GFILES DIR!!!\n");
@@ -105,12 +104,12 @@ void open_string_file() {
 }
 
 void index_screen_files() {
-  if (build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) != 0) {
+  if (!build_section_index(gfiles_dir(), "MENUS.KEL", menu_index)) {
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
     std::exit(1);
   }
-  if (build_section_index(gfiles_dir(), "HELP.KEL", help_index) != 0) {
+  if (!build_section_index(gfiles_dir(), "HELP.KEL", help_index)) {
     display::console_write("WARNING Can not find HELP.KEL.\n");
     terminal.pause_prompt();
   }
@@ -182,14 +181,14 @@ void load_configuration() {
   load_settings(data_dir());
   count_networks();
   open_string_file();
-  if (read_user_record(SYSOP_USER_NUMBER, user_record) == 1) settings.flags |= SET_OWN_COLORS;
+  if (!read_user_record(SYSOP_USER_NUMBER, user_record)) settings.flags |= SET_OWN_COLORS;
   index_screen_files();
   load_colors(settings, user_record);
 }
 
-int read_user_record(int n, UserRecord& buffer) {
+bool read_user_record(int n, UserRecord& buffer) {
   RecordFile<UserRecord> file;
-  if (!file.open(data_dir(), "USER.LST", dos::OpenMode::read_write)) return 1;
+  if (!file.open(data_dir(), "USER.LST", dos::OpenMode::read_write)) return false;
   // Records are user_record_length bytes apart, of which the buffer takes
   // at most its own size; a length that no record can have reads nothing
   // rather than running past the buffer.
@@ -197,5 +196,5 @@ int read_user_record(int n, UserRecord& buffer) {
   const std::size_t count = length <= 0 ? 0 : std::min<std::size_t>(length, sizeof buffer);
   const int32_t offset = static_cast<int32_t>(n) * length;
   if (count != 0 && offset >= 0) file.read_at(offset, &buffer, count);
-  return 0;
+  return true;
 }

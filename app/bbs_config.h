@@ -37,5 +37,6 @@ int16_t count_network_records(NetworkRecord& first);
 // Network n of the BBS: of networks.json when start-up took the networks
 // from it (on WWIV 5), else record n of NETWORKS.DAT; false when there is none.
 bool read_network(int16_t n, NetworkRecord& record);
-// 0 when USER.LST was opened, 1 when it cannot be.
-int read_user_record(int n, UserRecord& buffer);
+// True when USER.LST was opened (record n, or what the file holds of it, is
+// read over `buffer`); false when it cannot be.
+bool read_user_record(int n, UserRecord& buffer);

@@ -104,7 +104,7 @@ void show_help_of_menu() {
 }
 
 // The words of a yes and a no answer, looked up at each use.
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
 }
 
@@ -112,7 +112,7 @@ void show_banner() {
   terminal.put_char(FORM_FEED);
   terminal.select_color(0);
   for (int16_t n = TEXT_FIRST_BANNER; n <= TEXT_LAST_BANNER; ++n) {
-    terminal.write_centered(string_file.text(n));
+    terminal.write_centered(string_file.text(n).c_str());
     terminal.new_lines(1);
   }
   terminal.write_centered(VERSION_TEXT);

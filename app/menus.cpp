@@ -57,10 +57,13 @@ void show_screen_unless_expert(int16_t menu) {
   show_menu_unless_expert(gfiles_dir(), expert(), menu);
 }
 
-// A prompt that names the network in use; with it the network's own node
-// becomes the one that the operations send from.
 void write_prompt(const std::string& prompt) {
   terminal.write_centered(prompt.c_str());
+}
+
+// Once a menu's prompt has named the network in use, the network's own node
+// is the one that the operations send from.
+void send_from_network_own_node() {
   current_network.own_node = current_network.record.own_node;
 }
 
@@ -68,7 +71,7 @@ void write_prompt(const std::string& prompt) {
 void write_network_prompt(int16_t text) {
   const std::string name = current_network.name();
   const unsigned own_node = current_network.record.own_node;
-  write_prompt(format_text(string_file.text(text), {own_node, name.c_str()}, MAX_PROMPT));
+  write_prompt(format_text(string_file.text(text).c_str(), {own_node, name.c_str()}, MAX_PROMPT));
 }
 
 void write_main_prompt() {
@@ -77,19 +80,23 @@ void write_main_prompt() {
     return;
   }
   const std::string name = current_network.name();
-  write_prompt(format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT));
+  write_prompt(
+      format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT).c_str(), {name.c_str()}, MAX_PROMPT));
 }
 
 // The prompt of a menu without a network in it, written as it stands.
 void write_plain_prompt(int16_t text) {
-  terminal.write_centered(string_file.text(text));
+  terminal.write_centered(string_file.text(text).c_str());
 }
 
+enum class PromptKind { plain, names_network };
+
 // One pass's start: the help context, a line end, the prompt; then the key.
-uint8_t next_key(int16_t menu, void (*write)(), const char* keys) {
+uint8_t next_key(int16_t menu, void (*write)(), PromptKind kind, const char* keys) {
   help_context = menu;
   terminal.new_lines(1);
   write();
+  if (kind == PromptKind::names_network) send_from_network_own_node();
   return choose_key(keys);
 }
 
@@ -138,7 +145,8 @@ void show_screen_again(int16_t menu) {
 void main_menu() {
   show_screen_unless_expert(MAIN_MENU);
   for (;;) {
-    const uint8_t key = next_key(MAIN_MENU, write_main_prompt, MAIN_KEYS);
+    const uint8_t key =
+        next_key(MAIN_MENU, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
     if (common_key(key, true)) continue;
     switch (key) {
       case 'Q':
@@ -184,7 +192,7 @@ void gc_menu() {
   if (!require_role(Role::gc)) return;
   show_screen_unless_expert(GC_MENU);
   for (;;) {
-    const uint8_t key = next_key(GC_MENU, write_gc_prompt, GC_KEYS);
+    const uint8_t key = next_key(GC_MENU, write_gc_prompt, PromptKind::names_network, GC_KEYS);
     if (common_key(key, true)) continue;
     if (key == 'Q') return;
     if (key == '?') show_screen_again(GC_MENU);
@@ -196,7 +204,7 @@ void nc_menu() {
   if (!require_role(Role::nc)) return;
   show_screen_unless_expert(NC_MENU);
   for (;;) {
-    const uint8_t key = next_key(NC_MENU, write_nc_prompt, NC_KEYS);
+    const uint8_t key = next_key(NC_MENU, write_nc_prompt, PromptKind::names_network, NC_KEYS);
     if (common_key(key, false)) continue;
     switch (key) {
       case 'Q':
@@ -227,7 +235,7 @@ void sc_menu() {
     return;
   }
   for (;;) {
-    const uint8_t key = next_key(SC_MENU, write_sc_prompt, SC_KEYS);
+    const uint8_t key = next_key(SC_MENU, write_sc_prompt, PromptKind::names_network, SC_KEYS);
     if (common_key(key, false)) continue;
     switch (key) {
       case 'Q':
@@ -251,7 +259,7 @@ void sc_menu() {
 void info_menu() {
   show_screen_unless_expert(INFO_MENU);
   for (;;) {
-    const uint8_t key = next_key(INFO_MENU, write_info_prompt, INFO_KEYS);
+    const uint8_t key = next_key(INFO_MENU, write_info_prompt, PromptKind::plain, INFO_KEYS);
     if (common_key(key, true)) continue;
     if (key == 'Q') {
       return;
@@ -266,7 +274,8 @@ void info_menu() {
 void options_menu() {
   show_screen_unless_expert(OPTIONS_MENU);
   for (;;) {
-    const uint8_t key = next_key(OPTIONS_MENU, write_options_prompt, OPTIONS_KEYS);
+    const uint8_t key =
+        next_key(OPTIONS_MENU, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
     if (common_key(key, true)) continue;
     switch (key) {
       case 'Q':
@@ -295,7 +304,7 @@ void show_program_info() {
   terminal.new_lines(1);
   for (int16_t n = TEXT_FIRST_PROGRAM_INFO; n <= TEXT_LAST_PROGRAM_INFO; ++n) {
     if (n == TEXT_FIRST_PROGRAM_INFO_GROUP_2) terminal.new_lines(1);
-    terminal.write_centered(string_file.text(n));
+    terminal.write_centered(string_file.text(n).c_str());
     terminal.new_lines(1);
   }
   terminal.new_lines(1);

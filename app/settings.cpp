@@ -137,7 +137,7 @@ void save_settings_at_exit() {
   terminal.new_lines(1);
   store_settings();
   terminal.new_lines(1);
-  terminal.write_centered(string_file.text(TEXT_FAREWELL));
+  terminal.write_centered(string_file.text(TEXT_FAREWELL).c_str());
   terminal.new_lines(1);
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);

@@ -82,10 +82,10 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   set_default_settings();
   settings.flags = flags;
   user_record = UserRecord{};
-  fuzz::check(read_user_record(1, user_record) == 0, "the sysop's record is read");
-  fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0, "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) == 0 &&
-                  build_section_index(gfiles_dir(), "HELP.KEL", help_index) == 0,
+  fuzz::check(read_user_record(1, user_record), "the sysop's record is read");
+  fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR"), "KEL.STR opens");
+  fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) &&
+                  build_section_index(gfiles_dir(), "HELP.KEL", help_index),
               "the screen files are indexed");
   current_network = CurrentNetwork{};
   current_network.count = static_cast<int16_t>(setup.networks.size());

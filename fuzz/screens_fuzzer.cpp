@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file("gfiles/menus.kel", file);
   fuzz::write_file("gfiles/HELP.KEL", file);
   const std::string gfiles = fuzz::work_dir() + "gfiles/";
-  fuzz::check(build_section_index(gfiles, "MENUS.KEL", menu_index) == 0 &&
-                  build_section_index(gfiles, "HELP.KEL", help_index) == 0,
+  fuzz::check(build_section_index(gfiles, "MENUS.KEL", menu_index) &&
+                  build_section_index(gfiles, "HELP.KEL", help_index),
               "screen files that are there are indexed");
   fuzz::check(menu_index == in_memory && help_index == in_memory,
               "the file's index is the one found in memory");

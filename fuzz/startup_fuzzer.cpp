@@ -97,8 +97,8 @@ void check_networks(const BbsFiles& files) {
 // buffer's size, is read over the buffer.
 void check_user_record(const BbsFiles& files) {
   std::memset(&user_record, 0, sizeof user_record);
-  const int result = read_user_record(SYSOP_USER_NUMBER, user_record);
-  fuzz::check(result == ((files.present & USERS) ? 0 : 1), "USER.LST is found when it is there");
+  const bool found = read_user_record(SYSOP_USER_NUMBER, user_record);
+  fuzz::check(found == ((files.present & USERS) != 0), "USER.LST is found when it is there");
   std::string expected(sizeof user_record, '\0');
   const int16_t length = bbs_config.user_record_length;
   if ((files.present & USERS) && length > 0 &&

@@ -249,7 +249,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
   net.files = {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"FBACKHDR.NET", "f"}};
   setup.networks = {net};
   install(setup);
-  ASSERT_EQ(string_file.open(0, setup.gfiles_dir.c_str(), "KEL.STR"), 0);
+  ASSERT_TRUE(string_file.open(0, setup.gfiles_dir.c_str(), "KEL.STR"));
   put_net_file("P7.NET", "");
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));

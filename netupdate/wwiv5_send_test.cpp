@@ -113,7 +113,7 @@ TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {
     resources.write_networks = false;
     return resources;
   }()));
-  ASSERT_EQ(string_file.open(0, "GFILES\\", "KEL.STR"), 0);
+  ASSERT_TRUE(string_file.open(0, "GFILES\\", "KEL.STR"));
   settings.flags = SET_SEND_SSM;
   send_subs_list(current_network, settings.flags, node_lists_);
 

@@ -130,12 +130,12 @@ void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index) 
   }
 }
 
-int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
+bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
   index.fill(0);
   dos::File file;
   const auto path = bbs_path(gfiles_dir, file_name);
   // Read-only: the file is only read, and a write-protected install must work.
-  if (!path || !file.open(*path, dos::OpenMode::read_only)) return 1;
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return false;
   const long length = file.length();
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
@@ -144,7 +144,7 @@ int build_section_index(std::string_view gfiles_dir, const char* file_name, Sect
   const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
   index_sections(data.get(), have, index);
-  return 0;
+  return true;
 }
 
 void show_section(const char* path, const SectionIndex& index, int16_t n) {

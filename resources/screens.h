@@ -20,9 +20,9 @@ extern int16_t help_context;
 // The section offsets of a whole screen file held in memory; a section
 // without a header keeps offset 0.
 void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index);
-// 0 when the index is built, 1 when the file in the gfiles directory cannot
-// be opened.
-int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
+// True when the index is built; false (and the index all zero) when the file
+// in the gfiles directory cannot be opened.
+bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
 void show_section(const char* path, const SectionIndex& index, int16_t n);
 // Section n of MENUS.KEL in the gfiles directory.
 void show_menu(std::string_view gfiles_dir, int16_t n);

@@ -73,7 +73,7 @@ class ScreenFile : public ScreenTest {
 
   void write_menus(const std::string& bytes) {
     ASSERT_TRUE(fixture::write_file(path("MENUS.KEL"), bytes));
-    ASSERT_EQ(build_section_index(prefix, "MENUS.KEL", menu_index), 0);
+    ASSERT_TRUE(build_section_index(prefix, "MENUS.KEL", menu_index));
     display::take_transcript();
   }
 
@@ -182,7 +182,7 @@ TEST_F(ScreenFile, MissingFileShowsNothingAtAll) {
 
 TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
   menu_index.fill(7);
-  EXPECT_EQ(build_section_index(prefix, "NONE.KEL", menu_index), 1);
+  EXPECT_FALSE(build_section_index(prefix, "NONE.KEL", menu_index));
   EXPECT_EQ(menu_index, SectionIndex{});
 }
 
@@ -191,7 +191,7 @@ TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
     GTEST_SKIP() << "root (or Windows) can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
-  EXPECT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
+  EXPECT_TRUE(build_section_index(prefix, "HELP.KEL", help_index));
   EXPECT_EQ(help_index[2], 4);
 }
 
@@ -213,7 +213,7 @@ TEST_F(ScreenFile, ExpertModeWritesABlankLineInsteadOfTheMenu) {
 
 TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`0\r\nMain help\r\n`2\r\nNC help\r\n"));
-  ASSERT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
+  ASSERT_TRUE(build_section_index(prefix, "HELP.KEL", help_index));
   display::take_transcript();
   help_context = 2;
   keyboard::script("k");

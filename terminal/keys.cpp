@@ -70,7 +70,7 @@ uint8_t wait_for_yes_no() {
 }
 
 void write_answer(int answer) {
-  terminal.write_text(yes_no_text(answer));
+  terminal.write_text(yes_no_text(answer).c_str());
   terminal.new_lines(1);
 }
 
@@ -163,7 +163,7 @@ bool confirm_default_no() {
   return yes;
 }
 
-const char* yes_no_text(int answer) {
+std::string yes_no_text(int answer) {
   if (answer_word_hook == nullptr) return "";
   return answer_word_hook(answer == 1 ? 1 : 0);
 }

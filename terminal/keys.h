@@ -2,6 +2,7 @@
 // The key reader and the prompts built on it.
 
 #include <cstdint>
+#include <string>
 
 constexpr int16_t CURSOR_HIDDEN = 0;
 constexpr int16_t CURSOR_NORMAL = 1;
@@ -14,7 +15,7 @@ using HelpHook = void (*)();
 void set_help_hook(HelpHook hook);
 // The words written for a yes (answer 1) and a no answer: the program installs
 // them from its numbered texts, looked up at every use. Until then, empty.
-using AnswerWordHook = const char* (*)(int answer);
+using AnswerWordHook = std::string (*)(int answer);
 void set_answer_word_hook(AnswerWordHook hook);
 
 int8_t read_key();
@@ -32,4 +33,4 @@ uint8_t choose_key(const char* allowed);
 // for yes. The answer's word is written.
 bool confirm_default_yes();
 bool confirm_default_no();
-const char* yes_no_text(int answer);
+std::string yes_no_text(int answer);

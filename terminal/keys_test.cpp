@@ -37,7 +37,7 @@ void show_one_line_help() {
   terminal.new_lines(1);
 }
 
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return answer == 1 ? YES_WORD : NO_WORD;
 }
 
@@ -274,7 +274,7 @@ TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
 TEST_F(Keys, YesNoTextIsYesOnlyFor1) {
   const std::pair<int, const char*> cases[] = {
       {1, YES_WORD}, {0, NO_WORD}, {2, NO_WORD}, {-1, NO_WORD}};
-  for (const auto& [answer, word] : cases) EXPECT_STREQ(yes_no_text(answer), word) << answer;
+  for (const auto& [answer, word] : cases) EXPECT_EQ(yes_no_text(answer), word) << answer;
 }
 
 // ---- write_line_stoppable ----
