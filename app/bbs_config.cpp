@@ -105,6 +105,7 @@ void open_string_file() {
 
 void index_screen_files() {
   if (!build_section_index(gfiles_dir(), "MENUS.KEL", menu_index)) {
+    // "whould" is misspelt on purpose: the warning stays as sysops know it.
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
     std::exit(1);

@@ -32,6 +32,7 @@ constexpr char stamp_char(std::size_t i) {
   return i == 4 && COMPILER_STAMP[i] == ' ' ? '0' : COMPILER_STAMP[i];
 }
 
+// "Usuage" is misspelt on purpose: the usage text stays as sysops know it.
 constexpr const char* USAGE_LINES[] = {
     "Usuage: KEL [options]\n",         "options:\n",
     ".#     : set net number to #\n",  "/F     : send full update if you are NC\n",

@@ -40,15 +40,10 @@ uint16_t count_index_entries(const std::optional<std::vector<uint16_t>>& index) 
   return static_cast<uint16_t>(std::min<std::size_t>(index->size(), MAX_NODE_COUNT));
 }
 
-struct RoleBits {
-  uint16_t nc, gc, ac;
-};
-
 // WWIV 5's node-list compiler puts the roles in other bits than the classic
 // network software, whatever form the packets take.
-RoleBits role_bits() {
-  if (wwiv5_bbs) return {WWIV5_NODE_NC, WWIV5_NODE_GC, WWIV5_NODE_AC};
-  return {NODE_NC, NODE_GC, NODE_AC};
+bool has_role(const NodeRecord& own, const RoleBit& bit) {
+  return (own.flags & (wwiv5_bbs ? bit.wwiv5 : bit.classic)) != 0;
 }
 
 // The send if the operator's role admits it; else its refusal, shown.
@@ -64,10 +59,9 @@ SendOutcome logged(const char* send, const SendOutcome& outcome) {
 }
 
 void read_roles(const NodeRecord& own) {
-  const RoleBits bits = role_bits();
-  current_network.is_ac = (own.flags & bits.ac) ? 1 : 0;
-  current_network.is_gc = (own.flags & bits.gc) ? 1 : 0;
-  current_network.is_nc = ((own.flags & bits.nc) || own.node == 1) ? 1 : 0;
+  current_network.is_ac = has_role(own, ROLE_BITS.ac) ? 1 : 0;
+  current_network.is_gc = has_role(own, ROLE_BITS.gc) ? 1 : 0;
+  current_network.is_nc = (has_role(own, ROLE_BITS.nc) || own.node == 1) ? 1 : 0;
   std::memcpy(current_network.area_code, own.phone, 3);
   current_network.area_code[3] = '\0';
   current_network.group = own.group;

@@ -37,6 +37,8 @@ void write_role_line(int16_t number, uint8_t role) {
 }
 
 void write_node_lines(const CurrentNetwork& net) {
+  // Deliberately signed: the own node is shown as a signed 16-bit number
+  // (node 40000 as @-25536) and the group as a signed byte, as ever.
   write_line("%s @%d",
              {label(TEXT_LABEL_OWN_NODE).c_str(), int{static_cast<int16_t>(net.own_node)}});
   write_line("%s %u", {label(TEXT_LABEL_NODE_COUNT).c_str(), unsigned{net.node_count}});

@@ -102,6 +102,7 @@ TEST_F(NetworkInfoTest, WwivNetworkShowsEveryLineInItsOrder) {
   EXPECT_EQ(keyboard::script_remaining(), 0u);
 }
 
+// The signed node and group are deliberate: the screen has always shown them so.
 TEST_F(NetworkInfoTest, ValuesAreShownInTheirOwnSigns) {
   struct Case {
     const char* what;
