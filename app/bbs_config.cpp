@@ -36,19 +36,20 @@ struct SystemFiles {
 };
 
 // config.json first; CONFIG.DAT for what it lacks, and not read at all when
-// config.json gives everything (its copy may be stale).
-SystemFiles read_system_settings() {
+// config.json gives everything (its copy may be stale). Nothing when neither
+// gives the settings (said on the console).
+std::optional<SystemFiles> read_system_settings() {
   const ConfigJson config_json = read_config_json();
   json_settings = config_json.settings.value_or(Wwiv5Settings{});
   const bool config_dat = !json_settings.complete() && read_bbs_config_file();
   if (!json_settings.complete() && !config_dat) {
     display::console_write("CONFIG.DAT NOT FOUND.\n");
     display::console_write("KEL Must be run in the main bbs directory.\n");
-    std::exit(1);
+    return std::nullopt;
   }
   if (json_settings.user_record_length)
     bbs_config.user_record_length = *json_settings.user_record_length;
-  return {config_json.exists, config_dat};
+  return SystemFiles{config_json.exists, config_dat};
 }
 
 bool wwiv5_settings_files(const SystemFiles& found) {
@@ -56,11 +57,12 @@ bool wwiv5_settings_files(const SystemFiles& found) {
 }
 
 // Without STATUS.DAT there is nothing to test, and loading goes on. WWIV 5
-// is newer than both, also while its STATUS.DAT still holds zeros.
-void refuse_old_software(bool status_read, const BbsStatus& status) {
-  if (wwiv5_bbs || !status_read || !software_too_old(status)) return;
+// is newer than both, also while its STATUS.DAT still holds zeros. True when
+// refused (said on the console).
+bool refuse_old_software(bool status_read, const BbsStatus& status) {
+  if (wwiv5_bbs || !status_read || !software_too_old(status)) return false;
   display::console_write("KEL Needs WWIV 4.22+ and NET31+ to run");
-  std::exit(0);
+  return true;
 }
 
 // On WWIV 5, the networks of networks.json when it is there and usable; a
@@ -95,25 +97,29 @@ void count_networks() {
     display::console_write("I'm sorry, but you need at least one network to use this program.\n");
 }
 
-void open_string_file() {
+// False when KEL.STR cannot be opened (said on the console).
+bool open_string_file() {
   if (bbs_path(gfiles_dir(), "KEL.STR") && string_file.open(0, gfiles_dir().c_str(), "KEL.STR"))
-    return;
+    return true;
   display::console_write("WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\n");
   display::console_write("IS IN YOUR GFILES DIR!!!\n");
-  std::exit(1);
+  return false;
 }
 
-void index_screen_files() {
+// False when MENUS.KEL cannot be opened (said on the console); without
+// HELP.KEL the run goes on after a warning and a pause.
+bool index_screen_files() {
   if (!build_section_index(gfiles_dir(), "MENUS.KEL", menu_index)) {
     // "whould" is misspelt on purpose: the warning stays as sysops know it.
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
-    std::exit(1);
+    return false;
   }
   if (!build_section_index(gfiles_dir(), "HELP.KEL", help_index)) {
     display::console_write("WARNING Can not find HELP.KEL.\n");
     terminal.pause_prompt();
   }
+  return true;
 }
 
 }  // namespace
@@ -169,22 +175,30 @@ std::string log_dir() {
                                                                   : data_dir();
 }
 
-void load_configuration() {
+int startup_exit_code(StartupFailure failure) {
+  // Old software is refused with a normal end, as it always has been.
+  return failure == StartupFailure::software_too_old ? 0 : 1;
+}
+
+std::optional<StartupFailure> load_configuration() {
   std::atexit(save_settings_at_exit);
-  const bool wwiv5_settings = wwiv5_settings_files(read_system_settings());
+  const std::optional<SystemFiles> files = read_system_settings();
+  if (!files) return StartupFailure::no_settings_files;
+  const bool wwiv5_settings = wwiv5_settings_files(*files);
   // STATUS.DAT only when the settings files leave the kind of BBS open; the
   // one reading serves the kind and the test of the versions.
   BbsStatus status{};
   const bool status_read = !wwiv5_settings && read_bbs_status(status);
   wwiv5_bbs = wwiv5_settings || is_wwiv5_net_version(status.net_version);
   current_network.packet_form = chosen_packet_form(wwiv5_bbs);
-  refuse_old_software(status_read, status);
+  if (refuse_old_software(status_read, status)) return StartupFailure::software_too_old;
   load_settings(data_dir());
   count_networks();
-  open_string_file();
+  if (!open_string_file()) return StartupFailure::no_string_file;
   if (!read_user_record(SYSOP_USER_NUMBER, user_record)) settings.flags |= SET_OWN_COLORS;
-  index_screen_files();
+  if (!index_screen_files()) return StartupFailure::no_menus;
   load_colors(settings, user_record);
+  return std::nullopt;
 }
 
 bool read_user_record(int n, UserRecord& buffer) {

@@ -3,6 +3,7 @@
 // sysop's record of USER.LST), kel's settings and its resource files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "records/bbs_records.h"
@@ -19,10 +20,17 @@ std::string data_dir();
 // one, else the data directory.
 std::string log_dir();
 
-void load_configuration();
+// Why start-up cannot go on; its message has been written on the console.
+enum class StartupFailure { no_settings_files, software_too_old, no_string_file, no_menus };
+// The exit code that the run ends with after the failure.
+int startup_exit_code(StartupFailure failure);
+
+// Reads all that the run needs, and registers the saving of the settings at
+// the end of the run; nothing when it has all been read.
+std::optional<StartupFailure> load_configuration();
 
 // The steps of loading that read the BBS's files, each returning what it
-// found; load_configuration prints the messages and ends the program.
+// found; load_configuration writes the messages.
 // CONFIG.DAT from the current directory into bbs_config; false when it
 // cannot be opened for reading and writing.
 bool read_bbs_config_file();

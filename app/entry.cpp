@@ -12,6 +12,7 @@
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/settings.h"
+#include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_numbers.h"
@@ -69,7 +70,7 @@ void select_network_from_arguments(int argc, const char* const* argv) {
 [[noreturn]] void show_usage() {
   for (const char* line : USAGE_LINES) terminal.write_text(line);
   terminal.new_lines(2);
-  std::exit(0);
+  dos::end_program(0);
 }
 
 struct BatchRun {
@@ -156,7 +157,7 @@ void install_program_hooks() {
 
 void kel_main(int argc, const char* const* argv) {
   install_program_hooks();
-  load_configuration();
+  if (const auto failure = load_configuration()) dos::end_program(startup_exit_code(*failure));
   select_network(decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);
   set_cursor_shape(CURSOR_HIDDEN);
@@ -164,7 +165,7 @@ void kel_main(int argc, const char* const* argv) {
   if (scan_switch(argc, argv, '?')) show_usage();
   const BatchRun batch = run_batch_switches(argc, argv);
   apply_color_switches(argc, argv);
-  if (batch.ran) std::exit(batch.refused_or_failed ? 1 : 0);
+  if (batch.ran) dos::end_program(batch.refused_or_failed ? 1 : 0);
   show_banner();
   terminal.pause_enabled = true;
   main_menu();

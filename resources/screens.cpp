@@ -2,12 +2,12 @@
 // line by line from their offsets.
 #include "resources/screens.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "records/bbs_path.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
@@ -139,7 +139,7 @@ bool build_section_index(std::string_view gfiles_dir, const char* file_name, Sec
   const long length = file.length();
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-  if (!data) std::exit(1);
+  if (!data) dos::end_program(1);
   const long got = file.read_fully(data.get(), size);
   const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
