@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
 #include "platform/display.h"
@@ -25,9 +26,9 @@
 
 namespace {
 
-// What config.json gave on a WWIV 5 BBS; each value stands before the field
-// of CONFIG.DAT.
-Wwiv5Settings json_settings;
+// The parts of the program's state that only start-up and the directories use.
+Wwiv5Settings& json_settings = program().json_settings;
+std::optional<std::vector<NetworkRecord>>& json_networks = program().json_networks;
 
 // What start-up found of the BBS's own settings files.
 struct SystemFiles {
@@ -67,8 +68,6 @@ bool refuse_old_software(bool status_read, const BbsStatus& status) {
 
 // On WWIV 5, the networks of networks.json when it is there and usable; a
 // fault is said in one line, and NETWORKS.DAT is read as on WWIV 4.
-std::optional<std::vector<NetworkRecord>> json_networks;
-
 void read_json_networks() {
   json_networks.reset();
   if (!wwiv5_bbs) return;

@@ -9,8 +9,9 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
-extern BbsConfig bbs_config;
-extern UserRecord user_record;
+// Parts of the program's state (app/program.h).
+extern BbsConfig& bbs_config;
+extern UserRecord& user_record;
 
 // The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
 // BBS, else CONFIG.DAT's, read within their fields.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "records/bbs_path.h"
 #include "tools/bbs_fixture.h"
 
@@ -37,7 +38,7 @@ class UserList : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    bbs_config = BbsConfig{};
+    program() = Program{};
     const std::string prefix = dir_.path() + "/";
     std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
   }

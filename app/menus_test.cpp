@@ -11,6 +11,7 @@
 #include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "netupdate/network_fixture.h"
 #include "platform/program_end.h"
@@ -89,8 +90,7 @@ class MenusTest : public nettest::NetworkFixture {
 
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
-    user_record = UserRecord{};
+    program() = Program{};
     dos::set_program_end_hook(leave_menus);
     install_program_hooks();
   }

@@ -11,7 +11,8 @@
 #include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 
-extern CurrentNetwork current_network;
+// Parts of the program's state (app/program.h).
+extern CurrentNetwork& current_network;
 // The node lists that the sends and pings of the run share.
 extern NodeListCache& node_lists;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "netupdate/network_fixture.h"
 
@@ -36,7 +37,7 @@ class NetworkTest : public nettest::NetworkFixture {
 
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
+    program() = Program{};
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {

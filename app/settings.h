@@ -8,8 +8,9 @@
 #include "records/record_file.h"
 #include "records/settings_record.h"
 
-extern Settings settings;
-extern RecordFile<Settings> settings_file;
+// Parts of the program's state (app/program.h).
+extern Settings& settings;
+extern RecordFile<Settings>& settings_file;
 
 // Opens or creates CONFIG.KEL in the data directory and fills the settings.
 void load_settings(std::string_view data_dir);

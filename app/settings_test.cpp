@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "terminal/load_colors.h"
@@ -47,13 +48,10 @@ class SettingsFile : public ::testing::Test {
     display::start_memory();
     terminal.line_count = 0;
     ASSERT_FALSE(dir_.path().empty());
-    bbs_config = BbsConfig{};
+    program() = Program{};
     const std::string prefix = dir_.path() + "/";
     ASSERT_LT(prefix.size(), sizeof bbs_config.data_dir);
     std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
-    settings = Settings{};
-    user_record = UserRecord{};
-    settings_file.close();
   }
   void TearDown() override {
     dos::set_write_hook(nullptr);

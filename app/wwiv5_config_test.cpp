@@ -13,6 +13,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "netupdate/network_fixture.h"
 #include "records/bbs_path.h"
@@ -192,7 +193,7 @@ class Wwiv5RolesTest : public nettest::NetworkFixture {
   Wwiv5RolesTest() : NetworkFixture(::current_network, ::settings) {}
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
+    program() = Program{};
     wwiv5_bbs = true;
   }
   void TearDown() override {

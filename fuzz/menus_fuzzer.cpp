@@ -16,6 +16,7 @@
 #include "app/entry.h"
 #include "app/menus.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
@@ -74,20 +75,17 @@ fixture::BbsSetup small_bbs() {
 // What load_configuration leaves, without its exit handler: the harness
 // ends runs, not the process.
 void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
-  bbs_config = BbsConfig{};
+  program() = Program{};
   std::strcpy(bbs_config.gfiles_dir, "GFILES\\");
   std::strcpy(bbs_config.data_dir, "DATA\\");
   bbs_config.user_record_length = setup.user_record_length;
-  settings = Settings{};
   set_default_settings();
   settings.flags = flags;
-  user_record = UserRecord{};
   fuzz::check(read_user_record(1, user_record), "the sysop's record is read");
   fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR"), "KEL.STR opens");
   fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) &&
                   build_section_index(gfiles_dir(), "HELP.KEL", help_index),
               "the screen files are indexed");
-  current_network = CurrentNetwork{};
   current_network.count = static_cast<int16_t>(setup.networks.size());
   select_network(0);
   select_network(static_cast<int16_t>(network % setup.networks.size()));

@@ -1,0 +1,22 @@
+#include "app/program.h"
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "app/settings.h"
+
+Program& program() {
+  // Never destroyed: freeing a node list of megabytes at exit costs more than
+  // the end of the process, which takes the memory back anyway; and the exit
+  // handler still stores the settings from it.
+  static Program& the_program = *new Program;
+  return the_program;
+}
+
+// The names by which the program's parts reach its state.
+BbsConfig& bbs_config = program().bbs_config;
+UserRecord& user_record = program().user_record;
+Settings& settings = program().settings;
+RecordFile<Settings>& settings_file = program().settings_file;
+CurrentNetwork& current_network = program().current_network;
+NodeListCache& node_lists = program().node_lists;
+bool& wwiv5_bbs = program().wwiv5_bbs;
