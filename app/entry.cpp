@@ -11,6 +11,7 @@
 #include "app/bbs_config.h"
 #include "app/menus.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
@@ -59,10 +60,10 @@ int16_t decimal_number(const char* text) {
   return static_cast<int16_t>(value);
 }
 
-void select_network_from_arguments(int argc, const char* const* argv) {
+void select_network_from_arguments(Program& program, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '.') continue;
-    select_network(decimal_number(argv[i] + 1));
+    select_network(program, decimal_number(argv[i] + 1));
     return;
   }
 }
@@ -78,26 +79,27 @@ struct BatchRun {
   bool refused_or_failed = false;  // then the run ends with exit code 1
 };
 
-void run_batch_action(Action action, BatchRun& run) {
+void run_batch_action(Program& program, Action action, BatchRun& run) {
   run.ran = true;
-  if (run_action(action).refused_or_failed()) run.refused_or_failed = true;
+  if (run_action(program, action).refused_or_failed()) run.refused_or_failed = true;
 }
 
 // Whatever their order on the command line: full update, subs list, ping;
 // each runs whatever became of the one before.
-BatchRun run_batch_switches(int argc, const char* const* argv) {
+BatchRun run_batch_switches(Program& program, int argc, const char* const* argv) {
   BatchRun run;
-  if (scan_switch(argc, argv, 'F')) run_batch_action(Action::send_full, run);
-  if (scan_switch(argc, argv, 'S')) run_batch_action(Action::send_subs, run);
-  if (scan_switch(argc, argv, 'P')) run_batch_action(Action::ping, run);
+  if (scan_switch(argc, argv, 'F')) run_batch_action(program, Action::send_full, run);
+  if (scan_switch(argc, argv, 'S')) run_batch_action(program, Action::send_subs, run);
+  if (scan_switch(argc, argv, 'P')) run_batch_action(program, Action::ping, run);
   return run;
 }
 
-void apply_color_switches(int argc, const char* const* argv) {
-  if (scan_switch(argc, argv, 'B')) settings.flags |= SET_MONO;
-  if (scan_switch(argc, argv, 'C') && (settings.flags & SET_MONO) != 0)
-    settings.flags = static_cast<uint16_t>(settings.flags & ~SET_MONO);
-  load_colors(settings, user_record);
+void apply_color_switches(Program& program, int argc, const char* const* argv) {
+  uint16_t& flags = program.settings.flags;
+  if (scan_switch(argc, argv, 'B')) flags |= SET_MONO;
+  if (scan_switch(argc, argv, 'C') && (flags & SET_MONO) != 0)
+    flags = static_cast<uint16_t>(flags & ~SET_MONO);
+  load_colors(program.settings, program.user_record);
 }
 
 // The help key shows the page of the menu in use, from the gfiles directory.
@@ -158,15 +160,16 @@ void install_program_hooks() {
 void kel_main(int argc, const char* const* argv) {
   install_program_hooks();
   if (const auto failure = load_configuration()) dos::end_program(startup_exit_code(*failure));
-  select_network(decimal_number(std::getenv("WWIV_NET")));
+  Program& program = ::program();
+  select_network(program, decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);
   set_cursor_shape(CURSOR_HIDDEN);
-  select_network_from_arguments(argc, argv);
+  select_network_from_arguments(program, argc, argv);
   if (scan_switch(argc, argv, '?')) show_usage();
-  const BatchRun batch = run_batch_switches(argc, argv);
-  apply_color_switches(argc, argv);
+  const BatchRun batch = run_batch_switches(program, argc, argv);
+  apply_color_switches(program, argc, argv);
   if (batch.ran) dos::end_program(batch.refused_or_failed ? 1 : 0);
   show_banner();
   terminal.pause_enabled = true;
-  main_menu();
+  main_menu(program);
 }

@@ -10,6 +10,7 @@
 #include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "netupdate/network_info.h"
 #include "netupdate/roles.h"
@@ -118,17 +119,17 @@ void write_options_prompt() {
 
 // Escape, + and - act alike in every menu that has them (the information
 // and options menus have Escape only); true when the key was one of them.
-bool common_key(uint8_t key, bool blank_before_quit) {
+bool common_key(Program& program, uint8_t key, bool blank_before_quit) {
   switch (key) {
     case ESCAPE:
       if (blank_before_quit) terminal.new_lines(1);
       confirm_quit(0);
       return true;
     case '+':
-      run_action(Action::next_net);
+      run_action(program, Action::next_net);
       return true;
     case '-':
-      run_action(Action::prev_net);
+      run_action(program, Action::prev_net);
       return true;
     default:
       return false;
@@ -142,12 +143,12 @@ void show_screen_again(int16_t menu) {
 
 }  // namespace
 
-void main_menu() {
+void main_menu(Program& program) {
   show_screen_unless_expert(MAIN_MENU);
   for (;;) {
     const uint8_t key =
         next_key(MAIN_MENU, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
-    if (common_key(key, true)) continue;
+    if (common_key(program, key, true)) continue;
     switch (key) {
       case 'Q':
         confirm_quit(0);
@@ -156,27 +157,27 @@ void main_menu() {
         show_screen_again(MAIN_MENU);
         break;
       case 'G':
-        gc_menu();
+        gc_menu(program);
         show_screen_unless_expert(MAIN_MENU);
         break;
       case 'N':
-        nc_menu();
+        nc_menu(program);
         show_screen_unless_expert(MAIN_MENU);
         break;
       case 'S':
-        sc_menu();
+        sc_menu(program);
         show_screen_unless_expert(MAIN_MENU);
         break;
       case 'R':
-        info_menu();
+        info_menu(program);
         show_screen_unless_expert(MAIN_MENU);
         break;
       case 'O':
-        options_menu();
+        options_menu(program);
         show_screen_unless_expert(MAIN_MENU);
         break;
       case 'I':
-        show_network_info(current_network);
+        show_network_info(program.current_network);
         break;
       case 'P':
         show_program_info();
@@ -188,24 +189,24 @@ void main_menu() {
 }
 
 // P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
-void gc_menu() {
-  if (!require_role(Role::gc)) return;
+void gc_menu(Program& program) {
+  if (!require_role(program, Role::gc)) return;
   show_screen_unless_expert(GC_MENU);
   for (;;) {
     const uint8_t key = next_key(GC_MENU, write_gc_prompt, PromptKind::names_network, GC_KEYS);
-    if (common_key(key, true)) continue;
+    if (common_key(program, key, true)) continue;
     if (key == 'Q') return;
     if (key == '?') show_screen_again(GC_MENU);
   }
 }
 
 // The sends test the NC role again themselves: the network may have changed.
-void nc_menu() {
-  if (!require_role(Role::nc)) return;
+void nc_menu(Program& program) {
+  if (!require_role(program, Role::nc)) return;
   show_screen_unless_expert(NC_MENU);
   for (;;) {
     const uint8_t key = next_key(NC_MENU, write_nc_prompt, PromptKind::names_network, NC_KEYS);
-    if (common_key(key, false)) continue;
+    if (common_key(program, key, false)) continue;
     switch (key) {
       case 'Q':
         return;
@@ -213,10 +214,10 @@ void nc_menu() {
         show_screen_again(NC_MENU);
         break;
       case 'F':
-        run_action(Action::send_full);
+        run_action(program, Action::send_full);
         break;
       case 'S':
-        run_action(Action::send_fback);
+        run_action(program, Action::send_fback);
         break;
       default:
         break;
@@ -226,9 +227,9 @@ void nc_menu() {
 
 // The screen comes first, then the test of the network type, which neither
 // the refusal's pause nor expert mode follows.
-void sc_menu() {
+void sc_menu(Program& program) {
   show_screen_unless_expert(SC_MENU);
-  if (current_network.record.type != NET_TYPE_WWIV) {
+  if (program.current_network.record.type != NET_TYPE_WWIV) {
     terminal.new_lines(1);
     terminal.write_centered(WWIV_ONLY.data());
     terminal.new_lines(1);
@@ -236,7 +237,7 @@ void sc_menu() {
   }
   for (;;) {
     const uint8_t key = next_key(SC_MENU, write_sc_prompt, PromptKind::names_network, SC_KEYS);
-    if (common_key(key, false)) continue;
+    if (common_key(program, key, false)) continue;
     switch (key) {
       case 'Q':
         return;
@@ -245,10 +246,10 @@ void sc_menu() {
         show_screen_again(SC_MENU);
         break;
       case 'P':
-        run_action(Action::ping);
+        run_action(program, Action::ping);
         break;
       case 'S':
-        run_action(Action::send_subs);
+        run_action(program, Action::send_subs);
         break;
       default:
         break;
@@ -256,11 +257,11 @@ void sc_menu() {
   }
 }
 
-void info_menu() {
+void info_menu(Program& program) {
   show_screen_unless_expert(INFO_MENU);
   for (;;) {
     const uint8_t key = next_key(INFO_MENU, write_info_prompt, PromptKind::plain, INFO_KEYS);
-    if (common_key(key, true)) continue;
+    if (common_key(program, key, true)) continue;
     if (key == 'Q') {
       return;
     } else if (key == '?') {
@@ -271,12 +272,12 @@ void info_menu() {
   }
 }
 
-void options_menu() {
+void options_menu(Program& program) {
   show_screen_unless_expert(OPTIONS_MENU);
   for (;;) {
     const uint8_t key =
         next_key(OPTIONS_MENU, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
-    if (common_key(key, true)) continue;
+    if (common_key(program, key, true)) continue;
     switch (key) {
       case 'Q':
         return;
@@ -284,11 +285,11 @@ void options_menu() {
         show_screen_again(OPTIONS_MENU);
         break;
       case 'O':
-        options_screen(settings, user_record);
+        options_screen(program.settings, program.user_record);
         show_screen_unless_expert(OPTIONS_MENU);
         break;
       case 'C':
-        color_editor(settings, user_record);
+        color_editor(program.settings, program.user_record);
         show_screen_unless_expert(OPTIONS_MENU);
         break;
       default:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,7 +106,7 @@ class MenusTest : public nettest::NetworkFixture {
     ASSERT_TRUE(string_file.open(0, gfiles_dir().c_str(), "KEL.STR"));
     ASSERT_TRUE(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index));
     ASSERT_TRUE(build_section_index(gfiles_dir(), "HELP.KEL", help_index));
-    select_network(0);
+    select_network(program(), 0);
   }
 
   // ALPHA: this node is its NC; BETA: node 42, no role; FIDO: a Fidonet one.
@@ -131,13 +130,13 @@ class MenusTest : public nettest::NetworkFixture {
   }
 
   // Runs a menu on the keys; what it wrote is in `shown`.
-  End run(const std::function<void()>& menu, const std::string& keys) {
+  End run(void (*menu)(Program&), const std::string& keys) {
     keyboard::script(keys);
     terminal.line_count = 0;
     display::take_transcript();
     End end = End::returned;
     try {
-      menu();
+      menu(program());
     } catch (const ProgramEnded& ended) {
       end = ended.exit_code == 0 ? End::quit : End::keys_ran_out;
     }
@@ -284,7 +283,7 @@ TEST_F(MenusTest, EntryRefusals) {
     SCOPED_TRACE(c.what);
     install_bbs();
     settings.flags = c.flags;
-    select_network(static_cast<int16_t>(c.network));
+    select_network(program(), static_cast<int16_t>(c.network));
     // A key for the pause where there is one.
     EXPECT_EQ(run_main(std::string(c.key) + (c.pause ? " " : "")), End::keys_ran_out);
     const std::string echo = std::string(c.key) + "\n";
@@ -306,7 +305,7 @@ TEST_F(MenusTest, EntryRefusals) {
 TEST_F(MenusTest, SubMenuKeys) {
   struct Case {
     const char* what;
-    void (*menu)();
+    void (*menu)(Program&);
     const char* keys;  // ends with Q
     std::vector<std::string> fragments;
   };
@@ -370,7 +369,7 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
                 "+F "
                 "Q"),
             End::returned);
-  select_network(0);
+  select_network(program(), 0);
   const auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 4u) << "BBSLIST.NET, CONNECT.NET, FBACKHDR.NET, then FBACKHDR.NET";
   const std::vector<std::string> bodies = {"list", "connect", "fback", "fback"};
@@ -380,13 +379,13 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
     EXPECT_EQ(updates[i].nodes(), (std::vector<uint16_t>{1, 9}));
   }
   EXPECT_EQ(count("This is for network NCs only"), 1u) << "F on BETA is refused";
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_TRUE(packets_of("P2.NET").empty());
 }
 
 TEST_F(MenusTest, ScMenuPingsAndSendsTheSubsList) {
   install_bbs();
-  select_network(1);
+  select_network(program(), 1);
   remove_net_file("SUBS.INF");
   EXPECT_EQ(run(sc_menu, "PSQ"), End::returned);
   ASSERT_EQ(packets_of("P4.NET").size(), 1u);

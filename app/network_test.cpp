@@ -43,7 +43,7 @@ class NetworkTest : public nettest::NetworkFixture {
   void select_first_network(const fixture::BbsSetup& setup) override {
     std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
     std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
-    select_network(0);
+    select_network(program(), 0);
   }
 
   void install_networks(const std::vector<NetworkSetup>& networks) {
@@ -58,11 +58,11 @@ TEST_F(NetworkTest, SelectionOutsideTheNetworksChangesNothing) {
   install_networks({wwiv_network("ONE", {node(1)}, 1), wwiv_network("TWO", {node(2)}, 2)});
   for (int16_t n : {int16_t{2}, int16_t{-1}, int16_t{300}}) {
     SCOPED_TRACE(n);
-    select_network(n);
+    select_network(program(), n);
     EXPECT_EQ(current_network.index, 0);
     EXPECT_EQ(current_network.name(), "ONE");
   }
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_EQ(current_network.index, 1);
   EXPECT_EQ(current_network.name(), "TWO");
   EXPECT_EQ(current_network.directory(), fixture::stored_prefix(dir_.path(), "NETS\\TWO\\", 69));
@@ -120,8 +120,8 @@ TEST_F(NetworkTest, OwnRecordIsTakenByItsPositionInTheIndex) {
   install_networks({net});
   EXPECT_EQ(current_network.own_record.node, 105);
   EXPECT_STREQ(current_network.own_record.system_name, "System 105");
-  EXPECT_EQ(find_own_node(index, 108).node, 108);
-  EXPECT_EQ(find_own_node(index, 44).node, 105);
+  EXPECT_EQ(find_own_node(current_network, index, 108).node, 108);
+  EXPECT_EQ(find_own_node(current_network, index, 44).node, 105);
 }
 
 TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
@@ -141,7 +141,7 @@ TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
     install_networks({wwiv_network("NET", {node(1, NODE_NC), node(2, NODE_NC, "212-1")}, c.own)});
     if (!c.index) remove_net_file("BBSDATA.IND");
     if (!c.list) remove_net_file("BBSDATA.NET");
-    select_network(0);
+    select_network(program(), 0);
     EXPECT_EQ(current_network.own_record.node, 0);
     EXPECT_EQ(current_network.is_nc, 0);
     EXPECT_STREQ(current_network.area_code, "");
@@ -155,7 +155,7 @@ TEST_F(NetworkTest, NodeListShorterThanTheIndexGivesZeroRecord) {
   ASSERT_EQ(current_network.is_nc, 1);
   auto list = net_file("BBSDATA.NET").value();
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.begin() + 68 + 30));
-  select_network(0);
+  select_network(program(), 0);
   EXPECT_EQ(current_network.own_record.node, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -174,7 +174,7 @@ TEST_F(NetworkTest, LargeIndexIsReadWhole) {
   nodes[66000] = node(50000, NODE_GC);
   auto list = fixture::node_list_bytes(nodes);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
-  select_network(0);
+  select_network(program(), 0);
   EXPECT_EQ(current_network.node_count, 65534);
   EXPECT_EQ(current_network.own_record.node, 50000);
   EXPECT_EQ(current_network.is_gc, 1);
@@ -188,7 +188,7 @@ TEST_F(NetworkTest, SwitchingToOtherTypesClearsRolesKeepsNodeListFields) {
   fido.own_node = 3;
   install_networks({wwiv_network("NET", {node(1, NODE_NC | NODE_GC | NODE_AC, "303-1")}, 1), fido});
   ASSERT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 3);
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 0);
   EXPECT_EQ(current_network.own_node, 3);
   EXPECT_EQ(current_network.name(), "FIDO");
@@ -208,7 +208,7 @@ TEST_F(NetworkTest, CyclingThroughThreeNetworksWraps) {
                         {Action::next_net, 0},
                         {Action::next_net, 1}};
   for (const Step& step : steps) {
-    run_action(step.action);
+    run_action(program(), step.action);
     EXPECT_EQ(current_network.index, step.index);
     EXPECT_EQ(current_network.name(), std::string(1, static_cast<char>('A' + step.index)));
   }
@@ -219,8 +219,8 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
   // Without NETWORKS.DAT a selection would fail; with one network none is tried.
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
   current_network.is_nc = 0;  // a new selection would set it again
-  next_network();
-  previous_network();
+  next_network(program());
+  previous_network(program());
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -228,7 +228,7 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
 TEST_F(NetworkTest, FailedSelectionKeepsIndexWithItsRecord) {
   install_networks({wwiv_network("A", {node(1)}, 1), wwiv_network("B", {node(1)}, 1)});
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
-  next_network();
+  next_network(program());
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.name(), "A");
 }
@@ -270,7 +270,7 @@ TEST_F(RoleTest, AdmitsOrRefusesByKindAndRole) {
     SCOPED_TRACE(c.name);
     install_role(c.type, c.flags);
     keyboard::script("x");
-    bool admitted = require_role(c.kind);
+    bool admitted = require_role(program(), c.kind);
     EXPECT_EQ(admitted, c.refusal.empty());
     if (c.refusal.empty()) {
       EXPECT_EQ(screen_output(), "");
@@ -291,7 +291,7 @@ TEST_F(RoleTest, ExpertModeRefusesWithoutPause) {
   install_role(0, 0);
   settings.flags = SET_EXPERT;
   keyboard::script("x");
-  EXPECT_FALSE(require_role(Role::nc));
+  EXPECT_FALSE(require_role(program(), Role::nc));
   std::string shown = screen_output();
   EXPECT_NE(shown.find("This is for network NCs only"), std::string::npos);
   EXPECT_EQ(shown.find("[PAUSE]"), std::string::npos);
@@ -322,7 +322,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
     install_networks({net});
     remove_net_file("P2.NET");
     settings.flags = SET_EXPERT;
-    run_action(c.action);
+    run_action(program(), c.action);
     EXPECT_EQ(packets_of("P2.NET").size(), c.updates);
     std::string shown = screen_output();
     bool refused = shown.find("only") != std::string::npos;
@@ -332,7 +332,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
 
 TEST_F(RoleTest, PingActionPings) {
   install_role(0, 0);
-  run_action(Action::ping);
+  run_action(program(), Action::ping);
   EXPECT_EQ(packets_of("P4.NET").size(), 1u);
 }
 

@@ -202,7 +202,7 @@ class Wwiv5RolesTest : public nettest::NetworkFixture {
   }
   void select_first_network(const fixture::BbsSetup& setup) override {
     std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    select_network(0);
+    select_network(program(), 0);
   }
 };
 

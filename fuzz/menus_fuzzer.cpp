@@ -87,8 +87,8 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
                   build_section_index(gfiles_dir(), "HELP.KEL", help_index),
               "the screen files are indexed");
   current_network.count = static_cast<int16_t>(setup.networks.size());
-  select_network(0);
-  select_network(static_cast<int16_t>(network % setup.networks.size()));
+  select_network(program(), 0);
+  select_network(program(), static_cast<int16_t>(network % setup.networks.size()));
 }
 
 void start_screen(const std::string& keys, bool waiting_visible) {
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   int exit_code = -1;
   try {
-    main_menu();
+    main_menu(program());
   } catch (const RunEnded& ended) {
     exit_code = ended.exit_code;
   }

@@ -16,6 +16,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -123,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const auto count = static_cast<int16_t>(files.networks.size());
   for (int16_t n = -1; n <= count; ++n) {
     const int16_t before = current_network.index;
-    select_network(n);
+    select_network(program(), n);
     if (n >= 0 && n < count) {
       check_selected(files, n);
     } else {
@@ -131,12 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   for (int step = 0; step < 3; ++step) {
-    next_network();
+    next_network(program());
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the next network is one of the list");
   }
   for (int step = 0; step < 3; ++step) {
-    previous_network();
+    previous_network(program());
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the previous network is one of the list");
   }
