@@ -30,8 +30,8 @@ TEST(FieldText, DirectoryFieldsWithoutTerminatorStopAtTheirEnd) {
   std::memset(bbs_config.data_dir, 'D', sizeof bbs_config.data_dir);
   // The bytes after data_dir are not text of it either.
   bbs_config.reserved_285[0] = 'X';
-  EXPECT_EQ(gfiles_dir(), std::string(DIRECTORY_FIELD_SIZE, 'G'));
-  EXPECT_EQ(data_dir(), std::string(DIRECTORY_FIELD_SIZE, 'D'));
+  EXPECT_EQ(gfiles_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'G'));
+  EXPECT_EQ(data_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'D'));
 }
 
 class UserList : public ::testing::Test {
@@ -65,7 +65,7 @@ TEST_F(UserList, ReadsRecordNAtItsOffsetWithinTheBuffer) {
     write_records(c.length, c.records);
     UserRecord buffer;
     std::memset(&buffer, 0xEE, sizeof buffer);
-    EXPECT_TRUE(read_user_record(SYSOP_USER_NUMBER, buffer));
+    EXPECT_TRUE(read_user_record(program(), SYSOP_USER_NUMBER, buffer));
     const auto* bytes = reinterpret_cast<const uint8_t*>(&buffer);
     for (std::size_t i = 0; i < sizeof buffer; ++i) {
       ASSERT_EQ(bytes[i], i < c.filled ? 2 : 0xEE) << "byte " << i;
@@ -79,7 +79,7 @@ TEST_F(UserList, ShortLastRecordIsReadAsFarAsTheFileGoes) {
                                   std::string(1024, '\1') + std::string(600, '\2')));
   UserRecord buffer;
   std::memset(&buffer, 0xEE, sizeof buffer);
-  EXPECT_TRUE(read_user_record(1, buffer));
+  EXPECT_TRUE(read_user_record(program(), 1, buffer));
   EXPECT_EQ(buffer.colors[0], 2);          // offset 587, within the 600 bytes
   EXPECT_EQ(buffer.mono_colors[3], 0xEE);  // offset 600, beyond the file
 }
@@ -90,7 +90,7 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/USER.LST", std::string(4096, '\7')));
     bbs_config.user_record_length = length;
     UserRecord buffer{};
-    EXPECT_TRUE(read_user_record(1, buffer));
+    EXPECT_TRUE(read_user_record(program(), 1, buffer));
     EXPECT_EQ(buffer.colors[0], 0);
   }
 }
@@ -98,7 +98,7 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
 TEST_F(UserList, MissingListReportsOne) {
   bbs_config.user_record_length = 1024;
   UserRecord buffer{};
-  EXPECT_FALSE(read_user_record(1, buffer));
+  EXPECT_FALSE(read_user_record(program(), 1, buffer));
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ void apply_color_switches(Program& program, int argc, const char* const* argv) {
 
 // The help key shows the page of the menu in use, from the gfiles directory.
 void show_help_of_menu() {
-  show_help_screen(gfiles_dir());
+  show_help_screen(gfiles_dir(program()));
 }
 
 // The words of a yes and a no answer, looked up at each use.
@@ -159,8 +159,9 @@ void install_program_hooks() {
 
 void kel_main(int argc, const char* const* argv) {
   install_program_hooks();
-  if (const auto failure = load_configuration()) dos::end_program(startup_exit_code(*failure));
   Program& program = ::program();
+  if (const auto failure = load_configuration(program))
+    dos::end_program(startup_exit_code(*failure));
   select_network(program, decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);
   set_cursor_shape(CURSOR_HIDDEN);

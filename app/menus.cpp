@@ -51,11 +51,11 @@ bool expert() {
 }
 
 void show_screen(int16_t menu) {
-  show_menu(gfiles_dir(), menu);
+  show_menu(gfiles_dir(program()), menu);
 }
 
 void show_screen_unless_expert(int16_t menu) {
-  show_menu_unless_expert(gfiles_dir(), expert(), menu);
+  show_menu_unless_expert(gfiles_dir(program()), expert(), menu);
 }
 
 void write_prompt(const std::string& prompt) {

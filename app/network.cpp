@@ -55,8 +55,8 @@ SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
   return send(program.current_network, program.settings.flags, program.node_lists);
 }
 
-SendOutcome logged(const char* send, const SendOutcome& outcome) {
-  log_send(send, outcome);
+SendOutcome logged(const Program& program, const char* send, const SendOutcome& outcome) {
+  log_send(program, send, outcome);
   return outcome;
 }
 
@@ -76,7 +76,7 @@ void select_network(Program& program, int16_t n) {
   CurrentNetwork& net = program.current_network;
   if (n < 0 || n >= net.count) return;
   NetworkRecord record{};
-  if (!read_network(n, record)) return;
+  if (!read_network(program, n, record)) return;
   net.record = record;
   net.index = n;
   net.own_node = record.own_node;
@@ -128,13 +128,14 @@ bool require_role(Program& program, Role kind) {
 SendOutcome run_action(Program& program, Action action) {
   switch (action) {
     case Action::ping:
-      return logged("ping", ping_network(program.current_network, program.settings.flags,
-                                         program.node_lists));
+      return logged(
+          program, "ping",
+          ping_network(program.current_network, program.settings.flags, program.node_lists));
     case Action::send_full:
-      return logged("full update", send_if_admitted(program, Role::nc, send_full_update));
+      return logged(program, "full update", send_if_admitted(program, Role::nc, send_full_update));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
-      return logged("SUBS.LST", send_if_admitted(program, Role::none, send_subs_list));
+      return logged(program, "SUBS.LST", send_if_admitted(program, Role::none, send_subs_list));
     case Action::next_net:
       next_network(program);
       break;
@@ -142,7 +143,7 @@ SendOutcome run_action(Program& program, Action action) {
       previous_network(program);
       break;
     case Action::send_fback:
-      return logged("FBACKHDR.NET", send_if_admitted(program, Role::nc, send_fbackhdr));
+      return logged(program, "FBACKHDR.NET", send_if_admitted(program, Role::nc, send_fbackhdr));
     default:
       break;
   }

@@ -64,14 +64,14 @@ class SettingsFile : public ::testing::Test {
   }
   // What a run leaves in the file: loaded, then stored by the exit handler.
   std::string load_and_save() {
-    load_settings(data_dir());
+    load_settings(data_dir(program()));
     save_settings_at_exit();
     return fixture::read_file(path()).value_or("");
   }
   // Loads, changes a flag, and stores at exit while the writes into the file
   // come out as `plan` says, call by call (then they go through).
   void run_with_writes(const std::vector<long>& plan) {
-    load_settings(data_dir());
+    load_settings(data_dir(program()));
     display::take_console_output();
     settings.flags ^= SET_MONO;
     std::size_t call = 0;
@@ -123,7 +123,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     put_u16(old, 876, c.fback_on_update);
     write(old);
 
-    load_settings(data_dir());
+    load_settings(data_dir(program()));
     EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
     EXPECT_EQ(settings.flags, c.flags);
     save_settings_at_exit();
@@ -167,7 +167,7 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
   put_u16(long_file, 1082, SETTINGS_STAMP);
   write(long_file);
-  load_settings(data_dir());
+  load_settings(data_dir(program()));
   settings.flags = SET_EXPERT;
   save_settings_at_exit();
   stored = fixture::read_file(path()).value_or("");
@@ -178,7 +178,7 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
 
 TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   write({});
-  load_settings(data_dir());
+  load_settings(data_dir(program()));
   settings.flags |= SET_MONO;
   settings.colors[3] = 0x4E;
   EXPECT_EQ(fixture::read_file(path()), "");
@@ -191,7 +191,7 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
 TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   const std::string missing = dir_.path() + "/no/such/dir/";
   std::memcpy(bbs_config.data_dir, missing.data(), missing.size());
-  load_settings(data_dir());
+  load_settings(data_dir(program()));
   EXPECT_FALSE(settings_file.is_open());
   EXPECT_EQ(settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
   EXPECT_EQ(settings.stamp, SETTINGS_STAMP);
@@ -201,7 +201,7 @@ TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
 
 TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
   write({});
-  load_settings(data_dir());
+  load_settings(data_dir(program()));
   terminal.select_color(5);
   save_settings_at_exit();
   // Two new lines around the stored record, the (empty) farewell text, a new
@@ -299,7 +299,7 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
     return file.identity().value_or(dos::FileIdentity{});
   };
   const dos::FileIdentity before = identity();
-  load_settings(data_dir());
+  load_settings(data_dir(program()));
   display::take_console_output();
   settings.flags |= SET_MONO;
   save_settings_at_exit();

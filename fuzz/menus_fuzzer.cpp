@@ -81,10 +81,10 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   bbs_config.user_record_length = setup.user_record_length;
   set_default_settings();
   settings.flags = flags;
-  fuzz::check(read_user_record(1, user_record), "the sysop's record is read");
-  fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR"), "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) &&
-                  build_section_index(gfiles_dir(), "HELP.KEL", help_index),
+  fuzz::check(read_user_record(program(), 1, user_record), "the sysop's record is read");
+  fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
+  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index) &&
+                  build_section_index(gfiles_dir(program()), "HELP.KEL", help_index),
               "the screen files are indexed");
   current_network.count = static_cast<int16_t>(setup.networks.size());
   select_network(program(), 0);
