@@ -85,7 +85,7 @@ enum class End { returned, quit, keys_ran_out };
 
 class MenusTest : public nettest::NetworkFixture {
  protected:
-  MenusTest() : NetworkFixture(::current_network, ::settings) {}
+  MenusTest() : NetworkFixture(program().current_network, program().settings) {}
 
   void SetUp() override {
     NetworkFixture::SetUp();

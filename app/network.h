@@ -11,11 +11,6 @@
 #include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 
-// Parts of the program's state (app/program.h).
-extern CurrentNetwork& current_network;
-// The node lists that the sends and pings of the run share.
-extern NodeListCache& node_lists;
-
 // What the menus and the batch switches ask of the network.
 enum class Action { ping = 1, send_full, send_subs, next_net, prev_net, send_fback };
 

@@ -33,7 +33,7 @@ NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "
 // The program's own selection of network 0, on the program's state.
 class NetworkTest : public nettest::NetworkFixture {
  protected:
-  NetworkTest() : NetworkFixture(::current_network, ::settings) {}
+  NetworkTest() : NetworkFixture(program().current_network, program().settings) {}
 
   void SetUp() override {
     NetworkFixture::SetUp();

@@ -17,6 +17,3 @@ BbsConfig& bbs_config = program().bbs_config;
 UserRecord& user_record = program().user_record;
 Settings& settings = program().settings;
 RecordFile<Settings>& settings_file = program().settings_file;
-CurrentNetwork& current_network = program().current_network;
-NodeListCache& node_lists = program().node_lists;
-bool& wwiv5_bbs = program().wwiv5_bbs;

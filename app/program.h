@@ -17,8 +17,10 @@
 #include "records/settings_record.h"
 
 struct Program {
-  BbsConfig bbs_config{};
-  UserRecord user_record{};
+  // The packed records keep the alignment of their widest field, as they had
+  // as objects of their own: code and tests bind references to those fields.
+  alignas(8) BbsConfig bbs_config{};
+  alignas(8) UserRecord user_record{};
   // What config.json gave on a WWIV 5 BBS; each value stands before the
   // field of CONFIG.DAT.
   Wwiv5Settings json_settings;
@@ -26,7 +28,7 @@ struct Program {
   std::optional<std::vector<NetworkRecord>> json_networks;
   // True once start-up has found a WWIV 5 BBS.
   bool wwiv5_bbs = false;
-  Settings settings{};
+  alignas(8) Settings settings{};
   RecordFile<Settings> settings_file;
   CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};

@@ -190,14 +190,14 @@ TEST(Wwiv5NetVersion, FromNet51OnAndOnlyVersions) {
 
 class Wwiv5RolesTest : public nettest::NetworkFixture {
  protected:
-  Wwiv5RolesTest() : NetworkFixture(::current_network, ::settings) {}
+  Wwiv5RolesTest() : NetworkFixture(program().current_network, program().settings) {}
   void SetUp() override {
     NetworkFixture::SetUp();
     program() = Program{};
-    wwiv5_bbs = true;
+    program().wwiv5_bbs = true;
   }
   void TearDown() override {
-    wwiv5_bbs = false;
+    program().wwiv5_bbs = false;
     NetworkFixture::TearDown();
   }
   void select_first_network(const fixture::BbsSetup& setup) override {

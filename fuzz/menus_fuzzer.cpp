@@ -86,7 +86,7 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index) &&
                   build_section_index(gfiles_dir(program()), "HELP.KEL", help_index),
               "the screen files are indexed");
-  current_network.count = static_cast<int16_t>(setup.networks.size());
+  program().current_network.count = static_cast<int16_t>(setup.networks.size());
   select_network(program(), 0);
   select_network(program(), static_cast<int16_t>(network % setup.networks.size()));
 }
