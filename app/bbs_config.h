@@ -11,10 +11,6 @@
 
 struct Program;
 
-// Parts of the program's state (app/program.h).
-extern BbsConfig& bbs_config;
-extern UserRecord& user_record;
-
 // The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
 // BBS, else CONFIG.DAT's, read within their fields.
 std::string gfiles_dir(const Program& program);

@@ -25,11 +25,11 @@ TEST(FieldText, ReadsWithinTheFieldWidth) {
 }
 
 TEST(FieldText, DirectoryFieldsWithoutTerminatorStopAtTheirEnd) {
-  bbs_config = BbsConfig{};
-  std::memset(bbs_config.gfiles_dir, 'G', sizeof bbs_config.gfiles_dir);
-  std::memset(bbs_config.data_dir, 'D', sizeof bbs_config.data_dir);
+  program().bbs_config = BbsConfig{};
+  std::memset(program().bbs_config.gfiles_dir, 'G', sizeof program().bbs_config.gfiles_dir);
+  std::memset(program().bbs_config.data_dir, 'D', sizeof program().bbs_config.data_dir);
   // The bytes after data_dir are not text of it either.
-  bbs_config.reserved_285[0] = 'X';
+  program().bbs_config.reserved_285[0] = 'X';
   EXPECT_EQ(gfiles_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'G'));
   EXPECT_EQ(data_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'D'));
 }
@@ -40,11 +40,11 @@ class UserList : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     program() = Program{};
     const std::string prefix = dir_.path() + "/";
-    std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
+    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
   }
   // Record n of the list holds bytes of value n + 1.
   void write_records(int16_t length, int count) {
-    bbs_config.user_record_length = length;
+    program().bbs_config.user_record_length = length;
     std::string bytes;
     for (int n = 0; n < count; ++n)
       bytes += std::string(static_cast<std::size_t>(length), static_cast<char>(n + 1));
@@ -88,7 +88,7 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
   for (const int16_t length : {int16_t{0}, int16_t{-1}, int16_t{-1024}}) {
     SCOPED_TRACE(length);
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/USER.LST", std::string(4096, '\7')));
-    bbs_config.user_record_length = length;
+    program().bbs_config.user_record_length = length;
     UserRecord buffer{};
     EXPECT_TRUE(read_user_record(program(), 1, buffer));
     EXPECT_EQ(buffer.colors[0], 0);
@@ -96,7 +96,7 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
 }
 
 TEST_F(UserList, MissingListReportsOne) {
-  bbs_config.user_record_length = 1024;
+  program().bbs_config.user_record_length = 1024;
   UserRecord buffer{};
   EXPECT_FALSE(read_user_record(program(), 1, buffer));
 }

@@ -101,8 +101,10 @@ class MenusTest : public nettest::NetworkFixture {
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
+    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program().bbs_config.data_dir - 1);
+    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program().bbs_config.gfiles_dir - 1);
     ASSERT_TRUE(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"));
     ASSERT_TRUE(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index));
     ASSERT_TRUE(build_section_index(gfiles_dir(program()), "HELP.KEL", help_index));

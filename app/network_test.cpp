@@ -41,8 +41,10 @@ class NetworkTest : public nettest::NetworkFixture {
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
+    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program().bbs_config.data_dir - 1);
+    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program().bbs_config.gfiles_dir - 1);
     select_network(program(), 0);
   }
 

@@ -12,8 +12,7 @@ Program& program() {
   return the_program;
 }
 
-// The names by which the program's parts reach its state.
-BbsConfig& bbs_config = program().bbs_config;
-UserRecord& user_record = program().user_record;
+// The names by which CONFIG.KEL's reader and writer (app/settings.cpp) still
+// reach the settings; the rest of the program is handed its Program.
 Settings& settings = program().settings;
 RecordFile<Settings>& settings_file = program().settings_file;

@@ -50,8 +50,8 @@ class SettingsFile : public ::testing::Test {
     ASSERT_FALSE(dir_.path().empty());
     program() = Program{};
     const std::string prefix = dir_.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof bbs_config.data_dir);
-    std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
+    ASSERT_LT(prefix.size(), sizeof program().bbs_config.data_dir);
+    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
   }
   void TearDown() override {
     dos::set_write_hook(nullptr);
@@ -190,7 +190,7 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
 
 TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   const std::string missing = dir_.path() + "/no/such/dir/";
-  std::memcpy(bbs_config.data_dir, missing.data(), missing.size());
+  std::memcpy(program().bbs_config.data_dir, missing.data(), missing.size());
   load_settings(data_dir(program()));
   EXPECT_FALSE(settings_file.is_open());
   EXPECT_EQ(settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
@@ -215,10 +215,10 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
   display::start_memory();
   settings = Settings{};
   set_default_settings();
-  user_record = UserRecord{};
+  program().user_record = UserRecord{};
   for (int i = 0; i < 10; ++i) {
-    user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
-    user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
+    program().user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
+    program().user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
   }
   struct Case {
     uint16_t flags;
@@ -230,11 +230,12 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
         Case{SET_OWN_COLORS | SET_MONO, true, SET_MONO}}) {
     SCOPED_TRACE(c.flags);
     settings.flags = c.flags;
-    load_colors(settings, user_record);
+    load_colors(settings, program().user_record);
     for (int i = 0; i < 10; ++i) {
-      EXPECT_EQ(terminal.color_table[i], c.own ? settings.colors[i] : user_record.colors[i]);
+      EXPECT_EQ(terminal.color_table[i],
+                c.own ? settings.colors[i] : program().user_record.colors[i]);
       EXPECT_EQ(terminal.mono_table[i],
-                c.own ? settings.mono_colors[i] : user_record.mono_colors[i]);
+                c.own ? settings.mono_colors[i] : program().user_record.mono_colors[i]);
     }
     EXPECT_EQ(terminal.use_mono, c.use_mono);
     terminal.select_color(4);

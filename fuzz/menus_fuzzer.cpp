@@ -76,12 +76,12 @@ fixture::BbsSetup small_bbs() {
 // ends runs, not the process.
 void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   program() = Program{};
-  std::strcpy(bbs_config.gfiles_dir, "GFILES\\");
-  std::strcpy(bbs_config.data_dir, "DATA\\");
-  bbs_config.user_record_length = setup.user_record_length;
+  std::strcpy(program().bbs_config.gfiles_dir, "GFILES\\");
+  std::strcpy(program().bbs_config.data_dir, "DATA\\");
+  program().bbs_config.user_record_length = setup.user_record_length;
   set_default_settings();
   settings.flags = flags;
-  fuzz::check(read_user_record(program(), 1, user_record), "the sysop's record is read");
+  fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
   fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
   fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index) &&
                   build_section_index(gfiles_dir(program()), "HELP.KEL", help_index),
@@ -95,7 +95,7 @@ void start_screen(const std::string& keys, bool waiting_visible) {
   display::start_memory();
   terminal = Terminal();
   Terminal::color_code_pending = false;
-  load_colors(settings, user_record);
+  load_colors(settings, program().user_record);
   terminal.select_color(0);
   terminal.pause_enabled = true;
   keyboard::script(keys, waiting_visible);

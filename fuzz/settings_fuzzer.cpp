@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "terminal/load_colors.h"
@@ -86,8 +87,8 @@ void check_current(const std::string& record) {
 
 void check_colors() {
   const bool own = (settings.flags & SET_OWN_COLORS) != 0;
-  const uint8_t* colors = own ? settings.colors : user_record.colors;
-  const uint8_t* mono = own ? settings.mono_colors : user_record.mono_colors;
+  const uint8_t* colors = own ? settings.colors : program().user_record.colors;
+  const uint8_t* mono = own ? settings.mono_colors : program().user_record.mono_colors;
   for (std::size_t slot = 0; slot < COLOR_SLOTS; ++slot) {
     fuzz::check(
         terminal.color_table[slot] == colors[slot] && terminal.mono_table[slot] == mono[slot],
@@ -104,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::start_quiet_screen();
   const std::string_view file(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
   fuzz::write_file("data/config.kel", file);
-  std::memset(&bbs_config, 0, sizeof bbs_config);
-  std::memcpy(bbs_config.data_dir, "data\\", 5);
+  std::memset(&program().bbs_config, 0, sizeof program().bbs_config);
+  std::memcpy(program().bbs_config.data_dir, "data\\", 5);
   std::memset(&settings, 0, sizeof settings);
 
   load_settings("data\\");
@@ -119,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     check_current(record);
   }
-  load_colors(settings, user_record);
+  load_colors(settings, program().user_record);
   check_colors();
 
   const Settings kept = settings;
