@@ -194,7 +194,7 @@ std::optional<StartupFailure> load_configuration(Program& program) {
   program.wwiv5_bbs = wwiv5_settings || is_wwiv5_net_version(status.net_version);
   program.current_network.packet_form = chosen_packet_form(program.wwiv5_bbs);
   if (refuse_old_software(program, status_read, status)) return StartupFailure::software_too_old;
-  load_settings(data_dir(program));
+  load_settings(program.settings_file, program.settings, data_dir(program));
   count_networks(program);
   if (!open_string_file(program)) return StartupFailure::no_string_file;
   if (!read_user_record(program, SYSOP_USER_NUMBER, program.user_record))

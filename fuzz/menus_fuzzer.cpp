@@ -79,8 +79,8 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   std::strcpy(program().bbs_config.gfiles_dir, "GFILES\\");
   std::strcpy(program().bbs_config.data_dir, "DATA\\");
   program().bbs_config.user_record_length = setup.user_record_length;
-  set_default_settings();
-  settings.flags = flags;
+  set_default_settings(program().settings);
+  program().settings.flags = flags;
   fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
   fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
   fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index) &&
@@ -95,14 +95,14 @@ void start_screen(const std::string& keys, bool waiting_visible) {
   display::start_memory();
   terminal = Terminal();
   Terminal::color_code_pending = false;
-  load_colors(settings, program().user_record);
+  load_colors(program().settings, program().user_record);
   terminal.select_color(0);
   terminal.pause_enabled = true;
   keyboard::script(keys, waiting_visible);
 }
 
 void check_settings(const Settings& before) {
-  const Settings& after = settings;
+  const Settings& after = program().settings;
   fuzz::check(
       std::memcmp(after.reserved_0, before.reserved_0, sizeof after.reserved_0) == 0 &&
           std::memcmp(after.reserved_874, before.reserved_874, sizeof after.reserved_874) == 0 &&
@@ -142,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const fixture::BbsSetup setup = small_bbs();
   fuzz::check(fixture::build_bbs(fuzz::work_dir(), setup), "the BBS is built");
   load_bbs(setup, flags, network);
-  const Settings before = settings;
+  const Settings before = program().settings;
   start_screen(keys, waiting_visible);
   install_program_hooks();
   dos::set_program_end_hook(end_run);
