@@ -106,15 +106,15 @@ bool open_string_file(const Program& program) {
 
 // False when MENUS.KEL cannot be opened (said on the console); without
 // HELP.KEL the run goes on after a warning and a pause.
-bool index_screen_files(const Program& program) {
+bool index_screen_files(Program& program) {
   const std::string gfiles = gfiles_dir(program);
-  if (!build_section_index(gfiles, "MENUS.KEL", menu_index)) {
+  if (!build_section_index(gfiles, "MENUS.KEL", program.screens.menus)) {
     // "whould" is misspelt on purpose: the warning stays as sysops know it.
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
     return false;
   }
-  if (!build_section_index(gfiles, "HELP.KEL", help_index)) {
+  if (!build_section_index(gfiles, "HELP.KEL", program.screens.help)) {
     display::console_write("WARNING Can not find HELP.KEL.\n");
     terminal.pause_prompt();
   }

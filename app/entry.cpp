@@ -104,7 +104,7 @@ void apply_color_switches(Program& program, int argc, const char* const* argv) {
 
 // The help key shows the page of the menu in use, from the gfiles directory.
 void show_help_of_menu() {
-  show_help_screen(gfiles_dir(program()));
+  show_help_screen(program().screens, gfiles_dir(program()));
 }
 
 // The words of a yes and a no answer, looked up at each use.

@@ -51,11 +51,11 @@ bool expert(const Program& program) {
 }
 
 void show_screen(const Program& program, int16_t menu) {
-  show_menu(gfiles_dir(program), menu);
+  show_menu(program.screens, gfiles_dir(program), menu);
 }
 
 void show_screen_unless_expert(const Program& program, int16_t menu) {
-  show_menu_unless_expert(gfiles_dir(program), expert(program), menu);
+  show_menu_unless_expert(program.screens, gfiles_dir(program), expert(program), menu);
 }
 
 void write_prompt(const std::string& prompt) {
@@ -97,7 +97,7 @@ using PromptWriter = void (*)(const Program&);
 // One pass's start: the help context, a line end, the prompt; then the key.
 uint8_t next_key(Program& program, int16_t menu, PromptWriter write, PromptKind kind,
                  const char* keys) {
-  help_context = menu;
+  program.screens.help_context = menu;
   terminal.new_lines(1);
   write(program);
   if (kind == PromptKind::names_network) send_from_network_own_node(program.current_network);

@@ -106,8 +106,8 @@ class MenusTest : public nettest::NetworkFixture {
     std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
                  sizeof program().bbs_config.gfiles_dir - 1);
     ASSERT_TRUE(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"));
-    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index));
-    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "HELP.KEL", help_index));
+    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus));
+    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help));
     select_network(program(), 0);
   }
 

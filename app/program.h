@@ -1,10 +1,10 @@
 #pragma once
 // The program's state, which lives for the whole run: what start-up read of
 // the BBS, kel's own settings, the selected network and the node lists that
-// the run's sends and pings share. The terminal, the string file and the
-// indexes of the screen files stay in the libraries below app/, which cannot
-// see this object; they are handed down as arguments where a lower layer
-// needs the program's state.
+// the run's sends and pings share, the indexes of the screen files. The
+// terminal and the string file stay in their own libraries below app/: every
+// layer above them writes through the one terminal and looks up the one
+// string file's texts, and none of those layers can see this object.
 
 #include <optional>
 #include <vector>
@@ -15,6 +15,7 @@
 #include "records/network_records.h"
 #include "records/record_file.h"
 #include "records/settings_record.h"
+#include "resources/screens.h"
 
 struct Program {
   // The packed records keep the alignment of their widest field, as they had
@@ -32,6 +33,7 @@ struct Program {
   RecordFile<Settings> settings_file;
   CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
+  ScreenFiles screens;
 };
 
 // The one Program of the run. A test starts from a fresh one with

@@ -83,8 +83,8 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   program().settings.flags = flags;
   fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
   fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", menu_index) &&
-                  build_section_index(gfiles_dir(program()), "HELP.KEL", help_index),
+  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus) &&
+                  build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help),
               "the screen files are indexed");
   program().current_network.count = static_cast<int16_t>(setup.networks.size());
   select_network(program(), 0);

@@ -13,10 +13,6 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
-SectionIndex menu_index{};
-SectionIndex help_index{};
-int16_t help_context = 0;
-
 namespace {
 
 constexpr char MENUS_FILE[] = "MENUS.KEL";
@@ -159,24 +155,25 @@ void show_section(const char* path, const SectionIndex& index, int16_t n) {
   terminal.write_text(BACK_TO_NORMAL);
 }
 
-void show_menu(std::string_view gfiles_dir, int16_t n) {
+void show_menu(const ScreenFiles& screens, std::string_view gfiles_dir, int16_t n) {
   const auto path = bbs_path(gfiles_dir, MENUS_FILE);
-  if (path) show_section(path->c_str(), menu_index, n);
+  if (path) show_section(path->c_str(), screens.menus, n);
 }
 
-void show_menu_unless_expert(std::string_view gfiles_dir, bool expert, int16_t n) {
+void show_menu_unless_expert(const ScreenFiles& screens, std::string_view gfiles_dir, bool expert,
+                             int16_t n) {
   if (expert) {
     terminal.new_lines(1);
   } else {
-    show_menu(gfiles_dir, n);
+    show_menu(screens, gfiles_dir, n);
   }
 }
 
-void show_help_screen(std::string_view gfiles_dir) {
+void show_help_screen(const ScreenFiles& screens, std::string_view gfiles_dir) {
   terminal.select_color(0);
   terminal.new_lines(1);
   const auto path = bbs_path(gfiles_dir, HELP_FILE);
-  if (path) show_section(path->c_str(), help_index, help_context);
+  if (path) show_section(path->c_str(), screens.help, screens.help_context);
   terminal.pause_prompt();
   terminal.new_lines(1);
 }
