@@ -362,6 +362,29 @@ TEST_F(MenusTest, NetworkChosenInASubMenuStaysChosen) {
   EXPECT_EQ(current_network.own_node, 42);
 }
 
+// A menu whose prompt names the network sends from that network's own node
+// from then on; the prompts of the information and options menus leave the
+// node as it was.
+TEST_F(MenusTest, PromptsThatNameTheNetworkTakeItsOwnNode) {
+  struct Case {
+    const char* what;
+    void (*menu)(Program&);
+    uint16_t own_node_after;
+  };
+  const Case cases[] = {{"GC", gc_menu, 1},
+                        {"NC", nc_menu, 1},
+                        {"SC", sc_menu, 1},
+                        {"information", info_menu, 7},
+                        {"options", options_menu, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    install_bbs();
+    current_network.own_node = 7;
+    EXPECT_EQ(run(c.menu, "Q"), End::returned);
+    EXPECT_EQ(current_network.own_node, c.own_node_after);
+  }
+}
+
 TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
   install_bbs();
   settings.flags = SET_FBACK_ON_UPDATE;

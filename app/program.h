@@ -18,8 +18,8 @@
 #include "resources/screens.h"
 
 struct Program {
-  // The packed records keep the alignment of their widest field, as they had
-  // as objects of their own: code and tests bind references to those fields.
+  // The packed records are aligned as they were as objects of their own:
+  // code and tests bind references to their 16- and 32-bit fields.
   alignas(8) BbsConfig bbs_config{};
   alignas(8) UserRecord user_record{};
   // What config.json gave on a WWIV 5 BBS; each value stands before the
