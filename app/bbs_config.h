@@ -3,39 +3,47 @@
 // sysop's record of USER.LST), kel's settings and its resource files.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
-extern BbsConfig bbs_config;
-extern UserRecord user_record;
+struct Program;
 
 // The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
 // BBS, else CONFIG.DAT's, read within their fields.
-std::string gfiles_dir();
-std::string data_dir();
+std::string gfiles_dir(const Program& program);
+std::string data_dir(const Program& program);
 // Where kel.log goes: config.json's log directory on a WWIV 5 BBS that names
 // one, else the data directory.
-std::string log_dir();
+std::string log_dir(const Program& program);
 
-void load_configuration();
+// Why start-up cannot go on; its message has been written on the console.
+enum class StartupFailure { no_settings_files, software_too_old, no_string_file, no_menus };
+// The exit code that the run ends with after the failure.
+int startup_exit_code(StartupFailure failure);
+
+// Reads all that the run needs, and registers the saving of the settings at
+// the end of the run; nothing when it has all been read.
+std::optional<StartupFailure> load_configuration(Program& program);
 
 // The steps of loading that read the BBS's files, each returning what it
-// found; load_configuration prints the messages and ends the program.
-// CONFIG.DAT from the current directory into bbs_config; false when it
+// found; load_configuration writes the messages.
+// CONFIG.DAT from the current directory into `config`; false when it
 // cannot be opened for reading and writing.
-bool read_bbs_config_file();
+bool read_bbs_config_file(BbsConfig& config);
 // STATUS.DAT from the data directory into `status`, as far as it reaches (the
 // rest zero); false, with all of it zero, when it cannot be opened.
-bool read_bbs_status(BbsStatus& status);
+bool read_bbs_status(const Program& program, BbsStatus& status);
 // True when the status names BBS or network software too old to run with.
 bool software_too_old(const BbsStatus& status);
 // The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
 // record in `first`; 0 when it cannot be opened.
-int16_t count_network_records(NetworkRecord& first);
+int16_t count_network_records(const Program& program, NetworkRecord& first);
 // Network n of the BBS: of networks.json when start-up took the networks
 // from it (on WWIV 5), else record n of NETWORKS.DAT; false when there is none.
-bool read_network(int16_t n, NetworkRecord& record);
-// 0 when USER.LST was opened, 1 when it cannot be.
-int read_user_record(int n, UserRecord& buffer);
+bool read_network(const Program& program, int16_t n, NetworkRecord& record);
+// True when USER.LST was opened (record n, or what the file holds of it, is
+// read over `buffer`); false when it cannot be.
+bool read_user_record(const Program& program, int n, UserRecord& buffer);

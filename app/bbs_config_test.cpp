@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/program.h"
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 
@@ -24,26 +25,26 @@ TEST(FieldText, ReadsWithinTheFieldWidth) {
 }
 
 TEST(FieldText, DirectoryFieldsWithoutTerminatorStopAtTheirEnd) {
-  bbs_config = BbsConfig{};
-  std::memset(bbs_config.gfiles_dir, 'G', sizeof bbs_config.gfiles_dir);
-  std::memset(bbs_config.data_dir, 'D', sizeof bbs_config.data_dir);
+  program().bbs_config = BbsConfig{};
+  std::memset(program().bbs_config.gfiles_dir, 'G', sizeof program().bbs_config.gfiles_dir);
+  std::memset(program().bbs_config.data_dir, 'D', sizeof program().bbs_config.data_dir);
   // The bytes after data_dir are not text of it either.
-  bbs_config.reserved_285[0] = 'X';
-  EXPECT_EQ(gfiles_dir(), std::string(DIRECTORY_FIELD_SIZE, 'G'));
-  EXPECT_EQ(data_dir(), std::string(DIRECTORY_FIELD_SIZE, 'D'));
+  program().bbs_config.reserved_285[0] = 'X';
+  EXPECT_EQ(gfiles_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'G'));
+  EXPECT_EQ(data_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'D'));
 }
 
 class UserList : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    bbs_config = BbsConfig{};
+    program() = Program{};
     const std::string prefix = dir_.path() + "/";
-    std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
+    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
   }
   // Record n of the list holds bytes of value n + 1.
   void write_records(int16_t length, int count) {
-    bbs_config.user_record_length = length;
+    program().bbs_config.user_record_length = length;
     std::string bytes;
     for (int n = 0; n < count; ++n)
       bytes += std::string(static_cast<std::size_t>(length), static_cast<char>(n + 1));
@@ -64,7 +65,7 @@ TEST_F(UserList, ReadsRecordNAtItsOffsetWithinTheBuffer) {
     write_records(c.length, c.records);
     UserRecord buffer;
     std::memset(&buffer, 0xEE, sizeof buffer);
-    EXPECT_EQ(read_user_record(SYSOP_USER_NUMBER, buffer), 0);
+    EXPECT_TRUE(read_user_record(program(), SYSOP_USER_NUMBER, buffer));
     const auto* bytes = reinterpret_cast<const uint8_t*>(&buffer);
     for (std::size_t i = 0; i < sizeof buffer; ++i) {
       ASSERT_EQ(bytes[i], i < c.filled ? 2 : 0xEE) << "byte " << i;
@@ -78,7 +79,7 @@ TEST_F(UserList, ShortLastRecordIsReadAsFarAsTheFileGoes) {
                                   std::string(1024, '\1') + std::string(600, '\2')));
   UserRecord buffer;
   std::memset(&buffer, 0xEE, sizeof buffer);
-  EXPECT_EQ(read_user_record(1, buffer), 0);
+  EXPECT_TRUE(read_user_record(program(), 1, buffer));
   EXPECT_EQ(buffer.colors[0], 2);          // offset 587, within the 600 bytes
   EXPECT_EQ(buffer.mono_colors[3], 0xEE);  // offset 600, beyond the file
 }
@@ -87,17 +88,17 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
   for (const int16_t length : {int16_t{0}, int16_t{-1}, int16_t{-1024}}) {
     SCOPED_TRACE(length);
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/USER.LST", std::string(4096, '\7')));
-    bbs_config.user_record_length = length;
+    program().bbs_config.user_record_length = length;
     UserRecord buffer{};
-    EXPECT_EQ(read_user_record(1, buffer), 0);
+    EXPECT_TRUE(read_user_record(program(), 1, buffer));
     EXPECT_EQ(buffer.colors[0], 0);
   }
 }
 
 TEST_F(UserList, MissingListReportsOne) {
-  bbs_config.user_record_length = 1024;
+  program().bbs_config.user_record_length = 1024;
   UserRecord buffer{};
-  EXPECT_EQ(read_user_record(1, buffer), 1);
+  EXPECT_FALSE(read_user_record(program(), 1, buffer));
 }
 
 }  // namespace

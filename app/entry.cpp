@@ -11,7 +11,9 @@
 #include "app/bbs_config.h"
 #include "app/menus.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
+#include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_numbers.h"
@@ -32,6 +34,7 @@ constexpr char stamp_char(std::size_t i) {
   return i == 4 && COMPILER_STAMP[i] == ' ' ? '0' : COMPILER_STAMP[i];
 }
 
+// "Usuage" is misspelt on purpose: the usage text stays as sysops know it.
 constexpr const char* USAGE_LINES[] = {
     "Usuage: KEL [options]\n",         "options:\n",
     ".#     : set net number to #\n",  "/F     : send full update if you are NC\n",
@@ -57,10 +60,10 @@ int16_t decimal_number(const char* text) {
   return static_cast<int16_t>(value);
 }
 
-void select_network_from_arguments(int argc, const char* const* argv) {
+void select_network_from_arguments(Program& program, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i][0] != '.') continue;
-    select_network(decimal_number(argv[i] + 1));
+    select_network(program, decimal_number(argv[i] + 1));
     return;
   }
 }
@@ -68,7 +71,7 @@ void select_network_from_arguments(int argc, const char* const* argv) {
 [[noreturn]] void show_usage() {
   for (const char* line : USAGE_LINES) terminal.write_text(line);
   terminal.new_lines(2);
-  std::exit(0);
+  program_end::end_program(0);
 }
 
 struct BatchRun {
@@ -76,35 +79,36 @@ struct BatchRun {
   bool refused_or_failed = false;  // then the run ends with exit code 1
 };
 
-void run_batch_action(int code, BatchRun& run) {
+void run_batch_action(Program& program, Action action, BatchRun& run) {
   run.ran = true;
-  if (run_action(code).refused_or_failed()) run.refused_or_failed = true;
+  if (run_action(program, action).refused_or_failed()) run.refused_or_failed = true;
 }
 
 // Whatever their order on the command line: full update, subs list, ping;
 // each runs whatever became of the one before.
-BatchRun run_batch_switches(int argc, const char* const* argv) {
+BatchRun run_batch_switches(Program& program, int argc, const char* const* argv) {
   BatchRun run;
-  if (scan_switch(argc, argv, 'F')) run_batch_action(ACTION_SEND_FULL, run);
-  if (scan_switch(argc, argv, 'S')) run_batch_action(ACTION_SEND_SUBS, run);
-  if (scan_switch(argc, argv, 'P')) run_batch_action(ACTION_PING, run);
+  if (scan_switch(argc, argv, 'F')) run_batch_action(program, Action::send_full, run);
+  if (scan_switch(argc, argv, 'S')) run_batch_action(program, Action::send_subs, run);
+  if (scan_switch(argc, argv, 'P')) run_batch_action(program, Action::ping, run);
   return run;
 }
 
-void apply_color_switches(int argc, const char* const* argv) {
-  if (scan_switch(argc, argv, 'B')) settings.flags |= SET_MONO;
-  if (scan_switch(argc, argv, 'C') && (settings.flags & SET_MONO) != 0)
-    settings.flags = static_cast<uint16_t>(settings.flags & ~SET_MONO);
-  load_colors(settings, user_record);
+void apply_color_switches(Program& program, int argc, const char* const* argv) {
+  uint16_t& flags = program.settings.flags;
+  if (scan_switch(argc, argv, 'B')) flags |= SET_MONO;
+  if (scan_switch(argc, argv, 'C') && (flags & SET_MONO) != 0)
+    flags = static_cast<uint16_t>(flags & ~SET_MONO);
+  load_colors(program.settings, program.user_record);
 }
 
 // The help key shows the page of the menu in use, from the gfiles directory.
 void show_help_of_menu() {
-  show_help_screen(gfiles_dir());
+  show_help_screen(program().screens, gfiles_dir(program()));
 }
 
 // The words of a yes and a no answer, looked up at each use.
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
 }
 
@@ -112,7 +116,7 @@ void show_banner() {
   terminal.put_char(FORM_FEED);
   terminal.select_color(0);
   for (int16_t n = TEXT_FIRST_BANNER; n <= TEXT_LAST_BANNER; ++n) {
-    terminal.write_centered(string_file.text(n));
+    terminal.write_centered(string_file.text(n).c_str());
     terminal.new_lines(1);
   }
   terminal.write_centered(VERSION_TEXT);
@@ -155,16 +159,18 @@ void install_program_hooks() {
 
 void kel_main(int argc, const char* const* argv) {
   install_program_hooks();
-  load_configuration();
-  select_network(decimal_number(std::getenv("WWIV_NET")));
+  Program& program = ::program();
+  if (const auto failure = load_configuration(program))
+    program_end::end_program(startup_exit_code(*failure));
+  select_network(program, decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);
   set_cursor_shape(CURSOR_HIDDEN);
-  select_network_from_arguments(argc, argv);
+  select_network_from_arguments(program, argc, argv);
   if (scan_switch(argc, argv, '?')) show_usage();
-  const BatchRun batch = run_batch_switches(argc, argv);
-  apply_color_switches(argc, argv);
-  if (batch.ran) std::exit(batch.refused_or_failed ? 1 : 0);
+  const BatchRun batch = run_batch_switches(program, argc, argv);
+  apply_color_switches(program, argc, argv);
+  if (batch.ran) program_end::end_program(batch.refused_or_failed ? 1 : 0);
   show_banner();
-  terminal.pause_enabled = 1;
-  main_menu();
+  terminal.pause_enabled = true;
+  main_menu(program);
 }

@@ -10,6 +10,7 @@
 #include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "netupdate/network_info.h"
 #include "netupdate/roles.h"
@@ -45,130 +46,141 @@ constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
 constexpr char PRODUCT_NAME[] = "Durmaven ";
 constexpr char QUIT_QUESTION[] = "\0035Are you sure you want to quit? \0030";
 
-bool expert() {
-  return (settings.flags & SET_EXPERT) != 0;
+bool expert(const Program& program) {
+  return (program.settings.flags & SET_EXPERT) != 0;
 }
 
-void show_screen(int16_t menu) {
-  show_menu(gfiles_dir(), menu);
+void show_screen(const Program& program, int16_t menu) {
+  show_menu(program.screens, gfiles_dir(program), menu);
 }
 
-void show_screen_unless_expert(int16_t menu) {
-  show_menu_unless_expert(gfiles_dir(), expert(), menu);
+void show_screen_unless_expert(const Program& program, int16_t menu) {
+  show_menu_unless_expert(program.screens, gfiles_dir(program), expert(program), menu);
 }
 
-// A prompt that names the network in use; with it the network's own node
-// becomes the one that the operations send from.
 void write_prompt(const std::string& prompt) {
   terminal.write_centered(prompt.c_str());
-  current_network.own_node = current_network.record.own_node;
+}
+
+// Once a menu's prompt has named the network in use, the network's own node
+// is the one that the operations send from.
+void send_from_network_own_node(CurrentNetwork& net) {
+  net.own_node = net.record.own_node;
 }
 
 // A prompt that names the own node and the network in use.
-void write_network_prompt(int16_t text) {
-  const std::string name = current_network.name();
-  const unsigned own_node = current_network.record.own_node;
-  write_prompt(format_text(string_file.text(text), {own_node, name.c_str()}, MAX_PROMPT));
+void write_network_prompt(const CurrentNetwork& net, int16_t text) {
+  const std::string name = net.name();
+  const unsigned own_node = net.record.own_node;
+  write_prompt(format_text(string_file.text(text).c_str(), {own_node, name.c_str()}, MAX_PROMPT));
 }
 
-void write_main_prompt() {
-  if (current_network.record.type == NET_TYPE_WWIV) {
-    write_network_prompt(TEXT_MAIN_PROMPT);
+void write_main_prompt(const Program& program) {
+  const CurrentNetwork& net = program.current_network;
+  if (net.record.type == NET_TYPE_WWIV) {
+    write_network_prompt(net, TEXT_MAIN_PROMPT);
     return;
   }
-  const std::string name = current_network.name();
-  write_prompt(format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT), {name.c_str()}, MAX_PROMPT));
+  const std::string name = net.name();
+  write_prompt(
+      format_text(string_file.text(TEXT_OTHER_MAIN_PROMPT).c_str(), {name.c_str()}, MAX_PROMPT));
 }
 
 // The prompt of a menu without a network in it, written as it stands.
 void write_plain_prompt(int16_t text) {
-  terminal.write_centered(string_file.text(text));
+  terminal.write_centered(string_file.text(text).c_str());
 }
 
+enum class PromptKind { plain, names_network };
+using PromptWriter = void (*)(const Program&);
+
 // One pass's start: the help context, a line end, the prompt; then the key.
-uint8_t next_key(int16_t menu, void (*write)(), const char* keys) {
-  help_context = menu;
+uint8_t next_key(Program& program, int16_t menu, PromptWriter write, PromptKind kind,
+                 const char* keys) {
+  program.screens.help_context = menu;
   terminal.new_lines(1);
-  write();
+  write(program);
+  if (kind == PromptKind::names_network) send_from_network_own_node(program.current_network);
   return choose_key(keys);
 }
 
-void write_gc_prompt() {
-  write_network_prompt(TEXT_GC_PROMPT);
+void write_gc_prompt(const Program& program) {
+  write_network_prompt(program.current_network, TEXT_GC_PROMPT);
 }
-void write_nc_prompt() {
-  write_network_prompt(TEXT_NC_PROMPT);
+void write_nc_prompt(const Program& program) {
+  write_network_prompt(program.current_network, TEXT_NC_PROMPT);
 }
-void write_sc_prompt() {
-  write_network_prompt(TEXT_SC_PROMPT);
+void write_sc_prompt(const Program& program) {
+  write_network_prompt(program.current_network, TEXT_SC_PROMPT);
 }
-void write_info_prompt() {
+void write_info_prompt(const Program&) {
   write_plain_prompt(TEXT_INFO_PROMPT);
 }
-void write_options_prompt() {
+void write_options_prompt(const Program&) {
   write_plain_prompt(TEXT_OPTIONS_PROMPT);
 }
 
 // Escape, + and - act alike in every menu that has them (the information
 // and options menus have Escape only); true when the key was one of them.
-bool common_key(uint8_t key, bool blank_before_quit) {
+bool common_key(Program& program, uint8_t key, bool blank_before_quit) {
   switch (key) {
     case ESCAPE:
       if (blank_before_quit) terminal.new_lines(1);
       confirm_quit(0);
       return true;
     case '+':
-      run_action(ACTION_NEXT_NET);
+      run_action(program, Action::next_net);
       return true;
     case '-':
-      run_action(ACTION_PREV_NET);
+      run_action(program, Action::prev_net);
       return true;
     default:
       return false;
   }
 }
 
-void show_screen_again(int16_t menu) {
+void show_screen_again(const Program& program, int16_t menu) {
   terminal.new_lines(1);
-  show_screen(menu);
+  show_screen(program, menu);
 }
 
 }  // namespace
 
-void main_menu() {
-  show_screen_unless_expert(MAIN_MENU);
+void main_menu(Program& program) {
+  show_screen_unless_expert(program, MAIN_MENU);
   for (;;) {
-    const uint8_t key = next_key(MAIN_MENU, write_main_prompt, MAIN_KEYS);
-    if (common_key(key, true)) continue;
+    const uint8_t key =
+        next_key(program, MAIN_MENU, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
+    if (common_key(program, key, true)) continue;
     switch (key) {
       case 'Q':
         confirm_quit(0);
         break;
       case '?':
-        show_screen_again(MAIN_MENU);
+        show_screen_again(program, MAIN_MENU);
         break;
       case 'G':
-        gc_menu();
-        show_screen_unless_expert(MAIN_MENU);
+        gc_menu(program);
+        show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'N':
-        nc_menu();
-        show_screen_unless_expert(MAIN_MENU);
+        nc_menu(program);
+        show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'S':
-        sc_menu();
-        show_screen_unless_expert(MAIN_MENU);
+        sc_menu(program);
+        show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'R':
-        info_menu();
-        show_screen_unless_expert(MAIN_MENU);
+        info_menu(program);
+        show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'O':
-        options_menu();
-        show_screen_unless_expert(MAIN_MENU);
+        options_menu(program);
+        show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'I':
-        show_network_info(current_network);
+        show_network_info(program.current_network);
         break;
       case 'P':
         show_program_info();
@@ -180,35 +192,37 @@ void main_menu() {
 }
 
 // P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
-void gc_menu() {
-  if (!require_role(ROLE_GC)) return;
-  show_screen_unless_expert(GC_MENU);
+void gc_menu(Program& program) {
+  if (!require_role(program, Role::gc)) return;
+  show_screen_unless_expert(program, GC_MENU);
   for (;;) {
-    const uint8_t key = next_key(GC_MENU, write_gc_prompt, GC_KEYS);
-    if (common_key(key, true)) continue;
+    const uint8_t key =
+        next_key(program, GC_MENU, write_gc_prompt, PromptKind::names_network, GC_KEYS);
+    if (common_key(program, key, true)) continue;
     if (key == 'Q') return;
-    if (key == '?') show_screen_again(GC_MENU);
+    if (key == '?') show_screen_again(program, GC_MENU);
   }
 }
 
 // The sends test the NC role again themselves: the network may have changed.
-void nc_menu() {
-  if (!require_role(ROLE_NC)) return;
-  show_screen_unless_expert(NC_MENU);
+void nc_menu(Program& program) {
+  if (!require_role(program, Role::nc)) return;
+  show_screen_unless_expert(program, NC_MENU);
   for (;;) {
-    const uint8_t key = next_key(NC_MENU, write_nc_prompt, NC_KEYS);
-    if (common_key(key, false)) continue;
+    const uint8_t key =
+        next_key(program, NC_MENU, write_nc_prompt, PromptKind::names_network, NC_KEYS);
+    if (common_key(program, key, false)) continue;
     switch (key) {
       case 'Q':
         return;
       case '?':
-        show_screen_again(NC_MENU);
+        show_screen_again(program, NC_MENU);
         break;
       case 'F':
-        run_action(ACTION_SEND_FULL);
+        run_action(program, Action::send_full);
         break;
       case 'S':
-        run_action(ACTION_SEND_FBACK);
+        run_action(program, Action::send_fback);
         break;
       default:
         break;
@@ -218,29 +232,30 @@ void nc_menu() {
 
 // The screen comes first, then the test of the network type, which neither
 // the refusal's pause nor expert mode follows.
-void sc_menu() {
-  show_screen_unless_expert(SC_MENU);
-  if (current_network.record.type != NET_TYPE_WWIV) {
+void sc_menu(Program& program) {
+  show_screen_unless_expert(program, SC_MENU);
+  if (program.current_network.record.type != NET_TYPE_WWIV) {
     terminal.new_lines(1);
     terminal.write_centered(WWIV_ONLY.data());
     terminal.new_lines(1);
     return;
   }
   for (;;) {
-    const uint8_t key = next_key(SC_MENU, write_sc_prompt, SC_KEYS);
-    if (common_key(key, false)) continue;
+    const uint8_t key =
+        next_key(program, SC_MENU, write_sc_prompt, PromptKind::names_network, SC_KEYS);
+    if (common_key(program, key, false)) continue;
     switch (key) {
       case 'Q':
         return;
       case '?':
         terminal.new_lines(1);
-        show_screen_again(SC_MENU);
+        show_screen_again(program, SC_MENU);
         break;
       case 'P':
-        run_action(ACTION_PING);
+        run_action(program, Action::ping);
         break;
       case 'S':
-        run_action(ACTION_SEND_SUBS);
+        run_action(program, Action::send_subs);
         break;
       default:
         break;
@@ -248,39 +263,41 @@ void sc_menu() {
   }
 }
 
-void info_menu() {
-  show_screen_unless_expert(INFO_MENU);
+void info_menu(Program& program) {
+  show_screen_unless_expert(program, INFO_MENU);
   for (;;) {
-    const uint8_t key = next_key(INFO_MENU, write_info_prompt, INFO_KEYS);
-    if (common_key(key, true)) continue;
+    const uint8_t key =
+        next_key(program, INFO_MENU, write_info_prompt, PromptKind::plain, INFO_KEYS);
+    if (common_key(program, key, true)) continue;
     if (key == 'Q') {
       return;
     } else if (key == '?') {
-      show_screen_again(INFO_MENU);
+      show_screen_again(program, INFO_MENU);
     } else if (key == 'V') {
       show_version();
     }
   }
 }
 
-void options_menu() {
-  show_screen_unless_expert(OPTIONS_MENU);
+void options_menu(Program& program) {
+  show_screen_unless_expert(program, OPTIONS_MENU);
   for (;;) {
-    const uint8_t key = next_key(OPTIONS_MENU, write_options_prompt, OPTIONS_KEYS);
-    if (common_key(key, true)) continue;
+    const uint8_t key =
+        next_key(program, OPTIONS_MENU, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
+    if (common_key(program, key, true)) continue;
     switch (key) {
       case 'Q':
         return;
       case '?':
-        show_screen_again(OPTIONS_MENU);
+        show_screen_again(program, OPTIONS_MENU);
         break;
       case 'O':
-        options_screen(settings, user_record);
-        show_screen_unless_expert(OPTIONS_MENU);
+        options_screen(program.settings, program.user_record);
+        show_screen_unless_expert(program, OPTIONS_MENU);
         break;
       case 'C':
-        color_editor(settings, user_record);
-        show_screen_unless_expert(OPTIONS_MENU);
+        color_editor(program.settings, program.user_record);
+        show_screen_unless_expert(program, OPTIONS_MENU);
         break;
       default:
         break;
@@ -295,7 +312,7 @@ void show_program_info() {
   terminal.new_lines(1);
   for (int16_t n = TEXT_FIRST_PROGRAM_INFO; n <= TEXT_LAST_PROGRAM_INFO; ++n) {
     if (n == TEXT_FIRST_PROGRAM_INFO_GROUP_2) terminal.new_lines(1);
-    terminal.write_centered(string_file.text(n));
+    terminal.write_centered(string_file.text(n).c_str());
     terminal.new_lines(1);
   }
   terminal.new_lines(1);
@@ -312,5 +329,5 @@ void show_version() {
 void confirm_quit(int exit_code) {
   terminal.new_lines(1);
   terminal.write_text(QUIT_QUESTION);
-  if (ask_no() == 0) program_end::end_program(exit_code);
+  if (confirm_default_no()) program_end::end_program(exit_code);
 }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
@@ -87,12 +87,11 @@ enum class End { returned, quit, keys_ran_out };
 
 class MenusTest : public nettest::NetworkFixture {
  protected:
-  MenusTest() : NetworkFixture(::current_network, ::settings) {}
+  MenusTest() : NetworkFixture(program().current_network, program().settings) {}
 
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
-    user_record = UserRecord{};
+    program() = Program{};
     program_end::set_program_end_hook(leave_menus);
     install_program_hooks();
   }
@@ -104,12 +103,14 @@ class MenusTest : public nettest::NetworkFixture {
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
-    ASSERT_EQ(string_file.open(0, gfiles_dir().c_str(), "KEL.STR"), 0);
-    ASSERT_EQ(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index), 0);
-    ASSERT_EQ(build_section_index(gfiles_dir(), "HELP.KEL", help_index), 0);
-    select_network(0);
+    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program().bbs_config.data_dir - 1);
+    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program().bbs_config.gfiles_dir - 1);
+    ASSERT_TRUE(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"));
+    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus));
+    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help));
+    select_network(program(), 0);
   }
 
   // ALPHA: this node is its NC; BETA: node 42, no role; FIDO: a Fidonet one.
@@ -133,13 +134,13 @@ class MenusTest : public nettest::NetworkFixture {
   }
 
   // Runs a menu on the keys; what it wrote is in `shown`.
-  End run(const std::function<void()>& menu, const std::string& keys) {
+  End run(void (*menu)(Program&), const std::string& keys) {
     keyboard::script(keys);
     terminal.line_count = 0;
     display::take_transcript();
     End end = End::returned;
     try {
-      menu();
+      menu(program());
     } catch (const ProgramEnded& ended) {
       end = ended.exit_code == 0 ? End::quit : End::keys_ran_out;
     }
@@ -286,7 +287,7 @@ TEST_F(MenusTest, EntryRefusals) {
     SCOPED_TRACE(c.what);
     install_bbs();
     settings.flags = c.flags;
-    select_network(static_cast<int16_t>(c.network));
+    select_network(program(), static_cast<int16_t>(c.network));
     // A key for the pause where there is one.
     EXPECT_EQ(run_main(std::string(c.key) + (c.pause ? " " : "")), End::keys_ran_out);
     const std::string echo = std::string(c.key) + "\n";
@@ -308,7 +309,7 @@ TEST_F(MenusTest, EntryRefusals) {
 TEST_F(MenusTest, SubMenuKeys) {
   struct Case {
     const char* what;
-    void (*menu)();
+    void (*menu)(Program&);
     const char* keys;  // ends with Q
     std::vector<std::string> fragments;
   };
@@ -363,6 +364,29 @@ TEST_F(MenusTest, NetworkChosenInASubMenuStaysChosen) {
   EXPECT_EQ(current_network.own_node, 42);
 }
 
+// A menu whose prompt names the network sends from that network's own node
+// from then on; the prompts of the information and options menus leave the
+// node as it was.
+TEST_F(MenusTest, PromptsThatNameTheNetworkTakeItsOwnNode) {
+  struct Case {
+    const char* what;
+    void (*menu)(Program&);
+    uint16_t own_node_after;
+  };
+  const Case cases[] = {{"GC", gc_menu, 1},
+                        {"NC", nc_menu, 1},
+                        {"SC", sc_menu, 1},
+                        {"information", info_menu, 7},
+                        {"options", options_menu, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    install_bbs();
+    current_network.own_node = 7;
+    EXPECT_EQ(run(c.menu, "Q"), End::returned);
+    EXPECT_EQ(current_network.own_node, c.own_node_after);
+  }
+}
+
 TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
   install_bbs();
   settings.flags = SET_FBACK_ON_UPDATE;
@@ -372,7 +396,7 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
                 "+F "
                 "Q"),
             End::returned);
-  select_network(0);
+  select_network(program(), 0);
   const auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 4u) << "BBSLIST.NET, CONNECT.NET, FBACKHDR.NET, then FBACKHDR.NET";
   const std::vector<std::string> bodies = {"list", "connect", "fback", "fback"};
@@ -382,13 +406,13 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
     EXPECT_EQ(updates[i].nodes(), (std::vector<uint16_t>{1, 9}));
   }
   EXPECT_EQ(count("This is for network NCs only"), 1u) << "F on BETA is refused";
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_TRUE(packets_of("P2.NET").empty());
 }
 
 TEST_F(MenusTest, ScMenuPingsAndSendsTheSubsList) {
   install_bbs();
-  select_network(1);
+  select_network(program(), 1);
   remove_net_file("SUBS.INF");
   EXPECT_EQ(run(sc_menu, "PSQ"), End::returned);
   ASSERT_EQ(packets_of("P4.NET").size(), 1u);

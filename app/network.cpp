@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
@@ -27,11 +28,11 @@ using NodeIndexFile = RecordFile<uint16_t>;
 
 // The whole index, whatever its size; nothing when it cannot be opened. In
 // WWIV 5's form, without the stale tail that its node-list compiler may leave.
-std::optional<std::vector<uint16_t>> read_index() {
+std::optional<std::vector<uint16_t>> read_index(const CurrentNetwork& net) {
   NodeIndexFile file;
-  if (!file.open(current_network.directory(), "BBSDATA.IND")) return std::nullopt;
+  if (!file.open(net.directory(), "BBSDATA.IND")) return std::nullopt;
   std::vector<uint16_t> index = file.read_all(SIZE_MAX);
-  if (current_network.packet_form == PacketForm::wwiv5) index.resize(current_list_length(index));
+  if (net.packet_form == PacketForm::wwiv5) index.resize(current_list_length(index));
   return index;
 }
 
@@ -40,66 +41,63 @@ uint16_t count_index_entries(const std::optional<std::vector<uint16_t>>& index) 
   return static_cast<uint16_t>(std::min<std::size_t>(index->size(), MAX_NODE_COUNT));
 }
 
-struct RoleBits {
-  uint16_t nc, gc, ac;
-};
-
 // WWIV 5's node-list compiler puts the roles in other bits than the classic
 // network software, whatever form the packets take.
-RoleBits role_bits() {
-  if (wwiv5_bbs) return {WWIV5_NODE_NC, WWIV5_NODE_GC, WWIV5_NODE_AC};
-  return {NODE_NC, NODE_GC, NODE_AC};
+bool has_role(const Program& program, const NodeRecord& own, const RoleBit& bit) {
+  return (own.flags & (program.wwiv5_bbs ? bit.wwiv5 : bit.classic)) != 0;
 }
 
 // The send if the operator's role admits it; else its refusal, shown.
 template <typename Send>
-SendOutcome send_if_admitted(int kind, Send send) {
-  if (!require_role(kind)) return refused_send(plain_text(role_refusal(kind, current_network)));
-  return send(current_network, settings.flags, node_lists);
+SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
+  if (!require_role(program, kind))
+    return refused_send(plain_text(role_refusal(kind, program.current_network)));
+  return send(program.current_network, program.settings.flags, program.node_lists);
 }
 
-SendOutcome logged(const char* send, const SendOutcome& outcome) {
-  log_send(send, outcome);
+SendOutcome logged(const Program& program, const char* send, const SendOutcome& outcome) {
+  log_send(program, send, outcome);
   return outcome;
 }
 
-void read_roles(const NodeRecord& own) {
-  const RoleBits bits = role_bits();
-  current_network.is_ac = (own.flags & bits.ac) ? 1 : 0;
-  current_network.is_gc = (own.flags & bits.gc) ? 1 : 0;
-  current_network.is_nc = ((own.flags & bits.nc) || own.node == 1) ? 1 : 0;
-  std::memcpy(current_network.area_code, own.phone, 3);
-  current_network.area_code[3] = '\0';
-  current_network.group = own.group;
+void read_roles(Program& program, const NodeRecord& own) {
+  CurrentNetwork& net = program.current_network;
+  net.is_ac = has_role(program, own, ROLE_BITS.ac) ? 1 : 0;
+  net.is_gc = has_role(program, own, ROLE_BITS.gc) ? 1 : 0;
+  net.is_nc = (has_role(program, own, ROLE_BITS.nc) || own.node == 1) ? 1 : 0;
+  std::memcpy(net.area_code, own.phone, 3);
+  net.area_code[3] = '\0';
+  net.group = own.group;
 }
 
 }  // namespace
 
-void select_network(int16_t n) {
-  if (n < 0 || n >= current_network.count) return;
+void select_network(Program& program, int16_t n) {
+  CurrentNetwork& net = program.current_network;
+  if (n < 0 || n >= net.count) return;
   NetworkRecord record{};
-  if (!read_network(n, record)) return;
-  current_network.record = record;
-  current_network.index = n;
-  current_network.own_node = record.own_node;
-  current_network.is_nc = current_network.is_gc = current_network.is_ac = 0;
+  if (!read_network(program, n, record)) return;
+  net.record = record;
+  net.index = n;
+  net.own_node = record.own_node;
+  net.is_nc = net.is_gc = net.is_ac = 0;
   if (record.type != NET_TYPE_WWIV) return;
   // The index is read once for the count and the search.
-  const std::optional<std::vector<uint16_t>> index = read_index();
-  current_network.node_count = count_index_entries(index);
-  current_network.own_record =
-      find_own_node(index.value_or(std::vector<uint16_t>{}), current_network.own_node);
-  read_roles(current_network.own_record);
+  const std::optional<std::vector<uint16_t>> index = read_index(net);
+  net.node_count = count_index_entries(index);
+  net.own_record = find_own_node(net, index.value_or(std::vector<uint16_t>{}), net.own_node);
+  read_roles(program, net.own_record);
 }
 
-NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node) {
+NodeRecord find_own_node(const CurrentNetwork& net, const std::vector<uint16_t>& index,
+                         uint16_t node) {
   NodeRecord result{};
   std::size_t position = 0;
   while (position < index.size() && index[position] != node) ++position;
   if (position == index.size()) return result;
 
   RecordFile<NodeRecord> file;
-  if (!file.open(current_network.directory(), "BBSDATA.NET")) return result;
+  if (!file.open(net.directory(), "BBSDATA.NET")) return result;
   NodeRecord record{};
   if (!file.read(static_cast<long>(position), record)) return result;
   return record;
@@ -107,41 +105,45 @@ NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node) {
 
 // The index moves only with a selection that succeeds, so it always names the
 // record that is loaded.
-void next_network() {
-  if (current_network.count == 1) return;
-  int16_t index = static_cast<int16_t>(current_network.index + 1);
-  if (index >= current_network.count) index = 0;
-  select_network(index);
+void next_network(Program& program) {
+  const CurrentNetwork& net = program.current_network;
+  if (net.count == 1) return;
+  int16_t index = static_cast<int16_t>(net.index + 1);
+  if (index >= net.count) index = 0;
+  select_network(program, index);
 }
 
-void previous_network() {
-  if (current_network.count == 1) return;
-  int16_t index = current_network.index == 0 ? static_cast<int16_t>(current_network.count - 1)
-                                             : static_cast<int16_t>(current_network.index - 1);
-  select_network(index);
+void previous_network(Program& program) {
+  const CurrentNetwork& net = program.current_network;
+  if (net.count == 1) return;
+  int16_t index =
+      net.index == 0 ? static_cast<int16_t>(net.count - 1) : static_cast<int16_t>(net.index - 1);
+  select_network(program, index);
 }
 
-int require_role(int kind) {
-  return require_role(kind, current_network, settings.flags);
+bool require_role(Program& program, Role kind) {
+  return require_role(kind, program.current_network, program.settings.flags);
 }
 
-SendOutcome run_action(int code) {
-  switch (code) {
-    case ACTION_PING:
-      return logged("ping", ping_network(current_network, settings.flags, node_lists));
-    case ACTION_SEND_FULL:
-      return logged("full update", send_if_admitted(ROLE_NC, send_full_update));
-    case ACTION_SEND_SUBS:
+SendOutcome run_action(Program& program, Action action) {
+  switch (action) {
+    case Action::ping:
+      return logged(
+          program, "ping",
+          ping_network(program.current_network, program.settings.flags, program.node_lists));
+    case Action::send_full:
+      return logged(program, "full update", send_if_admitted(program, Role::nc, send_full_update));
+    case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
-      return logged("SUBS.LST", send_if_admitted(ROLE_NONE, send_subs_list));
-    case ACTION_NEXT_NET:
-      next_network();
+      return logged(program, "SUBS.LST", send_if_admitted(program, Role::none, send_subs_list));
+    case Action::next_net:
+      next_network(program);
       break;
-    case ACTION_PREV_NET:
-      previous_network();
+    case Action::prev_net:
+      previous_network(program);
       break;
-    case ACTION_SEND_FBACK:
-      return logged("FBACKHDR.NET", send_if_admitted(ROLE_NC, send_fbackhdr));
+    case Action::send_fback:
+      return logged(program, "FBACKHDR.NET", send_if_admitted(program, Role::nc, send_fbackhdr));
     default:
       break;
   }

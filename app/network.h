@@ -11,25 +11,20 @@
 #include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 
-extern CurrentNetwork current_network;
-// The node lists that the sends and pings of the run share.
-extern NodeListCache& node_lists;
+// What the menus and the batch switches ask of the network.
+enum class Action { ping = 1, send_full, send_subs, next_net, prev_net, send_fback };
 
-constexpr int ACTION_PING = 1;
-constexpr int ACTION_SEND_FULL = 2;
-constexpr int ACTION_SEND_SUBS = 3;
-constexpr int ACTION_NEXT_NET = 4;
-constexpr int ACTION_PREV_NET = 5;
-constexpr int ACTION_SEND_FBACK = 6;
+struct Program;
 
-void select_network(int16_t n);
-// The record of BBSDATA.NET at the position of `node`'s first entry in the
-// index; all zero when there is none.
-NodeRecord find_own_node(const std::vector<uint16_t>& index, uint16_t node);
-void next_network();
-void previous_network();
+void select_network(Program& program, int16_t n);
+// The record of `net`'s BBSDATA.NET at the position of `node`'s first entry
+// in the index; all zero when there is none.
+NodeRecord find_own_node(const CurrentNetwork& net, const std::vector<uint16_t>& index,
+                         uint16_t node);
+void next_network(Program& program);
+void previous_network(Program& program);
 // require_role of the selected network with the settings' flags.
-int require_role(int kind);
+bool require_role(Program& program, Role kind);
 // Runs the action; a send or a ping is written into the log of sends, and
 // what it did comes back (a change of network is skipped: nothing sent).
-SendOutcome run_action(int code);
+SendOutcome run_action(Program& program, Action action);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
@@ -32,17 +33,19 @@ NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "
 // The program's own selection of network 0, on the program's state.
 class NetworkTest : public nettest::NetworkFixture {
  protected:
-  NetworkTest() : NetworkFixture(::current_network, ::settings) {}
+  NetworkTest() : NetworkFixture(program().current_network, program().settings) {}
 
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
+    program() = Program{};
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    std::strncpy(bbs_config.gfiles_dir, setup.gfiles_dir.c_str(), sizeof bbs_config.gfiles_dir - 1);
-    select_network(0);
+    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program().bbs_config.data_dir - 1);
+    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program().bbs_config.gfiles_dir - 1);
+    select_network(program(), 0);
   }
 
   void install_networks(const std::vector<NetworkSetup>& networks) {
@@ -57,11 +60,11 @@ TEST_F(NetworkTest, SelectionOutsideTheNetworksChangesNothing) {
   install_networks({wwiv_network("ONE", {node(1)}, 1), wwiv_network("TWO", {node(2)}, 2)});
   for (int16_t n : {int16_t{2}, int16_t{-1}, int16_t{300}}) {
     SCOPED_TRACE(n);
-    select_network(n);
+    select_network(program(), n);
     EXPECT_EQ(current_network.index, 0);
     EXPECT_EQ(current_network.name(), "ONE");
   }
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_EQ(current_network.index, 1);
   EXPECT_EQ(current_network.name(), "TWO");
   EXPECT_EQ(current_network.directory(), fixture::stored_prefix(dir_.path(), "NETS\\TWO\\", 69));
@@ -119,8 +122,8 @@ TEST_F(NetworkTest, OwnRecordIsTakenByItsPositionInTheIndex) {
   install_networks({net});
   EXPECT_EQ(current_network.own_record.node, 105);
   EXPECT_STREQ(current_network.own_record.system_name, "System 105");
-  EXPECT_EQ(find_own_node(index, 108).node, 108);
-  EXPECT_EQ(find_own_node(index, 44).node, 105);
+  EXPECT_EQ(find_own_node(current_network, index, 108).node, 108);
+  EXPECT_EQ(find_own_node(current_network, index, 44).node, 105);
 }
 
 TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
@@ -140,7 +143,7 @@ TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
     install_networks({wwiv_network("NET", {node(1, NODE_NC), node(2, NODE_NC, "212-1")}, c.own)});
     if (!c.index) remove_net_file("BBSDATA.IND");
     if (!c.list) remove_net_file("BBSDATA.NET");
-    select_network(0);
+    select_network(program(), 0);
     EXPECT_EQ(current_network.own_record.node, 0);
     EXPECT_EQ(current_network.is_nc, 0);
     EXPECT_STREQ(current_network.area_code, "");
@@ -154,7 +157,7 @@ TEST_F(NetworkTest, NodeListShorterThanTheIndexGivesZeroRecord) {
   ASSERT_EQ(current_network.is_nc, 1);
   auto list = net_file("BBSDATA.NET").value();
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.begin() + 68 + 30));
-  select_network(0);
+  select_network(program(), 0);
   EXPECT_EQ(current_network.own_record.node, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -173,7 +176,7 @@ TEST_F(NetworkTest, LargeIndexIsReadWhole) {
   nodes[66000] = node(50000, NODE_GC);
   auto list = fixture::node_list_bytes(nodes);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
-  select_network(0);
+  select_network(program(), 0);
   EXPECT_EQ(current_network.node_count, 65534);
   EXPECT_EQ(current_network.own_record.node, 50000);
   EXPECT_EQ(current_network.is_gc, 1);
@@ -187,7 +190,7 @@ TEST_F(NetworkTest, SwitchingToOtherTypesClearsRolesKeepsNodeListFields) {
   fido.own_node = 3;
   install_networks({wwiv_network("NET", {node(1, NODE_NC | NODE_GC | NODE_AC, "303-1")}, 1), fido});
   ASSERT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 3);
-  select_network(1);
+  select_network(program(), 1);
   EXPECT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 0);
   EXPECT_EQ(current_network.own_node, 3);
   EXPECT_EQ(current_network.name(), "FIDO");
@@ -198,16 +201,16 @@ TEST_F(NetworkTest, CyclingThroughThreeNetworksWraps) {
   install_networks({wwiv_network("A", {node(1)}, 1), wwiv_network("B", {node(1)}, 1),
                     wwiv_network("C", {node(1)}, 1)});
   struct Step {
-    int action;
+    Action action;
     int16_t index;
   };
-  const Step steps[] = {{ACTION_PREV_NET, 2},
-                        {ACTION_PREV_NET, 1},
-                        {ACTION_NEXT_NET, 2},
-                        {ACTION_NEXT_NET, 0},
-                        {ACTION_NEXT_NET, 1}};
+  const Step steps[] = {{Action::prev_net, 2},
+                        {Action::prev_net, 1},
+                        {Action::next_net, 2},
+                        {Action::next_net, 0},
+                        {Action::next_net, 1}};
   for (const Step& step : steps) {
-    run_action(step.action);
+    run_action(program(), step.action);
     EXPECT_EQ(current_network.index, step.index);
     EXPECT_EQ(current_network.name(), std::string(1, static_cast<char>('A' + step.index)));
   }
@@ -218,8 +221,8 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
   // Without NETWORKS.DAT a selection would fail; with one network none is tried.
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
   current_network.is_nc = 0;  // a new selection would set it again
-  next_network();
-  previous_network();
+  next_network(program());
+  previous_network(program());
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -227,7 +230,7 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
 TEST_F(NetworkTest, FailedSelectionKeepsIndexWithItsRecord) {
   install_networks({wwiv_network("A", {node(1)}, 1), wwiv_network("B", {node(1)}, 1)});
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
-  next_network();
+  next_network(program());
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.name(), "A");
 }
@@ -252,25 +255,25 @@ TEST_F(RoleTest, AdmitsOrRefusesByKindAndRole) {
     const char* name;
     uint8_t type;
     uint16_t flags;
-    int kind;
+    Role kind;
     std::string refusal;  // empty: admitted
   };
   const Case cases[] = {
-      {"NC as NC", 0, NODE_NC, ROLE_NC, ""},     {"NC as GC", 0, NODE_GC, ROLE_NC, nc},
-      {"GC as GC", 0, NODE_GC, ROLE_GC, ""},     {"GC as NC", 0, NODE_NC, ROLE_GC, ""},
-      {"GC as AC", 0, NODE_AC, ROLE_GC, gc},     {"AC as AC", 0, NODE_AC, ROLE_AC, ""},
-      {"AC as NC", 0, NODE_NC, ROLE_AC, ""},     {"AC as GC", 0, NODE_GC, ROLE_AC, ac},
-      {"none as nobody", 0, 0, ROLE_NONE, ""},   {"unknown kind", 0, 0, 17, ""},
-      {"Fidonet NC", 1, NODE_NC, ROLE_NC, fido}, {"Fidonet none", 1, 0, ROLE_NONE, fido},
-      {"Fidonet AC", 1, NODE_AC, ROLE_AC, fido}, {"type 2 none", 2, NODE_NC, ROLE_NONE, ""},
-      {"type 2 NC", 2, NODE_NC, ROLE_NC, nc},
+      {"NC as NC", 0, NODE_NC, Role::nc, ""},     {"NC as GC", 0, NODE_GC, Role::nc, nc},
+      {"GC as GC", 0, NODE_GC, Role::gc, ""},     {"GC as NC", 0, NODE_NC, Role::gc, ""},
+      {"GC as AC", 0, NODE_AC, Role::gc, gc},     {"AC as AC", 0, NODE_AC, Role::ac, ""},
+      {"AC as NC", 0, NODE_NC, Role::ac, ""},     {"AC as GC", 0, NODE_GC, Role::ac, ac},
+      {"none as nobody", 0, 0, Role::none, ""},   {"unknown kind", 0, 0, Role{17}, ""},
+      {"Fidonet NC", 1, NODE_NC, Role::nc, fido}, {"Fidonet none", 1, 0, Role::none, fido},
+      {"Fidonet AC", 1, NODE_AC, Role::ac, fido}, {"type 2 none", 2, NODE_NC, Role::none, ""},
+      {"type 2 NC", 2, NODE_NC, Role::nc, nc},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     install_role(c.type, c.flags);
     keyboard::script("x");
-    int admitted = require_role(c.kind);
-    EXPECT_EQ(admitted, c.refusal.empty() ? 1 : 0);
+    bool admitted = require_role(program(), c.kind);
+    EXPECT_EQ(admitted, c.refusal.empty());
     if (c.refusal.empty()) {
       EXPECT_EQ(screen_output(), "");
       EXPECT_EQ(keyboard::script_remaining(), 1u);
@@ -290,7 +293,7 @@ TEST_F(RoleTest, ExpertModeRefusesWithoutPause) {
   install_role(0, 0);
   settings.flags = SET_EXPERT;
   keyboard::script("x");
-  EXPECT_EQ(require_role(ROLE_NC), 0);
+  EXPECT_FALSE(require_role(program(), Role::nc));
   std::string shown = screen_output();
   EXPECT_NE(shown.find("This is for network NCs only"), std::string::npos);
   EXPECT_EQ(shown.find("[PAUSE]"), std::string::npos);
@@ -301,17 +304,17 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
   struct Case {
     const char* name;
     uint16_t flags;
-    int action;
+    Action action;
     std::size_t updates;
   };
   const Case cases[] = {
-      {"full update by NC", NODE_NC, ACTION_SEND_FULL, 2},
-      {"full update by GC refused", NODE_GC, ACTION_SEND_FULL, 0},
-      {"subs by anybody", 0, ACTION_SEND_SUBS, 1},
-      {"fback by NC", NODE_NC, ACTION_SEND_FBACK, 1},
-      {"fback by AC refused", NODE_AC, ACTION_SEND_FBACK, 0},
-      {"unknown code", NODE_NC, 0, 0},
-      {"unknown code", NODE_NC, 7, 0},
+      {"full update by NC", NODE_NC, Action::send_full, 2},
+      {"full update by GC refused", NODE_GC, Action::send_full, 0},
+      {"subs by anybody", 0, Action::send_subs, 1},
+      {"fback by NC", NODE_NC, Action::send_fback, 1},
+      {"fback by AC refused", NODE_AC, Action::send_fback, 0},
+      {"unknown code", NODE_NC, Action{0}, 0},
+      {"unknown code", NODE_NC, Action{7}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -321,17 +324,17 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
     install_networks({net});
     remove_net_file("P2.NET");
     settings.flags = SET_EXPERT;
-    run_action(c.action);
+    run_action(program(), c.action);
     EXPECT_EQ(packets_of("P2.NET").size(), c.updates);
     std::string shown = screen_output();
     bool refused = shown.find("only") != std::string::npos;
-    EXPECT_EQ(refused, c.updates == 0 && c.action != 0 && c.action != 7) << shown;
+    EXPECT_EQ(refused, c.updates == 0 && c.action != Action{0} && c.action != Action{7}) << shown;
   }
 }
 
 TEST_F(RoleTest, PingActionPings) {
   install_role(0, 0);
-  run_action(ACTION_PING);
+  run_action(program(), Action::ping);
   EXPECT_EQ(packets_of("P4.NET").size(), 1u);
 }
 

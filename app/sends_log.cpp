@@ -4,6 +4,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "netupdate/send_log.h"
 #include "records/bbs_path.h"
 #include "terminal/terminal.h"
@@ -25,8 +26,9 @@ void say_log_failure(const std::string& directory) {
 
 }  // namespace
 
-void log_send(const char* send, const SendOutcome& outcome) {
-  const std::string directory = log_dir();
-  const std::string line = send_log_line(local_time_now(), current_network.name(), send, outcome);
+void log_send(const Program& program, const char* send, const SendOutcome& outcome) {
+  const std::string directory = log_dir(program);
+  const std::string line =
+      send_log_line(local_time_now(), program.current_network.name(), send, outcome);
   if (!append_send_log(directory, line)) say_log_failure(directory);
 }

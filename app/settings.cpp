@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/program.h"
 #include "platform/display.h"
 #include "platform/signals.h"
 #include "resources/string_file.h"
@@ -30,11 +31,11 @@ bool old_switch_on(const uint8_t* old_record, std::size_t offset) {
   return old_record[offset] == 1 && old_record[offset + 1] == 0;
 }
 
-void convert_old_layout() {
+void convert_old_layout(RecordFile<Settings>& settings_file, Settings& settings) {
   display::console_write("\nUpdating config.kel file\n");
   uint8_t old_record[OLD_SETTINGS_SIZE] = {};
   settings_file.read_at(0, old_record, sizeof old_record);
-  set_default_settings();
+  set_default_settings(settings);
   if (old_switch_on(old_record, OLD_EXPERT_OFFSET)) settings.flags |= SET_EXPERT;
   if (old_switch_on(old_record, OLD_FBACK_WITH_SUBS_OFFSET)) settings.flags |= SET_FBACK_WITH_SUBS;
   if (old_switch_on(old_record, OLD_FBACK_ON_UPDATE_OFFSET)) settings.flags |= SET_FBACK_ON_UPDATE;
@@ -48,10 +49,10 @@ constexpr std::string_view SETTINGS_TEMP_STEM = "kel-config";
 std::optional<std::string> bytes_past_record(dos::File& file) {
   const long length = file.length();
   if (length < 0) return std::nullopt;
-  const long past = length - static_cast<long>(sizeof settings);
+  const long past = length - static_cast<long>(sizeof(Settings));
   if (past <= 0) return std::string();
   std::string tail(static_cast<std::size_t>(past), '\0');
-  if (file.read_at(sizeof settings, tail.data(), tail.size()) != past) return std::nullopt;
+  if (file.read_at(sizeof(Settings), tail.data(), tail.size()) != past) return std::nullopt;
   return tail;
 }
 
@@ -67,7 +68,7 @@ bool write_all(dos::File& file, const void* data, std::size_t size) {
   return true;
 }
 
-bool write_synced(const std::string& temp, const std::string& tail) {
+bool write_synced(const Settings& settings, const std::string& temp, const std::string& tail) {
   dos::File out;
   if (!out.open_host(temp, dos::OpenMode::create_exclusive)) return false;
   return write_all(out, &settings, sizeof settings) && write_all(out, tail.data(), tail.size()) &&
@@ -78,7 +79,7 @@ bool write_synced(const std::string& temp, const std::string& tail) {
 // put on the disk, and renamed over it: after a power failure CONFIG.KEL holds
 // the old settings or the new, never a mix. A write that fails leaves the old
 // file as it was.
-void store_settings() {
+void store_settings(RecordFile<Settings>& settings_file, const Settings& settings) {
   if (!settings_file.is_open()) return;
   dos::File& file = settings_file.file();
   const std::string target = file.host_path();
@@ -89,7 +90,7 @@ void store_settings() {
   dos::remove_left_temp_files(dos::host_directory(target), SETTINGS_TEMP_STEM);
   // Nobody else writes under this process's own name.
   dos::remove_host_file(temp);
-  if (!tail || !write_synced(temp, *tail) || !dos::replace_file(temp, target)) {
+  if (!tail || !write_synced(settings, temp, *tail) || !dos::replace_file(temp, target)) {
     dos::remove_host_file(temp);
     display::console_write("kel: cannot write CONFIG.KEL\n");
   }
@@ -97,25 +98,26 @@ void store_settings() {
 
 }  // namespace
 
-void set_default_settings() {
+void set_default_settings(Settings& settings) {
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   settings.stamp = SETTINGS_STAMP;
   std::memcpy(settings.colors, DEFAULT_COLORS.data(), sizeof settings.colors);
   std::memcpy(settings.mono_colors, DEFAULT_MONO_COLORS.data(), sizeof settings.mono_colors);
 }
 
-void load_settings(std::string_view data_dir) {
+void load_settings(RecordFile<Settings>& settings_file, Settings& settings,
+                   std::string_view data_dir) {
   // A settings file that can be neither opened nor made leaves the defaults
   // for this run, and nothing is written at exit.
   if (!settings_file.open(data_dir, "CONFIG.KEL", dos::OpenMode::read_write_create)) {
-    set_default_settings();
+    set_default_settings(settings);
     return;
   }
   const long got = settings_file.read_at(0, &settings, sizeof settings);
   if (got <= 0) {
-    set_default_settings();
+    set_default_settings(settings);
   } else if (settings.stamp == 0) {
-    convert_old_layout();
+    convert_old_layout(settings_file, settings);
   } else if (settings.stamp != SETTINGS_STAMP) {
     settings.stamp = SETTINGS_STAMP;
   }
@@ -129,9 +131,9 @@ void save_settings_at_exit() {
   running = true;
   signals::note_exit_begun();
   terminal.new_lines(1);
-  store_settings();
+  store_settings(program().settings_file, program().settings);
   terminal.new_lines(1);
-  terminal.write_centered(string_file.text(TEXT_FAREWELL));
+  terminal.write_centered(string_file.text(TEXT_FAREWELL).c_str());
   terminal.new_lines(1);
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);

@@ -8,10 +8,10 @@
 #include "records/record_file.h"
 #include "records/settings_record.h"
 
-extern Settings settings;
-extern RecordFile<Settings> settings_file;
-
-// Opens or creates CONFIG.KEL in the data directory and fills the settings.
-void load_settings(std::string_view data_dir);
-void set_default_settings();
+// Opens or creates CONFIG.KEL in the data directory as `settings_file` and
+// fills `settings` from it.
+void load_settings(RecordFile<Settings>& settings_file, Settings& settings,
+                   std::string_view data_dir);
+void set_default_settings(Settings& settings);
+// The exit handler: stores the Program's settings, then writes the farewell.
 void save_settings_at_exit();

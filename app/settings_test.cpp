@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "terminal/load_colors.h"
@@ -48,17 +49,14 @@ class SettingsFile : public ::testing::Test {
     display::start_memory();
     terminal.line_count = 0;
     ASSERT_FALSE(dir_.path().empty());
-    bbs_config = BbsConfig{};
+    program() = Program{};
     const std::string prefix = dir_.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof bbs_config.data_dir);
-    std::memcpy(bbs_config.data_dir, prefix.data(), prefix.size());
-    settings = Settings{};
-    user_record = UserRecord{};
-    settings_file.close();
+    ASSERT_LT(prefix.size(), sizeof program().bbs_config.data_dir);
+    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
   }
   void TearDown() override {
     dos::set_write_hook(nullptr);
-    settings_file.close();
+    program().settings_file.close();
   }
 
   std::string path() const { return dir_.path() + "/config.kel"; }
@@ -67,16 +65,16 @@ class SettingsFile : public ::testing::Test {
   }
   // What a run leaves in the file: loaded, then stored by the exit handler.
   std::string load_and_save() {
-    load_settings(data_dir());
+    load_settings(program().settings_file, program().settings, data_dir(program()));
     save_settings_at_exit();
     return fixture::read_file(path()).value_or("");
   }
   // Loads, changes a flag, and stores at exit while the writes into the file
   // come out as `plan` says, call by call (then they go through).
   void run_with_writes(const std::vector<long>& plan) {
-    load_settings(data_dir());
+    load_settings(program().settings_file, program().settings, data_dir(program()));
     display::take_console_output();
-    settings.flags ^= SET_MONO;
+    program().settings.flags ^= SET_MONO;
     std::size_t call = 0;
     dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
       return call < plan.size() ? plan[call++] : static_cast<long>(count);
@@ -101,7 +99,7 @@ TEST_F(SettingsFile, NewFileGetsDefaultsAndIsWrittenWholeAtExit) {
     expected[SETTINGS_STAMP_OFFSET] = 53;
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(display::take_console_output(), "");
-    EXPECT_FALSE(settings_file.is_open());
+    EXPECT_FALSE(program().settings_file.is_open());
   }
 }
 
@@ -126,9 +124,9 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     put_u16(old, 876, c.fback_on_update);
     write(old);
 
-    load_settings(data_dir());
+    load_settings(program().settings_file, program().settings, data_dir(program()));
     EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
-    EXPECT_EQ(settings.flags, c.flags);
+    EXPECT_EQ(program().settings.flags, c.flags);
     save_settings_at_exit();
     const std::string stored = fixture::read_file(path()).value_or("");
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
@@ -141,7 +139,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     EXPECT_EQ(stored.substr(1032, 10), std::string(DEFAULT_MONO.begin(), DEFAULT_MONO.end()));
     EXPECT_EQ(u16_at(stored, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
 
-    settings = Settings{};
+    program().settings = Settings{};
     EXPECT_EQ(load_and_save(), stored) << "a converted file stays as it is";
     EXPECT_EQ(display::take_console_output(), "");
   }
@@ -171,8 +169,8 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
   put_u16(long_file, SETTINGS_STAMP_OFFSET, SETTINGS_STAMP);
   write(long_file);
-  load_settings(data_dir());
-  settings.flags = SET_EXPERT;
+  load_settings(program().settings_file, program().settings, data_dir(program()));
+  program().settings.flags = SET_EXPERT;
   save_settings_at_exit();
   stored = fixture::read_file(path()).value_or("");
   ASSERT_EQ(stored.size(), long_file.size());
@@ -182,9 +180,9 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
 
 TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   write({});
-  load_settings(data_dir());
-  settings.flags |= SET_MONO;
-  settings.colors[3] = 0x4E;
+  load_settings(program().settings_file, program().settings, data_dir(program()));
+  program().settings.flags |= SET_MONO;
+  program().settings.colors[3] = 0x4E;
   EXPECT_EQ(fixture::read_file(path()), "");
   save_settings_at_exit();
   const std::string stored = fixture::read_file(path()).value_or("");
@@ -194,18 +192,18 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
 
 TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   const std::string missing = dir_.path() + "/no/such/dir/";
-  std::memcpy(bbs_config.data_dir, missing.data(), missing.size());
-  load_settings(data_dir());
-  EXPECT_FALSE(settings_file.is_open());
-  EXPECT_EQ(settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
-  EXPECT_EQ(settings.stamp, SETTINGS_STAMP);
+  std::memcpy(program().bbs_config.data_dir, missing.data(), missing.size());
+  load_settings(program().settings_file, program().settings, data_dir(program()));
+  EXPECT_FALSE(program().settings_file.is_open());
+  EXPECT_EQ(program().settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
+  EXPECT_EQ(program().settings.stamp, SETTINGS_STAMP);
   save_settings_at_exit();
   EXPECT_FALSE(fixture::read_file(dir_.path() + "/no/such/dir/config.kel").has_value());
 }
 
 TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
   write({});
-  load_settings(data_dir());
+  load_settings(program().settings_file, program().settings, data_dir(program()));
   terminal.select_color(5);
   save_settings_at_exit();
   // Two new lines around the stored record, the (empty) farewell text, a new
@@ -217,12 +215,12 @@ TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
 
 TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
   display::start_memory();
-  settings = Settings{};
-  set_default_settings();
-  user_record = UserRecord{};
+  program().settings = Settings{};
+  set_default_settings(program().settings);
+  program().user_record = UserRecord{};
   for (int i = 0; i < 10; ++i) {
-    user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
-    user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
+    program().user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
+    program().user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
   }
   struct Case {
     uint16_t flags;
@@ -233,12 +231,13 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
        {Case{0, false, 0}, Case{SET_OWN_COLORS, true, 0}, Case{SET_MONO, false, SET_MONO},
         Case{SET_OWN_COLORS | SET_MONO, true, SET_MONO}}) {
     SCOPED_TRACE(c.flags);
-    settings.flags = c.flags;
-    load_colors(settings, user_record);
+    program().settings.flags = c.flags;
+    load_colors(program().settings, program().user_record);
     for (int i = 0; i < 10; ++i) {
-      EXPECT_EQ(terminal.color_table[i], c.own ? settings.colors[i] : user_record.colors[i]);
+      EXPECT_EQ(terminal.color_table[i],
+                c.own ? program().settings.colors[i] : program().user_record.colors[i]);
       EXPECT_EQ(terminal.mono_table[i],
-                c.own ? settings.mono_colors[i] : user_record.mono_colors[i]);
+                c.own ? program().settings.mono_colors[i] : program().user_record.mono_colors[i]);
     }
     EXPECT_EQ(terminal.use_mono, c.use_mono);
     terminal.select_color(4);
@@ -280,7 +279,8 @@ TEST_F(SettingsFile, FailedWriteAtExitLeavesTheOldOrTheWholeNewRecord) {
     run_with_writes(c.writes);
     const std::string stored = fixture::read_file(path()).value_or("missing");
     if (c.new_record) {
-      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program().settings),
+                                    sizeof program().settings));
       EXPECT_EQ(display::take_console_output(), "");
     } else {
       EXPECT_EQ(stored, c.before.value_or(""));
@@ -303,14 +303,15 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
     return file.identity().value_or(dos::FileIdentity{});
   };
   const dos::FileIdentity before = identity();
-  load_settings(data_dir());
+  load_settings(program().settings_file, program().settings, data_dir(program()));
   display::take_console_output();
-  settings.flags |= SET_MONO;
+  program().settings.flags |= SET_MONO;
   save_settings_at_exit();
   EXPECT_EQ(display::take_console_output(), "");
   EXPECT_NE(identity().inode, before.inode);
   const std::string stored = fixture::read_file(path()).value_or("");
-  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&settings), sizeof settings));
+  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program().settings),
+                                sizeof program().settings));
   EXPECT_EQ(dos::list_directory(dir_.path()), std::vector<std::string>{"config.kel"});
 }
 

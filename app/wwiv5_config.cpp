@@ -12,8 +12,6 @@
 #include "platform/error_line.h"
 #include "records/bbs_path.h"
 
-bool wwiv5_bbs = false;
-
 namespace {
 
 // config.json and networks.json hold a few kilobytes; anything near this is

@@ -19,9 +19,6 @@ constexpr uint16_t WWIV5_FIRST_NET_VERSION = 51;
 constexpr uint16_t LAST_NET_VERSION = 99;
 bool is_wwiv5_net_version(uint16_t net_version);
 
-// True once load_configuration has found a WWIV 5 BBS.
-extern bool wwiv5_bbs;
-
 // What kel reads of config.json: config.datadir, config.gfilesdir and
 // config.userreclen, each when present with a usable value, and
 // config.logdir, where WWIV 5's programs write their logs.

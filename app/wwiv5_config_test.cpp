@@ -13,6 +13,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
@@ -189,19 +190,20 @@ TEST(Wwiv5NetVersion, FromNet51OnAndOnlyVersions) {
 
 class Wwiv5RolesTest : public nettest::NetworkFixture {
  protected:
-  Wwiv5RolesTest() : NetworkFixture(::current_network, ::settings) {}
+  Wwiv5RolesTest() : NetworkFixture(program().current_network, program().settings) {}
   void SetUp() override {
     NetworkFixture::SetUp();
-    bbs_config = BbsConfig{};
-    wwiv5_bbs = true;
+    program() = Program{};
+    program().wwiv5_bbs = true;
   }
   void TearDown() override {
-    wwiv5_bbs = false;
+    program().wwiv5_bbs = false;
     NetworkFixture::TearDown();
   }
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(bbs_config.data_dir, setup.data_dir.c_str(), sizeof bbs_config.data_dir - 1);
-    select_network(0);
+    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program().bbs_config.data_dir - 1);
+    select_network(program(), 0);
   }
 };
 

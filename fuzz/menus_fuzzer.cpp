@@ -16,6 +16,7 @@
 #include "app/entry.h"
 #include "app/menus.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
@@ -72,37 +73,34 @@ fixture::BbsSetup small_bbs() {
 // What load_configuration leaves, without its exit handler: the harness
 // ends runs, not the process.
 void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
-  bbs_config = BbsConfig{};
-  std::strcpy(bbs_config.gfiles_dir, "GFILES\\");
-  std::strcpy(bbs_config.data_dir, "DATA\\");
-  bbs_config.user_record_length = setup.user_record_length;
-  settings = Settings{};
-  set_default_settings();
-  settings.flags = flags;
-  user_record = UserRecord{};
-  fuzz::check(read_user_record(1, user_record) == 0, "the sysop's record is read");
-  fuzz::check(string_file.open(0, gfiles_dir().c_str(), "KEL.STR") == 0, "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(), "MENUS.KEL", menu_index) == 0 &&
-                  build_section_index(gfiles_dir(), "HELP.KEL", help_index) == 0,
+  program() = Program{};
+  std::strcpy(program().bbs_config.gfiles_dir, "GFILES\\");
+  std::strcpy(program().bbs_config.data_dir, "DATA\\");
+  program().bbs_config.user_record_length = setup.user_record_length;
+  set_default_settings(program().settings);
+  program().settings.flags = flags;
+  fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
+  fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
+  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus) &&
+                  build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help),
               "the screen files are indexed");
-  current_network = CurrentNetwork{};
-  current_network.count = static_cast<int16_t>(setup.networks.size());
-  select_network(0);
-  select_network(static_cast<int16_t>(network % setup.networks.size()));
+  program().current_network.count = static_cast<int16_t>(setup.networks.size());
+  select_network(program(), 0);
+  select_network(program(), static_cast<int16_t>(network % setup.networks.size()));
 }
 
 void start_screen(const std::string& keys, bool waiting_visible) {
   display::start_memory();
   terminal = Terminal();
   Terminal::color_code_pending = false;
-  load_colors(settings, user_record);
+  load_colors(program().settings, program().user_record);
   terminal.select_color(0);
-  terminal.pause_enabled = 1;
+  terminal.pause_enabled = true;
   keyboard::script(keys, waiting_visible);
 }
 
 void check_settings(const Settings& before) {
-  const Settings& after = settings;
+  const Settings& after = program().settings;
   fuzz::check(
       std::memcmp(after.reserved_0, before.reserved_0, sizeof after.reserved_0) == 0 &&
           std::memcmp(after.reserved_874, before.reserved_874, sizeof after.reserved_874) == 0 &&
@@ -142,14 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const fixture::BbsSetup setup = small_bbs();
   fuzz::check(fixture::build_bbs(fuzz::work_dir(), setup), "the BBS is built");
   load_bbs(setup, flags, network);
-  const Settings before = settings;
+  const Settings before = program().settings;
   start_screen(keys, waiting_visible);
   install_program_hooks();
   program_end::set_program_end_hook(end_run);
 
   int exit_code = -1;
   try {
-    main_menu();
+    main_menu(program());
   } catch (const RunEnded& ended) {
     exit_code = ended.exit_code;
   }

@@ -16,6 +16,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -85,7 +86,7 @@ NodeRecord expected_own_record(const NetworkFiles& files, uint16_t node) {
 
 void check_selected(const NetworkFiles& files, int16_t n) {
   const NetworkRecord& record = files.networks[static_cast<std::size_t>(n)];
-  const CurrentNetwork& net = current_network;
+  const CurrentNetwork& net = program().current_network;
   fuzz::check(net.index == n, "the selected network is the one asked for");
   fuzz::check(std::memcmp(&net.record, &record, sizeof record) == 0, "its record is the file's");
   fuzz::check(net.own_node == record.own_node, "the own node is the record's");
@@ -115,15 +116,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::clear_work_dir();
   const NetworkFiles files = read_input(data, size);
   write_files(files);
-  std::memset(&bbs_config, 0, sizeof bbs_config);
-  std::memcpy(bbs_config.data_dir, "data\\", 5);
-  current_network = CurrentNetwork{};
+  program() = Program{};
+  std::memcpy(program().bbs_config.data_dir, "data\\", 5);
+  CurrentNetwork& current_network = program().current_network;
   current_network.count = static_cast<int16_t>(files.networks.size());
 
   const auto count = static_cast<int16_t>(files.networks.size());
   for (int16_t n = -1; n <= count; ++n) {
     const int16_t before = current_network.index;
-    select_network(n);
+    select_network(program(), n);
     if (n >= 0 && n < count) {
       check_selected(files, n);
     } else {
@@ -131,12 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
   }
   for (int step = 0; step < 3; ++step) {
-    next_network();
+    next_network(program());
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the next network is one of the list");
   }
   for (int step = 0; step < 3; ++step) {
-    previous_network();
+    previous_network(program());
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the previous network is one of the list");
   }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::clear_work_dir();
   fuzz::InputParts parts(data, size);
   const std::string keys = pressed_keys(parts);
-  help_context = static_cast<int16_t>(static_cast<int8_t>(parts.byte()));
+  ScreenFiles screens;
+  screens.help_context = static_cast<int16_t>(static_cast<int8_t>(parts.byte()));
   const std::string_view file = parts.rest();
 
   SectionIndex in_memory{};
@@ -64,18 +65,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file("gfiles/menus.kel", file);
   fuzz::write_file("gfiles/HELP.KEL", file);
   const std::string gfiles = fuzz::work_dir() + "gfiles/";
-  fuzz::check(build_section_index(gfiles, "MENUS.KEL", menu_index) == 0 &&
-                  build_section_index(gfiles, "HELP.KEL", help_index) == 0,
+  fuzz::check(build_section_index(gfiles, "MENUS.KEL", screens.menus) &&
+                  build_section_index(gfiles, "HELP.KEL", screens.help),
               "screen files that are there are indexed");
-  fuzz::check(menu_index == in_memory && help_index == in_memory,
+  fuzz::check(screens.menus == in_memory && screens.help == in_memory,
               "the file's index is the one found in memory");
 
   start_screen(keys);
   for (int16_t n = -1; n <= SECTION_COUNT; ++n) {
-    show_menu(gfiles, n);
+    show_menu(screens, gfiles, n);
     fuzz::check_cursor_on_screen();
   }
-  show_help_screen(gfiles);
+  show_help_screen(screens, gfiles);
   fuzz::check_cursor_on_screen();
   display::take_console_output();
   display::take_transcript();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "app/bbs_config.h"
+#include "app/program.h"
 #include "app/settings.h"
 #include "fuzz/fuzz_support.h"
 #include "terminal/load_colors.h"
@@ -43,11 +44,13 @@ std::string_view bytes_of(const Settings& s) {
 
 void check_defaults() {
   Settings defaults{};
-  std::memcpy(&defaults, &settings, sizeof defaults);
-  set_default_settings();
-  fuzz::check(bytes_of(defaults) == bytes_of(settings), "an empty file gives the defaults");
-  fuzz::check(settings.flags == DEFAULT_FLAGS && settings.stamp == SETTINGS_STAMP,
-              "the defaults have the default flags and the stamp");
+  std::memcpy(&defaults, &program().settings, sizeof defaults);
+  set_default_settings(program().settings);
+  fuzz::check(bytes_of(defaults) == bytes_of(program().settings),
+              "an empty file gives the defaults");
+  fuzz::check(
+      program().settings.flags == DEFAULT_FLAGS && program().settings.stamp == SETTINGS_STAMP,
+      "the defaults have the default flags and the stamp");
 }
 
 void check_converted(const std::string& record) {
@@ -55,8 +58,9 @@ void check_converted(const std::string& record) {
   if (word_in(record, SETTINGS_FLAGS_OFFSET) == 1) flags |= SET_EXPERT;
   if (word_in(record, 874) == 1) flags |= SET_FBACK_WITH_SUBS;
   if (word_in(record, 876) == 1) flags |= SET_FBACK_ON_UPDATE;
-  fuzz::check(settings.flags == flags, "an older file's switches come on top of the defaults");
-  const std::string_view now = bytes_of(settings);
+  fuzz::check(program().settings.flags == flags,
+              "an older file's switches come on top of the defaults");
+  const std::string_view now = bytes_of(program().settings);
   fuzz::check(now.substr(0, SETTINGS_FLAGS_OFFSET) ==
                   std::string_view(record).substr(0, SETTINGS_FLAGS_OFFSET),
               "the bytes before the flags are carried through a conversion");
@@ -67,32 +71,34 @@ void check_converted(const std::string& record) {
                   std::string_view(record).substr(CLEARED_END, COLORS_OFFSET - CLEARED_END),
               "the reserved bytes are carried through a conversion");
   Settings defaults{};
-  std::memcpy(&defaults, &settings, sizeof defaults);
-  set_default_settings();
-  fuzz::check(
-      std::memcmp(defaults.colors, settings.colors, sizeof settings.colors) == 0 &&
-          std::memcmp(defaults.mono_colors, settings.mono_colors, sizeof settings.mono_colors) == 0,
-      "a conversion gives the default colours");
-  std::memcpy(&settings, &defaults, sizeof settings);
+  std::memcpy(&defaults, &program().settings, sizeof defaults);
+  set_default_settings(program().settings);
+  fuzz::check(std::memcmp(defaults.colors, program().settings.colors,
+                          sizeof program().settings.colors) == 0 &&
+                  std::memcmp(defaults.mono_colors, program().settings.mono_colors,
+                              sizeof program().settings.mono_colors) == 0,
+              "a conversion gives the default colours");
+  std::memcpy(&program().settings, &defaults, sizeof program().settings);
 }
 
 void check_current(const std::string& record) {
   std::string expected = record;
   expected[SETTINGS_STAMP_OFFSET] = static_cast<char>(SETTINGS_STAMP & 0xFF);
   expected[SETTINGS_STAMP_OFFSET + 1] = static_cast<char>(SETTINGS_STAMP >> 8);
-  fuzz::check(bytes_of(settings) == expected, "a current file is taken as read, stamp renewed");
+  fuzz::check(bytes_of(program().settings) == expected,
+              "a current file is taken as read, stamp renewed");
 }
 
 void check_colors() {
-  const bool own = (settings.flags & SET_OWN_COLORS) != 0;
-  const uint8_t* colors = own ? settings.colors : user_record.colors;
-  const uint8_t* mono = own ? settings.mono_colors : user_record.mono_colors;
+  const bool own = (program().settings.flags & SET_OWN_COLORS) != 0;
+  const uint8_t* colors = own ? program().settings.colors : program().user_record.colors;
+  const uint8_t* mono = own ? program().settings.mono_colors : program().user_record.mono_colors;
   for (std::size_t slot = 0; slot < COLOR_SLOTS; ++slot) {
     fuzz::check(
         terminal.color_table[slot] == colors[slot] && terminal.mono_table[slot] == mono[slot],
         "the colours in use are the chosen table's");
   }
-  fuzz::check((terminal.use_mono != 0) == ((settings.flags & SET_MONO) != 0),
+  fuzz::check((terminal.use_mono != 0) == ((program().settings.flags & SET_MONO) != 0),
               "black and white is in use exactly when set");
 }
 
@@ -103,13 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::start_quiet_screen();
   const std::string_view file(reinterpret_cast<const char*>(data), data == nullptr ? 0 : size);
   fuzz::write_file("data/config.kel", file);
-  std::memset(&bbs_config, 0, sizeof bbs_config);
-  std::memcpy(bbs_config.data_dir, "data\\", 5);
-  std::memset(&settings, 0, sizeof settings);
+  std::memset(&program().bbs_config, 0, sizeof program().bbs_config);
+  std::memcpy(program().bbs_config.data_dir, "data\\", 5);
+  std::memset(&program().settings, 0, sizeof program().settings);
 
-  load_settings("data\\");
-  fuzz::check(settings_file.is_open(), "CONFIG.KEL stays open");
-  fuzz::check(settings.stamp == SETTINGS_STAMP, "the record carries the current stamp");
+  load_settings(program().settings_file, program().settings, "data\\");
+  fuzz::check(program().settings_file.is_open(), "CONFIG.KEL stays open");
+  fuzz::check(program().settings.stamp == SETTINGS_STAMP, "the record carries the current stamp");
   const std::string record = read_record(file);
   if (file.empty()) {
     check_defaults();
@@ -118,12 +124,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   } else {
     check_current(record);
   }
-  load_colors(settings, user_record);
+  load_colors(program().settings, program().user_record);
   check_colors();
 
-  const Settings kept = settings;
+  const Settings kept = program().settings;
   save_settings_at_exit();
-  fuzz::check(!settings_file.is_open(), "the exit handler closes CONFIG.KEL");
+  fuzz::check(!program().settings_file.is_open(), "the exit handler closes CONFIG.KEL");
   const std::string written = fuzz::read_file("data/config.kel");
   fuzz::check(written.size() == std::max<std::size_t>(file.size(), SETTINGS_SIZE),
               "the record is written over the start of the file");

@@ -15,6 +15,7 @@
 
 #include "app/bbs_config.h"
 #include "app/network.h"
+#include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
 namespace {
@@ -76,14 +77,14 @@ void check_status(const BbsFiles& files) {
   const bool old = word_in(status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
                    word_in(status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
   BbsStatus read{};
-  const bool found = read_bbs_status(read);
+  const bool found = read_bbs_status(program(), read);
   fuzz::check((found && software_too_old(read)) == ((files.present & STATUS) != 0 && old),
               "the version test follows STATUS.DAT, and is skipped without it");
 }
 
 void check_networks(const BbsFiles& files) {
   NetworkRecord first{};
-  const int16_t count = count_network_records(first);
+  const int16_t count = count_network_records(program(), first);
   const std::size_t records = (files.present & NETWORKS) ? files.networks.size() / 100 : 0;
   fuzz::check(count == static_cast<int16_t>(std::min<std::size_t>(records, INT16_MAX)),
               "the networks counted are NETWORKS.DAT's whole records");
@@ -96,21 +97,23 @@ void check_networks(const BbsFiles& files) {
 // Record 1 starts one record length in; what the file holds of it, up to the
 // buffer's size, is read over the buffer.
 void check_user_record(const BbsFiles& files) {
-  std::memset(&user_record, 0, sizeof user_record);
-  const int result = read_user_record(SYSOP_USER_NUMBER, user_record);
-  fuzz::check(result == ((files.present & USERS) ? 0 : 1), "USER.LST is found when it is there");
-  std::string expected(sizeof user_record, '\0');
-  const int16_t length = bbs_config.user_record_length;
+  std::memset(&program().user_record, 0, sizeof program().user_record);
+  const bool found = read_user_record(program(), SYSOP_USER_NUMBER, program().user_record);
+  fuzz::check(found == ((files.present & USERS) != 0), "USER.LST is found when it is there");
+  std::string expected(sizeof program().user_record, '\0');
+  const int16_t length = program().bbs_config.user_record_length;
   if ((files.present & USERS) && length > 0 &&
       static_cast<std::size_t>(length) < files.users.size()) {
     const std::string_view record =
         std::string_view(files.users)
             .substr(static_cast<std::size_t>(length),
-                    std::min<std::size_t>(static_cast<std::size_t>(length), sizeof user_record));
+                    std::min<std::size_t>(static_cast<std::size_t>(length),
+                                          sizeof program().user_record));
     expected.replace(0, record.size(), record);
   }
-  fuzz::check(std::memcmp(&user_record, expected.data(), sizeof user_record) == 0,
-              "the sysop's record is read from its place, within the buffer");
+  fuzz::check(
+      std::memcmp(&program().user_record, expected.data(), sizeof program().user_record) == 0,
+      "the sysop's record is read from its place, within the buffer");
 }
 
 }  // namespace
@@ -123,13 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                   strnlen(config.data_dir, sizeof config.data_dir));
   write_files(files, data_dir_text);
 
-  std::memset(&bbs_config, 0, sizeof bbs_config);
-  const bool found = read_bbs_config_file();
+  std::memset(&program().bbs_config, 0, sizeof program().bbs_config);
+  const bool found = read_bbs_config_file(program().bbs_config);
   fuzz::check(found == ((files.present & CONFIG) != 0), "CONFIG.DAT is found when it is there");
   if (!found) return 0;
-  fuzz::check(std::memcmp(&bbs_config, &config, sizeof config) == 0,
+  fuzz::check(std::memcmp(&program().bbs_config, &config, sizeof config) == 0,
               "CONFIG.DAT is read as it is, the rest left zero");
-  fuzz::check(data_dir() == data_dir_text && gfiles_dir().size() <= sizeof config.gfiles_dir,
+  fuzz::check(data_dir(program()) == data_dir_text &&
+                  gfiles_dir(program()).size() <= sizeof config.gfiles_dir,
               "the directory fields are read within their width");
   check_status(files);
   check_networks(files);

@@ -52,11 +52,11 @@ void check_text(std::string_view file, const StringHeader& header, int32_t n, co
 
 void read_texts(std::string_view file, int16_t slot, const StringHeader& header, int32_t count) {
   const auto read = [&](int32_t n) {
-    const char* text = StringFile::read_text(slot, static_cast<int16_t>(n));
+    const std::string text = StringFile::read_text(slot, static_cast<int16_t>(n));
     if (n < 1 || n > count) {
-      fuzz::check(text[0] == '\0', "a text the file does not hold is empty");
+      fuzz::check(text.empty(), "a text the file does not hold is empty");
     } else {
-      check_text(file, header, n, text);
+      check_text(file, header, n, text.c_str());
     }
   };
   read(0);
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string directory = fuzz::work_dir() + "gfiles";
   for (const int16_t slot : {int16_t{0}, REOPENED_SLOT}) {
     StringFile strings;
-    fuzz::check(strings.open(slot, directory.c_str(), "kel.str") == 0,
+    fuzz::check(strings.open(slot, directory.c_str(), "kel.str"),
                 "a string file that is there opens");
     read_texts(file, slot, header, count);
   }

@@ -37,7 +37,7 @@ void start_terminal(uint8_t setup, int rows, fuzz::InputParts& parts) {
     for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, parts.byte());
   }
   terminal.use_mono = (setup & MONO) ? 1 : 0;
-  terminal.pause_enabled = (setup & PAUSE_ON) ? 1 : 0;
+  terminal.pause_enabled = (setup & PAUSE_ON) != 0;
   terminal.select_color(0);
 }
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     for (const char c : bytes) terminal.put_char(static_cast<uint8_t>(c));
   }
   check_screen();
-  fuzz::check(terminal.pause_enabled == 0 || terminal.line_count < terminal.page_height - 1,
+  fuzz::check(!terminal.pause_enabled || terminal.line_count < terminal.page_height - 1,
               "the line count stays below the page");
   const int slot = last_selected_slot(written);
   if (slot >= 0 && !Terminal::color_code_pending) {

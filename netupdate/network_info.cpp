@@ -20,7 +20,7 @@ constexpr char TYPE_LABEL[] = "Network Type  :";
 // The label is a format without arguments, so a doubled percent sign in it
 // shows as one.
 std::string label(int16_t number) {
-  return format_text(string_file.text(number), {});
+  return format_text(string_file.text(number).c_str(), {});
 }
 
 void write_line(const char* format, std::initializer_list<FormatArg> args) {
@@ -32,13 +32,13 @@ void write_text_line(int16_t number, const std::string& value) {
   write_line("%s %s", {label(number).c_str(), value.c_str()});
 }
 
-// The label first: the yes and no words come through the same text buffer.
 void write_role_line(int16_t number, uint8_t role) {
-  const std::string text = label(number);
-  write_line("%s %s", {text.c_str(), yes_no_text(role)});
+  write_line("%s %s", {label(number).c_str(), yes_no_text(role).c_str()});
 }
 
 void write_node_lines(const CurrentNetwork& net) {
+  // Deliberately signed: the own node is shown as a signed 16-bit number
+  // (node 40000 as @-25536) and the group as a signed byte, as ever.
   write_line("%s @%d",
              {label(TEXT_LABEL_OWN_NODE).c_str(), int{static_cast<int16_t>(net.own_node)}});
   write_line("%s %u", {label(TEXT_LABEL_NODE_COUNT).c_str(), unsigned{net.node_count}});

@@ -36,7 +36,7 @@ std::string string_file_bytes(const std::map<int, std::string>& texts) {
   return bytes;
 }
 
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return string_file.text(answer == 1 ? 34 : 35);
 }
 
@@ -46,7 +46,7 @@ class NetworkInfoTest : public ScreenTest {
     ScreenTest::SetUp();
     ASSERT_FALSE(dir_.path().empty());
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/KEL.STR", string_file_bytes(label_texts())));
-    ASSERT_EQ(string_file.open(0, dir_.path().c_str(), "KEL.STR"), 0);
+    ASSERT_TRUE(string_file.open(0, dir_.path().c_str(), "KEL.STR"));
     set_answer_word_hook(answer_word);
   }
   void TearDown() override { set_answer_word_hook(nullptr); }
@@ -102,6 +102,7 @@ TEST_F(NetworkInfoTest, WwivNetworkShowsEveryLineInItsOrder) {
   EXPECT_EQ(keyboard::script_remaining(), 0u);
 }
 
+// The signed node and group are deliberate: the screen has always shown them so.
 TEST_F(NetworkInfoTest, ValuesAreShownInTheirOwnSigns) {
   struct Case {
     const char* what;

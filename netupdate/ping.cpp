@@ -26,7 +26,7 @@ namespace {
 void prepare_subs_inf(const std::string& path) {
   if (file_exists(path)) {
     terminal.write_text("\n\0035SUBS.INF exists, do you wish to delete it? \0030");
-    if (ask_no() == 0) dos::remove_file(path);
+    if (confirm_default_no()) dos::remove_file(path);
   }
   // A kept SUBS.INF stays as it is; a deleted or missing one is now empty.
   dos::File subs_inf;
@@ -102,7 +102,7 @@ SendOutcome ping_in_pending_file(const CurrentNetwork& net, const std::string& d
 }
 
 // The outcome that a role test refused.
-SendOutcome refused_for(int kind, const CurrentNetwork& net) {
+SendOutcome refused_for(Role kind, const CurrentNetwork& net) {
   return refused_send(plain_text(role_refusal(kind, net)));
 }
 
@@ -113,11 +113,11 @@ bool file_exists(std::string_view path) {
 }
 
 SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  if (!require_role(ROLE_NONE, net, flags)) return refused_for(ROLE_NONE, net);
+  if (!require_role(Role::none, net, flags)) return refused_for(Role::none, net);
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
   if (subs_inf) prepare_subs_inf(*subs_inf);
-  terminal.pause_enabled = 0;
+  terminal.pause_enabled = false;
   const bool fast = (flags & SET_SUPER_FAST) != 0;
   PingEnd end;
   if (net.packet_form == PacketForm::wwiv5) {
@@ -126,7 +126,7 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
   } else {
     end = ping_in_packet_file(net, directory, fast, node_lists);
   }
-  terminal.pause_enabled = 1;
+  terminal.pause_enabled = true;
   if (end.ended_normally) terminal.new_lines(1);
   return end.outcome;
 }

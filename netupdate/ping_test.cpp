@@ -46,7 +46,7 @@ TEST_F(PingTest, NormalModeListsEveryRecordWithADotEach) {
   EXPECT_GE(nettest::u32_at(file, 14), before);
   EXPECT_LE(nettest::u32_at(file, 14), after);
   EXPECT_EQ(screen_output(), "...\n");
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 TEST_F(PingTest, FastModeCopiesTheIndex) {
@@ -79,7 +79,7 @@ TEST_F(PingTest, FastModeTakesNodeListFileWhenIndexDoesNotMatch) {
     ping_network(current_network, settings.flags, node_lists_);
     expect_one_ping_to({7, 1, 12});
     EXPECT_EQ(screen_output(), "Quick Pinging net\n");
-    EXPECT_EQ(terminal.pause_enabled, 1);
+    EXPECT_TRUE(terminal.pause_enabled);
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(PingTest, MissingNodeListEndsThePingWithoutPacket) {
   remove_net_file("BBSDATA.NET");
   ping_network(current_network, settings.flags, node_lists_);
   EXPECT_FALSE(net_file("P4.NET").has_value());
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 TEST_F(PingTest, RefusedNetworkIsLeftAlone) {

@@ -11,16 +11,16 @@ constexpr auto GC_ONLY = in_color<6>("This is for network GCs only");
 constexpr auto AC_ONLY = in_color<6>("This is for network ACs only");
 
 // The refusal for a kind that the operator's roles do not admit, or nothing.
-const char* refusal_for(int kind, const CurrentNetwork& net) {
-  if (kind == ROLE_NC && !net.is_nc) return NC_ONLY.data();
-  if (kind == ROLE_GC && !net.is_gc && !net.is_nc) return GC_ONLY.data();
-  if (kind == ROLE_AC && !net.is_ac && !net.is_nc) return AC_ONLY.data();
+const char* refusal_for(Role kind, const CurrentNetwork& net) {
+  if (kind == Role::nc && !net.is_nc) return NC_ONLY.data();
+  if (kind == Role::gc && !net.is_gc && !net.is_nc) return GC_ONLY.data();
+  if (kind == Role::ac && !net.is_ac && !net.is_nc) return AC_ONLY.data();
   return nullptr;
 }
 
 }  // namespace
 
-const char* role_refusal(int kind, const CurrentNetwork& net) {
+const char* role_refusal(Role kind, const CurrentNetwork& net) {
   return net.record.type == NET_TYPE_FIDONET ? WWIV_ONLY.data() : refusal_for(kind, net);
 }
 
@@ -36,9 +36,9 @@ std::string plain_text(const char* text) {
   return plain;
 }
 
-int require_role(int kind, const CurrentNetwork& net, uint16_t flags) {
+bool require_role(Role kind, const CurrentNetwork& net, uint16_t flags) {
   const char* message = role_refusal(kind, net);
-  if (message == nullptr) return 1;
+  if (message == nullptr) return true;
   refuse(message, (flags & SET_EXPERT) != 0);
-  return 0;
+  return false;
 }

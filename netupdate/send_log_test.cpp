@@ -93,11 +93,11 @@ TEST(SendLogLine, RefusalsLoseTheirColourCodes) {
   EXPECT_EQ(plain_text(nullptr), "");
   CurrentNetwork net;
   net.record.type = NET_TYPE_FIDONET;
-  EXPECT_EQ(plain_text(role_refusal(ROLE_NONE, net)),
+  EXPECT_EQ(plain_text(role_refusal(Role::none, net)),
             "These options only work for WWIV type networks");
   net.record.type = NET_TYPE_WWIV;
-  EXPECT_EQ(role_refusal(ROLE_NONE, net), nullptr);
-  EXPECT_EQ(plain_text(role_refusal(ROLE_NC, net)), "This is for network NCs only");
+  EXPECT_EQ(role_refusal(Role::none, net), nullptr);
+  EXPECT_EQ(plain_text(role_refusal(Role::nc, net)), "This is for network NCs only");
 }
 
 TEST(SendLogLine, TheClockGivesThisYear) {

@@ -180,14 +180,14 @@ bool is_present(const CurrentNetwork& net, const char* file_name) {
 SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
                                const std::vector<UpdateFile>& files, const char* sender_role,
                                NodeListCache& node_lists) {
-  terminal.pause_enabled = 0;
+  terminal.pause_enabled = false;
   SendOutcome outcome;
   for (const UpdateFile& file : files) {
     if (file.only_when_present && !is_present(net, file.name)) continue;
     add_file_outcome(
         outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists));
   }
-  terminal.pause_enabled = 1;
+  terminal.pause_enabled = true;
   return outcome;
 }
 

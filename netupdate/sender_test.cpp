@@ -76,7 +76,7 @@ TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
     expect_update(packets[i],
                   expected_update(sent[i].first, "NC", {7, 1, 12}, date, sent[i].second));
   }
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 TEST_F(SenderTest, AppendsBehindPacketsAlreadyThere) {
@@ -150,11 +150,11 @@ TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
   using Operation = SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
   for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
-    terminal.pause_enabled = 0;
+    terminal.pause_enabled = false;
     operation(current_network, settings.flags, node_lists_);
-    EXPECT_EQ(terminal.pause_enabled, 1);
+    EXPECT_TRUE(terminal.pause_enabled);
   }
-  for (int16_t before : {int16_t{0}, int16_t{1}}) {
+  for (bool before : {false, true}) {
     terminal.pause_enabled = before;
     send_fbackhdr(current_network, settings.flags, node_lists_);
     EXPECT_EQ(terminal.pause_enabled, before);
@@ -249,7 +249,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
   net.files = {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"FBACKHDR.NET", "f"}};
   setup.networks = {net};
   install(setup);
-  ASSERT_EQ(string_file.open(0, setup.gfiles_dir.c_str(), "KEL.STR"), 0);
+  ASSERT_TRUE(string_file.open(0, setup.gfiles_dir.c_str(), "KEL.STR"));
   put_net_file("P7.NET", "");
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));

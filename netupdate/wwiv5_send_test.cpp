@@ -100,7 +100,7 @@ TEST_F(Wwiv5SendTest, FullUpdateIsOnePendingFilePerFileCarryingTheWholeFile) {
               expected_packet(1, sent[i].first, packets[0].date(), sent[i].second));
   }
   EXPECT_EQ(screen_output(), "...\nReading File\n...\nReading File\n...\nReading File\n");
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {
@@ -111,7 +111,7 @@ TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {
     resources.write_networks = false;
     return resources;
   }()));
-  ASSERT_EQ(string_file.open(0, "GFILES\\", "KEL.STR"), 0);
+  ASSERT_TRUE(string_file.open(0, "GFILES\\", "KEL.STR"));
   settings.flags = SET_SEND_SSM;
   send_subs_list(current_network, settings.flags, node_lists_);
 

@@ -14,17 +14,30 @@ constexpr int NODE_RECORD_SIZE = 68;
 constexpr uint8_t NET_TYPE_WWIV = 0;
 constexpr uint8_t NET_TYPE_FIDONET = 1;
 
-// Role bits of NodeRecord.flags as the classic network software writes them.
-constexpr uint16_t NODE_AC = 0x0010;
-constexpr uint16_t NODE_GC = 0x0100;
-constexpr uint16_t NODE_NC = 0x0200;
+// The role bits of NodeRecord.flags, a column for each layout: as the classic
+// network software writes them, and as WWIV 5's node-list compiler does
+// (BBSLIST.NET's '&', '%' and '^'), where 0x0200 marks a network server,
+// 0x0100 a dead-end system and 0x0010 an FTS/BLT system.
+struct RoleBit {
+  uint16_t classic;
+  uint16_t wwiv5;
+};
+struct RoleBitTable {
+  RoleBit nc, gc, ac;
+};
+constexpr RoleBitTable ROLE_BITS = {
+    .nc = {.classic = 0x0200, .wwiv5 = 0x0800},
+    .gc = {.classic = 0x0100, .wwiv5 = 0x1000},
+    .ac = {.classic = 0x0010, .wwiv5 = 0x2000},
+};
 
-// Role bits as WWIV 5's node-list compiler writes them (BBSLIST.NET's '&',
-// '%', '^' and '~'); there 0x0200 marks a network server, 0x0100 a dead-end
-// system and 0x0010 an FTS/BLT system.
-constexpr uint16_t WWIV5_NODE_NC = 0x0800;
-constexpr uint16_t WWIV5_NODE_GC = 0x1000;
-constexpr uint16_t WWIV5_NODE_AC = 0x2000;
+constexpr uint16_t NODE_AC = ROLE_BITS.ac.classic;
+constexpr uint16_t NODE_GC = ROLE_BITS.gc.classic;
+constexpr uint16_t NODE_NC = ROLE_BITS.nc.classic;
+constexpr uint16_t WWIV5_NODE_NC = ROLE_BITS.nc.wwiv5;
+constexpr uint16_t WWIV5_NODE_GC = ROLE_BITS.gc.wwiv5;
+constexpr uint16_t WWIV5_NODE_AC = ROLE_BITS.ac.wwiv5;
+// WWIV 5's '~', which gives no role here.
 constexpr uint16_t WWIV5_NODE_SUB_COORDINATOR = 0x4000;
 
 // NodeRecord.forward_to of a node that no route reaches.

@@ -64,12 +64,12 @@ TEST_F(Kelstr, ScrambledFileReadsBackThroughTheStringFile) {
   EXPECT_EQ(bytes->substr(0, 7), "\x00\xFF\xFF\x00\x14\x7F\x00"s);
   EXPECT_EQ(bytes->at(7), static_cast<char>('O' ^ 0x7F));
   StringFile file;
-  ASSERT_EQ(file.open(2, dir.path().c_str(), "OUT.BIN"), 0);
-  EXPECT_STREQ(file.text(1), "One");
-  EXPECT_STREQ(file.text(2), "");
-  EXPECT_STREQ(file.text(3),
-               "\003"
-               "2Three");
+  ASSERT_TRUE(file.open(2, dir.path().c_str(), "OUT.BIN"));
+  EXPECT_EQ(file.text(1), "One");
+  EXPECT_EQ(file.text(2), "");
+  EXPECT_EQ(file.text(3),
+            "\003"
+            "2Three");
 }
 
 TEST_F(Kelstr, RefusesSourcesThatWouldMakeABadStringFile) {

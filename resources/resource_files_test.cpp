@@ -63,7 +63,7 @@ bool has_no_conversion(const std::string& text) {
 
 class BuiltStringFile : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(file.open(SLOT, RESOURCE_DIR.c_str(), "KEL.STR"), 0); }
+  void SetUp() override { ASSERT_TRUE(file.open(SLOT, RESOURCE_DIR.c_str(), "KEL.STR")); }
   std::string text(int n) { return file.text(static_cast<int16_t>(n)); }
 
   StringFile file;

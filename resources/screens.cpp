@@ -2,20 +2,16 @@
 // line by line from their offsets.
 #include "resources/screens.h"
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/program_end.h"
 #include "records/bbs_path.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
-
-SectionIndex menu_index{};
-SectionIndex help_index{};
-int16_t help_context = 0;
 
 namespace {
 
@@ -76,7 +72,7 @@ class LineWriter {
     line_[length_] = '\0';
     length_ = 0;
     write_line_stoppable(stop_, line_);
-    return stop_ == 0;
+    return !stop_;
   }
   bool complete_line() {
     if (!write_piece()) return false;
@@ -86,7 +82,7 @@ class LineWriter {
 
   char line_[LINE_PIECE + 1] = {};
   std::size_t length_ = 0;
-  int16_t stop_ = 0;
+  bool stop_ = false;
 };
 
 void write_section_lines(SectionReader& reader) {
@@ -130,21 +126,21 @@ void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index) 
   }
 }
 
-int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
+bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
   index.fill(0);
   dos::File file;
   const auto path = bbs_path(gfiles_dir, file_name);
   // Read-only: the file is only read, and a write-protected install must work.
-  if (!path || !file.open(*path, dos::OpenMode::read_only)) return 1;
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return false;
   const long length = file.length();
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-  if (!data) std::exit(1);
+  if (!data) program_end::end_program(1);
   const long got = file.read(data.get(), size);
   const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
   index_sections(data.get(), have, index);
-  return 0;
+  return true;
 }
 
 void show_section(const char* path, const SectionIndex& index, int16_t n) {
@@ -159,24 +155,25 @@ void show_section(const char* path, const SectionIndex& index, int16_t n) {
   terminal.write_text(BACK_TO_NORMAL);
 }
 
-void show_menu(std::string_view gfiles_dir, int16_t n) {
+void show_menu(const ScreenFiles& screens, std::string_view gfiles_dir, int16_t n) {
   const auto path = bbs_path(gfiles_dir, MENUS_FILE);
-  if (path) show_section(path->c_str(), menu_index, n);
+  if (path) show_section(path->c_str(), screens.menus, n);
 }
 
-void show_menu_unless_expert(std::string_view gfiles_dir, bool expert, int16_t n) {
+void show_menu_unless_expert(const ScreenFiles& screens, std::string_view gfiles_dir, bool expert,
+                             int16_t n) {
   if (expert) {
     terminal.new_lines(1);
   } else {
-    show_menu(gfiles_dir, n);
+    show_menu(screens, gfiles_dir, n);
   }
 }
 
-void show_help_screen(std::string_view gfiles_dir) {
+void show_help_screen(const ScreenFiles& screens, std::string_view gfiles_dir) {
   terminal.select_color(0);
   terminal.new_lines(1);
   const auto path = bbs_path(gfiles_dir, HELP_FILE);
-  if (path) show_section(path->c_str(), help_index, help_context);
+  if (path) show_section(path->c_str(), screens.help, screens.help_context);
   terminal.pause_prompt();
   terminal.new_lines(1);
 }

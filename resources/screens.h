@@ -13,20 +13,25 @@ constexpr char SECTION_END = 0x1A;
 
 using SectionIndex = std::array<int32_t, SECTION_COUNT>;
 
-extern SectionIndex menu_index;
-extern SectionIndex help_index;
-extern int16_t help_context;
+// The indexes of MENUS.KEL and HELP.KEL, built at start-up, and the menu in
+// use, whose help page the help key shows.
+struct ScreenFiles {
+  SectionIndex menus{};
+  SectionIndex help{};
+  int16_t help_context = 0;
+};
 
 // The section offsets of a whole screen file held in memory; a section
 // without a header keeps offset 0.
 void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index);
-// 0 when the index is built, 1 when the file in the gfiles directory cannot
-// be opened.
-int build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
+// True when the index is built; false (and the index all zero) when the file
+// in the gfiles directory cannot be opened.
+bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
 void show_section(const char* path, const SectionIndex& index, int16_t n);
 // Section n of MENUS.KEL in the gfiles directory.
-void show_menu(std::string_view gfiles_dir, int16_t n);
+void show_menu(const ScreenFiles& screens, std::string_view gfiles_dir, int16_t n);
 // One blank line in expert mode instead of the menu screen.
-void show_menu_unless_expert(std::string_view gfiles_dir, bool expert, int16_t n);
-// The help page of help_context, then a pause.
-void show_help_screen(std::string_view gfiles_dir);
+void show_menu_unless_expert(const ScreenFiles& screens, std::string_view gfiles_dir, bool expert,
+                             int16_t n);
+// The help page of the screens' help context, then a pause.
+void show_help_screen(const ScreenFiles& screens, std::string_view gfiles_dir);

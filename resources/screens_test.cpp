@@ -66,26 +66,27 @@ class ScreenFile : public ScreenTest {
   void SetUp() override {
     ScreenTest::SetUp();
     prefix = gfiles.path() + "/";
-    help_context = 0;
+    screens.help_context = 0;
   }
 
   std::string path(const char* name) const { return gfiles.path() + "/" + name; }
 
   void write_menus(const std::string& bytes) {
     ASSERT_TRUE(fixture::write_file(path("MENUS.KEL"), bytes));
-    ASSERT_EQ(build_section_index(prefix, "MENUS.KEL", menu_index), 0);
+    ASSERT_TRUE(build_section_index(prefix, "MENUS.KEL", screens.menus));
     display::take_transcript();
   }
 
   // The transcript of section n of a menu file made of `bytes`.
   std::string shown(const std::string& bytes, int16_t n) {
     write_menus(bytes);
-    show_section(path("MENUS.KEL").c_str(), menu_index, n);
+    show_section(path("MENUS.KEL").c_str(), screens.menus, n);
     return display::take_transcript();
   }
 
   fixture::TempDir gfiles;
   std::string prefix;  // the gfiles directory as a prefix
+  ScreenFiles screens;
 };
 
 struct ShowCase {
@@ -151,9 +152,9 @@ TEST_F(ScreenFile, SectionsBeyond64KilobytesAreFound) {
   while (filler.size() < 70000) filler += "A line of the first section, to fill the file.\r\n";
   const std::string bytes = "`0\r\nFirst\r\n" + filler + "`5 far\r\nFar away\r\n";
   write_menus(bytes);
-  EXPECT_EQ(menu_index[5], static_cast<int32_t>(bytes.size() - 10));
-  EXPECT_GT(menu_index[5], 65535);
-  show_section(path("MENUS.KEL").c_str(), menu_index, 5);
+  EXPECT_EQ(screens.menus[5], static_cast<int32_t>(bytes.size() - 10));
+  EXPECT_GT(screens.menus[5], 65535);
+  show_section(path("MENUS.KEL").c_str(), screens.menus, 5);
   EXPECT_EQ(display::take_transcript(), "Far away\r\n");
 }
 
@@ -175,15 +176,15 @@ TEST_F(ScreenFile, OtherKeysAreSwallowedAndTheScreenGoesOn) {
 
 TEST_F(ScreenFile, MissingFileShowsNothingAtAll) {
   terminal.select_color(2);
-  show_section(path("NONE.KEL").c_str(), menu_index, 0);
+  show_section(path("NONE.KEL").c_str(), screens.menus, 0);
   EXPECT_EQ(display::take_transcript(), "");
   EXPECT_EQ(terminal.current_attribute, terminal.color_table[2]) << "not even the colour code";
 }
 
 TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
-  menu_index.fill(7);
-  EXPECT_EQ(build_section_index(prefix, "NONE.KEL", menu_index), 1);
-  EXPECT_EQ(menu_index, SectionIndex{});
+  screens.menus.fill(7);
+  EXPECT_FALSE(build_section_index(prefix, "NONE.KEL", screens.menus));
+  EXPECT_EQ(screens.menus, SectionIndex{});
 }
 
 TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
@@ -191,33 +192,33 @@ TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
     GTEST_SKIP() << "root (or Windows) can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
-  EXPECT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
-  EXPECT_EQ(help_index[2], 4);
+  EXPECT_TRUE(build_section_index(prefix, "HELP.KEL", screens.help));
+  EXPECT_EQ(screens.help[2], 4);
 }
 
 TEST_F(ScreenFile, MenuScreenComesFromTheGfilesDirectory) {
   write_menus(TWO_MENUS);
-  show_menu(prefix, 1);
+  show_menu(screens, prefix, 1);
   EXPECT_EQ(display::take_transcript(), "Group\r\n");
 }
 
 TEST_F(ScreenFile, ExpertModeWritesABlankLineInsteadOfTheMenu) {
   write_menus(TWO_MENUS);
-  show_menu_unless_expert(prefix, false, 0);
+  show_menu_unless_expert(screens, prefix, false, 0);
   EXPECT_EQ(display::take_transcript(), "Main\r\n");
-  show_menu_unless_expert(prefix, true, 0);
+  show_menu_unless_expert(screens, prefix, true, 0);
   EXPECT_EQ(display::take_transcript(), "\n");
-  show_menu(prefix, 0);
+  show_menu(screens, prefix, 0);
   EXPECT_EQ(display::take_transcript(), "Main\r\n");
 }
 
 TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`0\r\nMain help\r\n`2\r\nNC help\r\n"));
-  ASSERT_EQ(build_section_index(prefix, "HELP.KEL", help_index), 0);
+  ASSERT_TRUE(build_section_index(prefix, "HELP.KEL", screens.help));
   display::take_transcript();
-  help_context = 2;
+  screens.help_context = 2;
   keyboard::script("k");
-  show_help_screen(prefix);
+  show_help_screen(screens, prefix);
   const std::string transcript = display::take_transcript();
   EXPECT_EQ(transcript.substr(0, 10), "\nNC help\r\n");
   EXPECT_NE(transcript.find(PAUSE_TEXT), std::string::npos);
@@ -226,9 +227,9 @@ TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
 }
 
 TEST_F(ScreenFile, HelpScreenWithoutHelpFileStillPauses) {
-  help_index.fill(0);
+  screens.help.fill(0);
   keyboard::script("k");
-  show_help_screen(prefix);
+  show_help_screen(screens, prefix);
   const std::string transcript = display::take_transcript();
   EXPECT_EQ(transcript.front(), '\n');
   EXPECT_NE(transcript.find(PAUSE_TEXT), std::string::npos);

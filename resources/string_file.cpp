@@ -103,24 +103,24 @@ StringFile::~StringFile() {
   if (valid_slot(slot)) slots()[static_cast<std::size_t>(slot)].file.close();
 }
 
-int StringFile::open(int16_t new_slot, const char* directory, const char* name) {
-  if (!valid_slot(new_slot)) return -1;
+bool StringFile::open(int16_t new_slot, const char* directory, const char* name) {
+  if (!valid_slot(new_slot)) return false;
   StringSlot& s = slots()[static_cast<std::size_t>(new_slot)];
   clear_slot(s);
   if (!build_path(s, directory, name) || !open_slot_file(s)) {
     clear_slot(s);
-    return -1;
+    return false;
   }
   s.file.close();
   slot = new_slot;
-  return 0;
+  return true;
 }
 
-const char* StringFile::text(int16_t n) {
+std::string StringFile::text(int16_t n) const {
   return read_text(slot, n);
 }
 
-const char* StringFile::read_text(int16_t slot_number, int16_t n) {
+std::string StringFile::read_text(int16_t slot_number, int16_t n) {
   if (!valid_slot(slot_number) || n < 1) return EMPTY_TEXT;
   StringSlot& s = slots()[static_cast<std::size_t>(slot_number)];
   if (!s.file.is_open() && !open_slot_file(s)) return EMPTY_TEXT;

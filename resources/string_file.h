@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "records/string_file_header.h"
 
@@ -18,12 +19,12 @@ class StringFile {
   StringFile(const StringFile&) = delete;
   StringFile& operator=(const StringFile&) = delete;
 
-  // 0 on success, -1 on failure.
-  int open(int16_t slot, const char* directory, const char* name);
-  // Text n of the object's slot: NUL-terminated, in the shared text buffer
-  // that the next read overwrites; the empty text when it cannot be had.
-  const char* text(int16_t n);
-  static const char* read_text(int16_t slot, int16_t n);
+  // False when the slot is out of range or the file cannot be opened.
+  bool open(int16_t slot, const char* directory, const char* name);
+  // Text n of the object's slot, up to its first NUL; the empty text when it
+  // cannot be had.
+  std::string text(int16_t n) const;
+  static std::string read_text(int16_t slot, int16_t n);
   // The path that the slot's file is opened from; empty while the slot is clear.
   static const char* slot_path(int16_t slot);
 

@@ -1,6 +1,6 @@
 // The string file: headers plain and scrambled, counting whole records,
-// numbers outside the file, texts that fill their records, the shared text
-// buffer, paths, and files that open without any text.
+// numbers outside the file, texts that fill their records, texts that outlive
+// the next read, paths, and files that open without any text.
 
 #include "resources/string_file.h"
 
@@ -37,8 +37,8 @@ std::string string_file(const std::vector<std::string>& texts, int record_length
 class StringFileTest : public ::testing::Test {
  protected:
   // Opens `bytes` as the file of `file`'s slot.
-  int open_bytes(StringFile& file, int16_t slot, const std::string& bytes,
-                 const char* name = NAME) {
+  bool open_bytes(StringFile& file, int16_t slot, const std::string& bytes,
+                  const char* name = NAME) {
     EXPECT_TRUE(fixture::write_file(dir.path() + "/" + name, bytes));
     return file.open(slot, dir.path().c_str(), name);
   }
@@ -55,29 +55,27 @@ class BothHeaders : public StringFileTest, public ::testing::WithParamInterface<
 
 TEST_P(BothHeaders, GivesEachTextAndNothingOutsideTheFile) {
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 1, string_file({"First", "", "Third", "Last"}, 20, GetParam().key)),
-            0);
+  ASSERT_TRUE(open_bytes(file, 1, string_file({"First", "", "Third", "Last"}, 20, GetParam().key)));
   EXPECT_EQ(file.slot, 1);
-  EXPECT_STREQ(file.text(1), "First");
-  EXPECT_STREQ(file.text(2), "");
-  EXPECT_STREQ(file.text(3), "Third");
-  EXPECT_STREQ(file.text(4), "Last");
-  EXPECT_STREQ(StringFile::read_text(1, 3), "Third");
+  EXPECT_EQ(file.text(1), "First");
+  EXPECT_EQ(file.text(2), "");
+  EXPECT_EQ(file.text(3), "Third");
+  EXPECT_EQ(file.text(4), "Last");
+  EXPECT_EQ(StringFile::read_text(1, 3), "Third");
   for (const int16_t n : {int16_t{0}, int16_t{-1}, int16_t{-32768}, int16_t{5}, int16_t{32767}}) {
-    EXPECT_STREQ(file.text(n), "") << "text " << n;
+    EXPECT_EQ(file.text(n), "") << "text " << n;
   }
 }
 
 TEST_P(BothHeaders, TextFillingItsRecordEndsWithTheRecord) {
   StringFile longer;
-  ASSERT_EQ(
-      open_bytes(longer, 2, string_file({std::string(127, 'Z')}, 127, GetParam().key), "LONG.STR"),
-      0);
+  ASSERT_TRUE(
+      open_bytes(longer, 2, string_file({std::string(127, 'Z')}, 127, GetParam().key), "LONG.STR"));
   EXPECT_EQ(std::string(longer.text(1)), std::string(127, 'Z'));
   // After a longer text, a full short record must still come back terminated.
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 3, string_file({"ABCDEFGH", "IJKL"}, 8, GetParam().key)), 0);
-  EXPECT_STREQ(file.text(1), "ABCDEFGH");
+  ASSERT_TRUE(open_bytes(file, 3, string_file({"ABCDEFGH", "IJKL"}, 8, GetParam().key)));
+  EXPECT_EQ(file.text(1), "ABCDEFGH");
 }
 
 INSTANTIATE_TEST_SUITE_P(StringFile, BothHeaders,
@@ -93,9 +91,9 @@ TEST_F(StringFileTest, CountsWholeRecordsOnly) {
   // The partial record is not empty, so counting it would show.
   for (const std::string& tail : {""s, "Partial"s + std::string(43, 'p')}) {
     StringFile file;
-    ASSERT_EQ(open_bytes(file, 1, whole + tail), 0);
-    EXPECT_STREQ(file.text(45), "Text 45");
-    EXPECT_STREQ(file.text(46), "") << "with " << tail.size() << " bytes more";
+    ASSERT_TRUE(open_bytes(file, 1, whole + tail));
+    EXPECT_EQ(file.text(45), "Text 45");
+    EXPECT_EQ(file.text(46), "") << "with " << tail.size() << " bytes more";
   }
 }
 
@@ -107,45 +105,44 @@ TEST_F(StringFileTest, ScrambledTextEndsAtAByteEqualToTheKey) {
   record += static_cast<char>('C' ^ KEY);
   record.resize(10, '\0');
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 1, "\x00\xFF\xFF\x00\x0A"s + KEY + '\0' + record), 0);
-  EXPECT_STREQ(file.text(1), "AB");
+  ASSERT_TRUE(open_bytes(file, 1, "\x00\xFF\xFF\x00\x0A"s + KEY + '\0' + record));
+  EXPECT_EQ(file.text(1), "AB");
 }
 
-TEST_F(StringFileTest, EveryReadUsesTheOneSharedBuffer) {
+TEST_F(StringFileTest, EveryReadIsATextOfItsOwn) {
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 1, string_file({"One", "Two"}, 10)), 0);
-  const char* first = file.text(1);
-  ASSERT_STREQ(first, "One");
-  const char* second = file.text(2);
-  EXPECT_EQ(first, second);
-  EXPECT_STREQ(first, "Two");
+  ASSERT_TRUE(open_bytes(file, 1, string_file({"One", "Two"}, 10)));
+  const std::string first = file.text(1);
+  const std::string second = file.text(2);
+  EXPECT_EQ(first, "One");
+  EXPECT_EQ(second, "Two");
 }
 
 TEST_F(StringFileTest, SlotZeroKeepsItsFileOpenOtherSlotsReopen) {
   const std::string bytes = string_file({"One", "Two"}, 10);
   StringFile kept;
   StringFile reopened;
-  ASSERT_EQ(open_bytes(kept, 0, bytes, "KEPT.STR"), 0);
-  ASSERT_EQ(open_bytes(reopened, 4, bytes, "OTHER.STR"), 0);
-  ASSERT_STREQ(kept.text(1), "One");
-  ASSERT_STREQ(reopened.text(1), "One");
+  ASSERT_TRUE(open_bytes(kept, 0, bytes, "KEPT.STR"));
+  ASSERT_TRUE(open_bytes(reopened, 4, bytes, "OTHER.STR"));
+  ASSERT_EQ(kept.text(1), "One");
+  ASSERT_EQ(reopened.text(1), "One");
   ASSERT_EQ(std::remove((dir.path() + "/KEPT.STR").c_str()), 0);
   ASSERT_EQ(std::remove((dir.path() + "/OTHER.STR").c_str()), 0);
   // The open file of slot 0 still has its records; slot 4 cannot reopen its file.
-  EXPECT_STREQ(kept.text(2), "Two");
-  EXPECT_STREQ(reopened.text(2), "");
+  EXPECT_EQ(kept.text(2), "Two");
+  EXPECT_EQ(reopened.text(2), "");
 }
 
 TEST_F(StringFileTest, PathIsDirectoryBackslashName) {
   StringFile file;
   const std::string bytes = string_file({"One"}, 10);
   ASSERT_TRUE(fixture::write_file(dir.path() + "/" + NAME, bytes));
-  ASSERT_EQ(file.open(5, dir.path().c_str(), NAME), 0);
+  ASSERT_TRUE(file.open(5, dir.path().c_str(), NAME));
   const std::string without = StringFile::slot_path(5);
-  ASSERT_EQ(file.open(5, (dir.path() + "\\").c_str(), NAME), 0);
+  ASSERT_TRUE(file.open(5, (dir.path() + "\\").c_str(), NAME));
   EXPECT_EQ(StringFile::slot_path(5), without);
   EXPECT_EQ(without, dir.path() + "\\" + NAME);
-  EXPECT_STREQ(file.text(1), "One");
+  EXPECT_EQ(file.text(1), "One");
 }
 
 TEST_F(StringFileTest, EmptyDirectoryLeavesTheBareName) {
@@ -153,25 +150,25 @@ TEST_F(StringFileTest, EmptyDirectoryLeavesTheBareName) {
   const std::string name = dir.path() + "/" + NAME;
   for (const char* directory : {"", static_cast<const char*>(nullptr)}) {
     StringFile file;
-    ASSERT_EQ(file.open(6, directory, name.c_str()), 0);
+    ASSERT_TRUE(file.open(6, directory, name.c_str()));
     EXPECT_EQ(StringFile::slot_path(6), name);
-    EXPECT_STREQ(file.text(1), "One");
+    EXPECT_EQ(file.text(1), "One");
   }
 }
 
 TEST_F(StringFileTest, FailedOpenClearsTheSlotAndKeepsTheObjectsSlot) {
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 7, string_file({"One"}, 10)), 0);
-  ASSERT_STREQ(StringFile::read_text(7, 1), "One");
-  EXPECT_EQ(file.open(7, dir.path().c_str(), "MISSING.STR"), -1);
+  ASSERT_TRUE(open_bytes(file, 7, string_file({"One"}, 10)));
+  ASSERT_EQ(StringFile::read_text(7, 1), "One");
+  EXPECT_FALSE(file.open(7, dir.path().c_str(), "MISSING.STR"));
   EXPECT_EQ(file.slot, 7);
   EXPECT_STREQ(StringFile::slot_path(7), "");
-  EXPECT_STREQ(file.text(1), "");
+  EXPECT_EQ(file.text(1), "");
 
   for (const int16_t slot : {int16_t{-1}, int16_t{10}}) {
-    EXPECT_EQ(file.open(slot, dir.path().c_str(), NAME), -1);
+    EXPECT_FALSE(file.open(slot, dir.path().c_str(), NAME));
     EXPECT_EQ(file.slot, 7);
-    EXPECT_STREQ(StringFile::read_text(slot, 1), "");
+    EXPECT_EQ(StringFile::read_text(slot, 1), "");
   }
 }
 
@@ -187,11 +184,11 @@ TEST_F(StringFileTest, PathLongerThan255CharactersFailsTheOpen) {
     ASSERT_TRUE(fixture::write_file(directory + "/" + NAME, string_file({"One"}, 10)));
   }
   StringFile file;
-  ASSERT_EQ(file.open(8, at_limit.c_str(), NAME), 0);
+  ASSERT_TRUE(file.open(8, at_limit.c_str(), NAME));
   EXPECT_EQ(std::strlen(StringFile::slot_path(8)), 255u);
-  EXPECT_STREQ(file.text(1), "One");
-  EXPECT_EQ(file.open(8, beyond.c_str(), NAME), -1);
-  EXPECT_STREQ(StringFile::read_text(8, 1), "");
+  EXPECT_EQ(file.text(1), "One");
+  EXPECT_FALSE(file.open(8, beyond.c_str(), NAME));
+  EXPECT_EQ(StringFile::read_text(8, 1), "");
 }
 
 struct TextlessCase {
@@ -204,8 +201,8 @@ class TextlessFile : public StringFileTest, public ::testing::WithParamInterface
 // Such files open, but no text can be had from them.
 TEST_P(TextlessFile, OpensAndHoldsNoText) {
   StringFile file;
-  ASSERT_EQ(open_bytes(file, 9, GetParam().bytes), 0);
-  for (int16_t n = 1; n <= 3; ++n) EXPECT_STREQ(file.text(n), "") << "text " << n;
+  ASSERT_TRUE(open_bytes(file, 9, GetParam().bytes));
+  for (int16_t n = 1; n <= 3; ++n) EXPECT_EQ(file.text(n), "") << "text " << n;
 }
 
 INSTANTIATE_TEST_SUITE_P(

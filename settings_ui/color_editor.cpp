@@ -72,7 +72,7 @@ uint8_t ask_colors() {
 uint8_t ask_inversed(const Settings& settings) {
   terminal.new_lines(1);
   terminal.write_text(INVERSED);
-  const bool inversed = ask_yes() == 1;
+  const bool inversed = confirm_default_yes();
   const uint8_t level_from = settings.mono_colors[1];
   const uint8_t background = (level_from >> 4) & FOREGROUND_BITS;
   const uint8_t level = background != 0 ? background : (level_from & FOREGROUND_BITS);
@@ -82,10 +82,10 @@ uint8_t ask_inversed(const Settings& settings) {
 uint8_t ask_attribute(const Settings& settings) {
   uint8_t attribute = mono(settings) ? ask_inversed(settings) : ask_colors();
   terminal.write_text(INTENSIFIED);
-  if (ask_yes()) attribute |= INTENSE;
+  if (confirm_default_yes()) attribute |= INTENSE;
   terminal.new_lines(1);
   terminal.write_text(BLINK);
-  if (ask_yes()) attribute |= BLINKING;
+  if (confirm_default_yes()) attribute |= BLINKING;
   terminal.new_lines(2);
   return attribute;
 }
@@ -99,7 +99,7 @@ void show_preview(uint8_t attribute, bool in_mono) {
 
 void store_if_confirmed(Settings& settings, const UserRecord& user, int slot, uint8_t attribute) {
   terminal.write_text(IS_IT_OK);
-  if (ask_yes()) {
+  if (confirm_default_yes()) {
     terminal.new_lines(1);
     terminal.select_color(0);
     terminal.write_text("Color Saved");

@@ -20,7 +20,7 @@ struct KeysRanOut {};
   throw KeysRanOut{};
 }
 
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return answer == 1 ? "Yes" : "No";
 }
 

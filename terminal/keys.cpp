@@ -70,7 +70,7 @@ uint8_t wait_for_yes_no() {
 }
 
 void write_answer(int answer) {
-  terminal.write_text(yes_no_text(answer));
+  terminal.write_text(yes_no_text(answer).c_str());
   terminal.new_lines(1);
 }
 
@@ -130,14 +130,14 @@ int8_t read_key() {
   return static_cast<int8_t>(code);
 }
 
-void write_line_stoppable(int16_t& stop_flag, const char* text) {
-  if (stop_flag == 1) return;
+void write_line_stoppable(bool& stopped, const char* text) {
+  if (stopped) return;
   for (const char* p = text; *p != '\0'; ++p) {
     const auto b = static_cast<uint8_t>(*p);
     terminal.put_char(b);
     if (b == SPACE || b == COLOR_CODE || !keyboard::key_waiting()) continue;
     if (static_cast<uint8_t>(read_key()) == SPACE) {
-      stop_flag = 1;
+      stopped = true;
       terminal.new_lines(1);
       return;
     }
@@ -151,19 +151,19 @@ uint8_t choose_key(const char* allowed) {
   return code;
 }
 
-int ask_yes() {
-  const int yes = wait_for_yes_no() != 'N' ? 1 : 0;
-  write_answer(yes);
+bool confirm_default_yes() {
+  const bool yes = wait_for_yes_no() != 'N';
+  write_answer(yes ? 1 : 0);
   return yes;
 }
 
-int ask_no() {
-  const int no = wait_for_yes_no() != 'Y' ? 1 : 0;
-  write_answer(no != 0 ? 0 : 1);
-  return no;
+bool confirm_default_no() {
+  const bool yes = wait_for_yes_no() == 'Y';
+  write_answer(yes ? 1 : 0);
+  return yes;
 }
 
-const char* yes_no_text(int answer) {
+std::string yes_no_text(int answer) {
   if (answer_word_hook == nullptr) return "";
   return answer_word_hook(answer == 1 ? 1 : 0);
 }

@@ -2,6 +2,7 @@
 // The key reader and the prompts built on it.
 
 #include <cstdint>
+#include <string>
 
 constexpr int16_t CURSOR_HIDDEN = 0;
 constexpr int16_t CURSOR_NORMAL = 1;
@@ -14,7 +15,7 @@ using HelpHook = void (*)();
 void set_help_hook(HelpHook hook);
 // The words written for a yes (answer 1) and a no answer: the program installs
 // them from its numbered texts, looked up at every use. Until then, empty.
-using AnswerWordHook = const char* (*)(int answer);
+using AnswerWordHook = std::string (*)(int answer);
 void set_answer_word_hook(AnswerWordHook hook);
 
 int8_t read_key();
@@ -24,8 +25,12 @@ uint8_t read_keyboard_byte();
 // A lower-case letter a-z as its upper-case letter; any other code as it is.
 uint8_t upper_case(uint8_t code);
 void set_cursor_shape(int16_t shape);
-void write_line_stoppable(int16_t& stop_flag, const char* text);
+// Writes the text unless `stopped`; a space pressed while it is written sets
+// `stopped` and ends the line.
+void write_line_stoppable(bool& stopped, const char* text);
 uint8_t choose_key(const char* allowed);
-int ask_yes();
-int ask_no();
-const char* yes_no_text(int answer);
+// The questions answered with Y, N or Enter (which takes the default): true
+// for yes. The answer's word is written.
+bool confirm_default_yes();
+bool confirm_default_no();
+std::string yes_no_text(int answer);

@@ -37,7 +37,7 @@ void show_one_line_help() {
   terminal.new_lines(1);
 }
 
-const char* answer_word(int answer) {
+std::string answer_word(int answer) {
   return answer == 1 ? YES_WORD : NO_WORD;
 }
 
@@ -192,8 +192,8 @@ TEST_F(Keys, PromptIsWrittenAgainInItsColoursAfterEachHelpPage) {
   const PromptAfterHelpCase cases[] = {
       {"choose_key", [] { choose_key(MAIN_MENU_KEYS); }, "\x0Fxq"sv, "Q"},
       {"choose_key, help twice", [] { choose_key(MAIN_MENU_KEYS); }, "\x0F \x0F q"sv, "Q"},
-      {"ask_yes", [] { ask_yes(); }, "\x0Fx\r"sv, YES_WORD},
-      {"ask_no", [] { ask_no(); }, "\x0Fxy"sv, YES_WORD},
+      {"confirm_default_yes", [] { confirm_default_yes(); }, "\x0Fx\r"sv, YES_WORD},
+      {"confirm_default_no", [] { confirm_default_no(); }, "\x0Fxy"sv, YES_WORD},
   };
   const std::string prompt = std::string(PROMPT_NET) + PROMPT_REST;
   for (const auto& c : cases) {
@@ -232,26 +232,30 @@ TEST_F(Keys, WithoutAPromptOrAHelpPageNothingIsWrittenAgain) {
                 std::string(80 - std::strlen(PROMPT_NET) - std::strlen(PROMPT_REST) - 1, ' '));
 }
 
-// ---- ask_yes, ask_no, yes_no_text ----
+// ---- confirm_default_yes, confirm_default_no, yes_no_text ----
 
 struct AskCase {
-  int (*ask)();
+  bool (*ask)();
   std::string_view keys;
-  int result;
+  bool yes;
   const char* word;
 };
 
 TEST_F(Keys, QuestionsWriteTheWordOfTheAnswer) {
   const AskCase cases[] = {
-      {ask_yes, "\r"sv, 1, YES_WORD}, {ask_yes, "y"sv, 1, YES_WORD},
-      {ask_yes, "n"sv, 0, NO_WORD},   {ask_yes, "x\x00\x31q N"sv, 0, NO_WORD},
-      {ask_no, "\r"sv, 1, NO_WORD},   {ask_no, "N"sv, 1, NO_WORD},
-      {ask_no, "Y"sv, 0, YES_WORD},   {ask_no, "a\x00\x15y"sv, 0, YES_WORD},
+      {confirm_default_yes, "\r"sv, true, YES_WORD},
+      {confirm_default_yes, "y"sv, true, YES_WORD},
+      {confirm_default_yes, "n"sv, false, NO_WORD},
+      {confirm_default_yes, "x\x00\x31q N"sv, false, NO_WORD},
+      {confirm_default_no, "\r"sv, false, NO_WORD},
+      {confirm_default_no, "N"sv, false, NO_WORD},
+      {confirm_default_no, "Y"sv, true, YES_WORD},
+      {confirm_default_no, "a\x00\x15y"sv, true, YES_WORD},
   };
   for (const AskCase& c : cases) {
     start_screen(25);
     keyboard::script(c.keys);
-    EXPECT_EQ(c.ask(), c.result) << "keys of length " << c.keys.size();
+    EXPECT_EQ(c.ask(), c.yes) << "keys of length " << c.keys.size();
     const std::string word = c.word;
     EXPECT_EQ(row_text(0, 0, static_cast<int>(word.size()) + 1), word + " ");
     EXPECT_EQ(cursor_row(), 1);
@@ -262,7 +266,7 @@ TEST_F(Keys, QuestionsWriteTheWordOfTheAnswer) {
 
 TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
   keyboard::script("\x0Fpn"sv);
-  EXPECT_EQ(ask_no(), 1);
+  EXPECT_FALSE(confirm_default_no());
   EXPECT_GE(row_starting_with(HELP_LINE), 0);
   EXPECT_EQ(row_starting_with(NO_WORD), cursor_row() - 1);
 }
@@ -270,16 +274,16 @@ TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
 TEST_F(Keys, YesNoTextIsYesOnlyFor1) {
   const std::pair<int, const char*> cases[] = {
       {1, YES_WORD}, {0, NO_WORD}, {2, NO_WORD}, {-1, NO_WORD}};
-  for (const auto& [answer, word] : cases) EXPECT_STREQ(yes_no_text(answer), word) << answer;
+  for (const auto& [answer, word] : cases) EXPECT_EQ(yes_no_text(answer), word) << answer;
 }
 
 // ---- write_line_stoppable ----
 
 TEST_F(Keys, SpaceStopsTheScreenAtTheNextCharacterThatIsNoBlank) {
-  int16_t stop = 0;
+  bool stop = false;
   keyboard::script(" "sv, true);
   write_line_stoppable(stop, "   xyz");
-  EXPECT_EQ(stop, 1);
+  EXPECT_TRUE(stop);
   EXPECT_EQ(row_text(0, 0, 6), "   x  ");
   EXPECT_EQ(cursor_row(), 1);
   EXPECT_EQ(cursor_column(), 0);
@@ -291,11 +295,11 @@ TEST_F(Keys, SpaceStopsTheScreenAtTheNextCharacterThatIsNoBlank) {
 }
 
 TEST_F(Keys, OtherKeysAreSwallowedAndRestartThePageCount) {
-  int16_t stop = 0;
+  bool stop = false;
   terminal.line_count = 20;
   keyboard::script("k\r"sv, true);
   write_line_stoppable(stop, "abc");
-  EXPECT_EQ(stop, 0);
+  EXPECT_FALSE(stop);
   EXPECT_EQ(row_text(0, 0, 3), "abc");
   EXPECT_EQ(cursor_row(), 0);
   EXPECT_EQ(keyboard::script_remaining(), 0u);
@@ -303,24 +307,24 @@ TEST_F(Keys, OtherKeysAreSwallowedAndRestartThePageCount) {
 }
 
 TEST_F(Keys, NoKeyIsReadUnlessOneIsWaiting) {
-  int16_t stop = 0;
+  bool stop = false;
   terminal.line_count = 20;
   keyboard::script(" "sv, false);
   write_line_stoppable(stop, "a b");
-  EXPECT_EQ(stop, 0);
+  EXPECT_FALSE(stop);
   EXPECT_EQ(row_text(0, 0, 3), "a b");
   EXPECT_EQ(keyboard::script_remaining(), 1u);
   EXPECT_EQ(terminal.line_count, 20);
 }
 
 TEST_F(Keys, KeysAreNotLookedAtAfterTheStartOfAColourCode) {
-  int16_t stop = 0;
+  bool stop = false;
   keyboard::script(" "sv, true);
   write_line_stoppable(stop, "\003");
-  EXPECT_EQ(stop, 0);
+  EXPECT_FALSE(stop);
   EXPECT_EQ(keyboard::script_remaining(), 1u);
   write_line_stoppable(stop, "1abc");
-  EXPECT_EQ(stop, 1) << "the colour digit is looked at";
+  EXPECT_TRUE(stop) << "the colour digit is looked at";
   EXPECT_EQ(row_text(0, 0, 3), "   ");
 }
 

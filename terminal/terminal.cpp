@@ -62,7 +62,7 @@ void wait_for_any_key() {
 Terminal::Terminal() {
   line_count = 0;
   last_row = last_row_for(bios::text_rows());
-  pause_enabled = 1;
+  pause_enabled = true;
   page_height = static_cast<int16_t>(last_row + 1);
 }
 
@@ -140,7 +140,7 @@ void Terminal::move_cursor(int16_t column, int16_t row) {
 }
 
 void Terminal::pause_prompt() {
-  if (pause_enabled == 0) return;
+  if (!pause_enabled) return;
   const uint8_t saved_attribute = current_attribute;
   select_color(PAUSE_SLOT);
   write_text(PAUSE_TEXT);

@@ -53,7 +53,7 @@ class Terminal : public ColorSet {
   int16_t page_height = 25;
   int16_t last_row = 24;
   int16_t line_count = 0;
-  int16_t pause_enabled = 1;
+  bool pause_enabled = true;
 
   // Shared by all writes: a Ctrl-C has been written, the next byte is its digit.
   static bool color_code_pending;

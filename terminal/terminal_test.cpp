@@ -112,7 +112,7 @@ TEST_P(PageHeight, FollowsTheReportedRowsOnlyFor43And50) {
   EXPECT_EQ(terminal.last_row, GetParam().last_row);
   EXPECT_EQ(terminal.page_height, GetParam().page_height);
   EXPECT_EQ(terminal.line_count, 0);
-  EXPECT_EQ(terminal.pause_enabled, 1);
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 INSTANTIATE_TEST_SUITE_P(ReportedRows, PageHeight,
@@ -191,7 +191,7 @@ TEST_F(Paging, CountsAPageOnTallScreens) {
 }
 
 TEST_F(Paging, WithoutPausingTheCountStillStartsAgainAfterAPage) {
-  terminal.pause_enabled = 0;
+  terminal.pause_enabled = false;
   keyboard::script("k");
   write_bytes(std::string(30, '\n'));
   EXPECT_EQ(keyboard::script_remaining(), 1u);
@@ -239,7 +239,7 @@ TEST_F(Paging, NoCursorShowsAtThePause) {
 }
 
 TEST_F(Paging, PauseWithPausingOffReadsNoKeyAndDrawsNothing) {
-  terminal.pause_enabled = 0;
+  terminal.pause_enabled = false;
   keyboard::script("k");
   terminal.pause_prompt();
   EXPECT_EQ(keyboard::script_remaining(), 1u);

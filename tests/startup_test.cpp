@@ -184,6 +184,7 @@ TEST_F(Startup, MissingResourceFiles) {
   const Case cases[] = {
       {"KEL.STR",
        "WARNING KEL.STR IS MISSING PLEASE CHECK THAT THIS FILE\nIS IN YOUR GFILES DIR!!!\n", 1},
+      // "whould" as the warning has always been spelt.
       {"MENUS.KEL", "WARNING Can Not find MENUS.KEL. this file whould be in your\nGfiles Dir.\n",
        1},
   };
@@ -217,6 +218,7 @@ TEST_F(Startup, MissingHelpFileWarnsAndWaitsForAKey) {
   EXPECT_NE(result.out.find(QUIT_QUESTION), std::string::npos) << result.out;
 }
 
+// "Usuage" as the usage text has always been spelt.
 TEST_F(Startup, UsageTextAndNothingElse) {
   const std::string usage =
       "Usuage: KEL [options]\n"

@@ -65,6 +65,7 @@ TEST(Programs, KelAnswersHelpBeforeTouchingTheBbs) {
   // /? keeps its own text, with the farewell of a normal end.
   const auto usage = run("kel", {"/?"}, bbs.path());
   EXPECT_EQ(usage.exit_code, 0);
+  // "Usuage" as the usage text has always been spelt.
   EXPECT_NE(usage.out.find("Usuage: KEL [options]"), std::string::npos) << usage.out;
 }
 

@@ -1,0 +1,9 @@
+#include "app/program.h"
+
+Program& program() {
+  // Never destroyed: freeing a node list of megabytes at exit costs more than
+  // the end of the process, which takes the memory back anyway; and the exit
+  // handler still stores the settings from it.
+  static Program& the_program = *new Program;
+  return the_program;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The program's state, which lives for the whole run: what start-up read of
+// the BBS, kel's own settings, the selected network and the node lists that
+// the run's sends and pings share, the indexes of the screen files. The
+// terminal and the string file stay in their own libraries below app/: every
+// layer above them writes through the one terminal and looks up the one
+// string file's texts, and none of those layers can see this object.
+
+#include <optional>
+#include <vector>
+
+#include "app/wwiv5_config.h"
+#include "netupdate/node_list_cache.h"
+#include "records/bbs_records.h"
+#include "records/network_records.h"
+#include "records/record_file.h"
+#include "records/settings_record.h"
+#include "resources/screens.h"
+
+struct Program {
+  // The packed records are aligned as they were as objects of their own:
+  // code and tests bind references to their 16- and 32-bit fields.
+  alignas(8) BbsConfig bbs_config{};
+  alignas(8) UserRecord user_record{};
+  // What config.json gave on a WWIV 5 BBS; each value stands before the
+  // field of CONFIG.DAT.
+  Wwiv5Settings json_settings;
+  // On WWIV 5, the networks of networks.json when it is there and usable.
+  std::optional<std::vector<NetworkRecord>> json_networks;
+  // True once start-up has found a WWIV 5 BBS.
+  bool wwiv5_bbs = false;
+  alignas(8) Settings settings{};
+  RecordFile<Settings> settings_file;
+  CurrentNetwork current_network;
+  NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
+  ScreenFiles screens;
+};
+
+// The one Program of the run. A test starts from a fresh one with
+// `program() = Program{}`.
+Program& program();
