@@ -1,5 +1,5 @@
 // Signals only leave a note; the program ends at its next key wait or screen
-// update, through std::exit, so exit handlers save the settings and restore
+// update, through the program's normal end, so exit handlers save the settings and restore
 // the terminal.
 #include "platform/signals.h"
 
@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <cstdlib>
+
+#include "platform/program_end.h"
 
 namespace signals {
 namespace {
@@ -58,7 +60,7 @@ void check_signal_exit() {
   if (signal_arrived == 0 || exit_begun) return;
   // Exit handlers write to the screen, which comes back here: end only once.
   exit_begun = true;
-  std::exit(1);
+  program_end::end_program(1);
 }
 
 void note_exit_begun() {

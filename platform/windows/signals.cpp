@@ -1,6 +1,6 @@
 // Console control events only leave a note, as signals do on Linux: the
-// program ends at its next key wait or screen update, through std::exit, so
-// exit handlers save the settings and restore the console. Ctrl-C is a key
+// program ends at its next key wait or screen update, through the program's
+// normal end, so exit handlers save the settings and restore the console. Ctrl-C is a key
 // while the console's input is the keyboard's (processed input off); with
 // the input redirected it arrives here like Ctrl-Break.
 #include "platform/signals.h"
@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include "platform/program_end.h"
 #include "platform/windows/console_events.h"
 
 namespace signals {
@@ -70,7 +71,7 @@ void check_signal_exit() {
   if (!control_arrived || exit_begun) return;
   // Exit handlers write to the screen, which comes back here: end only once.
   exit_begun = true;
-  std::exit(1);
+  program_end::end_program(1);
 }
 
 void note_exit_begun() {
