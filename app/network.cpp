@@ -50,12 +50,11 @@ bool has_role(const Program& program, const NodeRecord& own, const RoleBit& bit)
 // The send if the operator's role admits it; else its refusal, shown.
 template <typename Send>
 SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
-  if (!require_role(program, kind))
-    return refused_send(plain_text(role_refusal(kind, program.current_network)));
+  if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   return send(program.current_network, program.settings.flags, program.node_lists);
 }
 
-SendOutcome logged(const Program& program, const char* send, const SendOutcome& outcome) {
+SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
   log_send(program, send, outcome);
   return outcome;
 }

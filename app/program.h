@@ -34,6 +34,8 @@ struct Program {
   CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
   ScreenFiles screens;
+  // A kel.log that cannot be written is said once a run.
+  bool send_log_failure_said = false;
 };
 
 // The one Program of the run. A test starts from a fresh one with

@@ -11,12 +11,8 @@
 
 namespace {
 
-bool failure_said = false;
-
 // On a line of its own, in the colour of a refusal.
 void say_log_failure(const std::string& directory) {
-  if (failure_said) return;
-  failure_said = true;
   const std::string path = bbs_path(directory, SEND_LOG_NAME).value_or(SEND_LOG_NAME);
   terminal.new_lines(1);
   terminal.write_text(
@@ -26,9 +22,11 @@ void say_log_failure(const std::string& directory) {
 
 }  // namespace
 
-void log_send(const Program& program, const char* send, const SendOutcome& outcome) {
+void log_send(Program& program, const char* send, const SendOutcome& outcome) {
   const std::string directory = log_dir(program);
   const std::string line =
       send_log_line(local_time_now(), program.current_network.name(), send, outcome);
-  if (!append_send_log(directory, line)) say_log_failure(directory);
+  if (append_send_log(directory, line) || program.send_log_failure_said) return;
+  program.send_log_failure_said = true;
+  say_log_failure(directory);
 }

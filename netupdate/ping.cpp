@@ -47,7 +47,7 @@ std::optional<std::vector<uint16_t>> ping_node_list(const std::string& directory
   }
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes || nodes->size() != list_length) return std::nullopt;
-  if (!fast) terminal.write_text(std::string(nodes->size(), '.').c_str());
+  if (!fast) draw_node_dots(nodes->size());
   return *nodes;
 }
 
@@ -96,14 +96,9 @@ SendOutcome ping_in_pending_file(const CurrentNetwork& net, const std::string& d
   if (fast)
     terminal.write_text("Quick Pinging net");
   else
-    terminal.write_text(std::string(nodes->size(), '.').c_str());
+    draw_node_dots(nodes->size());
   return write_pending(directory, build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {}),
                        "ping", nodes->size());
-}
-
-// The outcome that a role test refused.
-SendOutcome refused_for(Role kind, const CurrentNetwork& net) {
-  return refused_send(plain_text(role_refusal(kind, net)));
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ bool file_exists(std::string_view path) {
 }
 
 SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  if (!require_role(Role::none, net, flags)) return refused_for(Role::none, net);
+  if (!require_role(Role::none, net, flags)) return refused_outcome(Role::none, net);
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
   if (subs_inf) prepare_subs_inf(*subs_inf);

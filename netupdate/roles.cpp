@@ -42,3 +42,7 @@ bool require_role(Role kind, const CurrentNetwork& net, uint16_t flags) {
   refuse(message, (flags & SET_EXPERT) != 0);
   return false;
 }
+
+SendOutcome refused_outcome(Role kind, const CurrentNetwork& net) {
+  return refused_send(plain_text(role_refusal(kind, net)));
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 #include "terminal/control_chars.h"
 
@@ -23,3 +24,5 @@ const char* role_refusal(Role kind, const CurrentNetwork& net);
 // A text without its colour codes: "\0036This is for network NCs only\0030"
 // is "This is for network NCs only"; nullptr is the empty text.
 std::string plain_text(const char* text);
+// What a send that require_role refused reports: its refusal, plain.
+SendOutcome refused_outcome(Role kind, const CurrentNetwork& net);

@@ -257,14 +257,7 @@ class Wwiv5OutcomeTest : public OutcomeTest {
  protected:
   // Own node 5 of 1, 3, 5, 7 (unreachable): two nodes to send to.
   void install_wwiv5(const std::map<std::string, std::string>& files) {
-    auto net = nettest::test_network({1, 3, 5, 7}, 5);
-    net.directory = "nets/testnet/";
-    for (auto& node : net.nodes) {
-      if (node.node == 7) node.forward_to = NODE_UNREACHABLE;
-    }
-    net.files = files;
-    install_network(net);
-    current_network.packet_form = PacketForm::wwiv5;
+    install_wwiv5_network({1, 3, 5, 7}, 5, files);
   }
 
   std::size_t pending_size(const std::string& name) const {

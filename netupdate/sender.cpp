@@ -54,11 +54,6 @@ std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory
   return read_file_bytes(file, MAX_NET_INFO_TEXT);
 }
 
-// One "." per node.
-void draw_node_dots(std::size_t count) {
-  terminal.write_text(std::string(count, '.').c_str());
-}
-
 // The notice, dated when it is built.
 std::vector<uint8_t> notice_packet(uint16_t own_node, const std::vector<uint16_t>& nodes,
                                    const std::string& text) {
@@ -192,6 +187,10 @@ SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
 }
 
 }  // namespace
+
+void draw_node_dots(std::size_t count) {
+  terminal.write_text(std::string(count, '.').c_str());
+}
 
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
                           const std::string& what, std::size_t nodes) {

@@ -23,6 +23,9 @@ SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const ch
                              uint16_t minor_type, const char* sender_role,
                              NodeListCache& node_lists);
 
+// One "." per node of a packet, the progress of every send and ping.
+void draw_node_dots(std::size_t count);
+
 // Writes `bytes` as a new pending file in the network directory: sent to
 // `nodes` nodes as `what` ("ping", a file's name), or failed.
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,

@@ -31,14 +31,7 @@ class Wwiv5SendTest : public nettest::NetworkFixture {
  protected:
   // Own node 5; node 7 unreachable; a record of node 0.
   void install_with(const std::map<std::string, std::string>& files) {
-    auto net = nettest::test_network({1, 3, 5, 7, 0, 300}, 5);
-    net.directory = "nets/testnet/";
-    for (auto& node : net.nodes) {
-      if (node.node == 7) node.forward_to = NODE_UNREACHABLE;
-    }
-    net.files = files;
-    install_network(net);
-    current_network.packet_form = PacketForm::wwiv5;
+    install_wwiv5_network({1, 3, 5, 7, 0, 300}, 5, files);
   }
 
   std::string host_dir() const {

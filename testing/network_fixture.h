@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -178,6 +179,21 @@ class NetworkFixture : public ::testing::Test {
     setup.resources = false;
     setup.networks = {net};
     install(setup);
+  }
+
+  // The test network of `numbers` in WWIV 5's form, in nets/testnet/ as WWIV 5
+  // names it, with node 7 unreachable (as its BBSDATA.NET marks a node no
+  // route reaches) and the files given.
+  void install_wwiv5_network(const std::vector<uint16_t>& numbers, uint16_t own,
+                             const std::map<std::string, std::string>& files) {
+    auto net = test_network(numbers, own);
+    net.directory = "nets/testnet/";
+    for (auto& node : net.nodes) {
+      if (node.node == 7) node.forward_to = NODE_UNREACHABLE;
+    }
+    net.files = files;
+    install_network(net);
+    current_network.packet_form = PacketForm::wwiv5;
   }
 
   // A file of the selected network's directory; nothing when it is missing.
