@@ -36,10 +36,15 @@ constexpr char stamp_char(std::size_t i) {
 
 // "Usuage" is misspelt on purpose: the usage text stays as sysops know it.
 constexpr const char* USAGE_LINES[] = {
-    "Usuage: KEL [options]\n",         "options:\n",
-    ".#     : set net number to #\n",  "/F     : send full update if you are NC\n",
-    "/S     : send SUBS.LST to net\n", "/P     : Ping Net\n",
-    "/B     : use Black and white\n",  "/C     : use Color\n",
+    "Usuage: KEL [options]\n",
+    "options:\n",
+    ".#     : set net number to #\n",
+    "/F     : send full update if you are NC\n",
+    "/S     : send SUBS.LST to net\n",
+    "/P     : Ping Net\n",
+    "/U     : send even if the network's files have errors\n",
+    "/B     : use Black and white\n",
+    "/C     : use Color\n",
 };
 
 bool is_blank(char c) {
@@ -88,6 +93,9 @@ void run_batch_action(Program& program, Action action, BatchRun& run) {
 // each runs whatever became of the one before.
 BatchRun run_batch_switches(Program& program, int argc, const char* const* argv) {
   BatchRun run;
+  program.batch_run =
+      scan_switch(argc, argv, 'F') || scan_switch(argc, argv, 'S') || scan_switch(argc, argv, 'P');
+  program.send_unchecked = scan_switch(argc, argv, 'U');
   if (scan_switch(argc, argv, 'F')) run_batch_action(program, Action::send_full, run);
   if (scan_switch(argc, argv, 'S')) run_batch_action(program, Action::send_subs, run);
   if (scan_switch(argc, argv, 'P')) run_batch_action(program, Action::ping, run);

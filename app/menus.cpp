@@ -11,6 +11,7 @@
 #include "app/entry.h"
 #include "app/network.h"
 #include "app/program.h"
+#include "app/send_check.h"
 #include "app/settings.h"
 #include "netupdate/network_info.h"
 #include "netupdate/roles.h"
@@ -180,7 +181,7 @@ void main_menu(Program& program) {
         show_screen_unless_expert(program, MAIN_MENU);
         break;
       case 'I':
-        show_network_info(program.current_network);
+        show_network_info(program.current_network, files_check_text(program));
         break;
       case 'P':
         show_program_info();

@@ -11,6 +11,7 @@
 
 #include "app/bbs_config.h"
 #include "app/program.h"
+#include "app/send_check.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
@@ -52,6 +53,18 @@ template <typename Send>
 SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   return send(program.current_network, program.settings.flags, program.node_lists);
+}
+
+// The send of the network's files, after the check of them let it through.
+template <typename Send>
+SendOutcome send_checked(Program& program, Role kind, const char* what, Send send) {
+  if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
+  const SendCheck check = check_before_send(program, what);
+  SendOutcome outcome =
+      check.send ? send(program.current_network, program.settings.flags, program.node_lists)
+                 : refused_send(check.note);
+  if (check.send) outcome.check = check.note;
+  return outcome;
 }
 
 SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
@@ -131,10 +144,12 @@ SendOutcome run_action(Program& program, Action action) {
           program, "ping",
           ping_network(program.current_network, program.settings.flags, program.node_lists));
     case Action::send_full:
-      return logged(program, "full update", send_if_admitted(program, Role::nc, send_full_update));
+      return logged(program, "full update",
+                    send_checked(program, Role::nc, "The full update", send_full_update));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
-      return logged(program, "SUBS.LST", send_if_admitted(program, Role::none, send_subs_list));
+      return logged(program, "SUBS.LST",
+                    send_checked(program, Role::none, "SUBS.LST", send_subs_list));
     case Action::next_net:
       next_network(program);
       break;

@@ -34,6 +34,10 @@ struct Program {
   CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
   ScreenFiles screens;
+  // A run of batch switches, which asks nothing and reports on standard
+  // error; with /U its sends go despite errors in the network's files.
+  bool batch_run = false;
+  bool send_unchecked = false;
   // A kel.log that cannot be written is said once a run.
   bool send_log_failure_said = false;
 };

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr char TYPE_LABEL[] = "Network Type  :";
+constexpr char FILES_LABEL[] = "Network Files :";
 
 // The label is a format without arguments, so a doubled percent sign in it
 // shows as one.
@@ -53,11 +54,13 @@ void write_node_lines(const CurrentNetwork& net) {
 
 }  // namespace
 
-void show_network_info(const CurrentNetwork& net) {
+void show_network_info(const CurrentNetwork& net, const std::string& files_check) {
   const bool wwiv = net.record.type == NET_TYPE_WWIV;
   terminal.new_lines(1);
   write_line(wwiv ? "%s WWIV" : "%s Fidonet", {TYPE_LABEL});
   write_text_line(TEXT_LABEL_NAME, net.name());
   write_text_line(TEXT_LABEL_DIRECTORY, net.directory());
-  if (wwiv) write_node_lines(net);
+  if (!wwiv) return;
+  write_node_lines(net);
+  if (!files_check.empty()) write_line("%s %s", {FILES_LABEL, files_check.c_str()});
 }

@@ -69,8 +69,9 @@ std::string send_log_line(const std::tm& local_time, std::string_view network,
                           std::string_view send, const SendOutcome& outcome) {
   // With no network at all the refusal is still logged, under "-".
   const std::string name = network.empty() ? "-" : printable(network);
+  const std::string check = outcome.check.empty() ? "" : "; " + outcome.check;
   return iso_time(local_time) + " " + name + " " + std::string(send) + ": " +
-         printable(result_text(outcome)) + "\n";
+         printable(result_text(outcome) + check) + "\n";
 }
 
 std::tm local_time_now() {

@@ -18,6 +18,7 @@ struct SendOutcome {
   std::size_t nodes = 0;                   // the nodes of the longest node list sent
   uint64_t bytes = 0;                      // written into packet and pending files
   std::vector<std::string> pending_files;  // WWIV 5: the pending files made
+  std::string check;                       // what the check of the files before it found
 
   bool refused_or_failed() const {
     return result == SendResult::refused || result == SendResult::failed;

@@ -211,6 +211,57 @@ std::string host_path(const std::string& root, const BbsSetup& setup, const std:
          file_name(setup, dos_path.substr(cut + 1));
 }
 
+namespace {
+
+uint16_t coordinator_of(const std::vector<NodeSetup>& nodes, uint16_t nc) {
+  for (const NodeSetup& node : nodes) {
+    if (node.node == nc) return nc;
+  }
+  return nodes.empty() ? nc : nodes.front().node;
+}
+
+}  // namespace
+
+std::string padded_list(std::string text, std::size_t size) {
+  static const std::string PADDING(60, '-');
+  while (text.size() + PADDING.size() + 3 <= size) text += ";" + PADDING + "\r\n";
+  const std::size_t rest = size > text.size() ? size - text.size() : 0;
+  if (rest >= 3) text += ";" + std::string(rest - 3, '-') + "\r\n";
+  if (rest == 2) text += "\r\n";
+  if (rest == 1) text += "\n";
+  return text;
+}
+
+std::string node_list_text(const std::vector<NodeSetup>& nodes, uint16_t nc, std::size_t size) {
+  const uint16_t coordinator = coordinator_of(nodes, nc);
+  std::string text;
+  for (const NodeSetup& node : nodes) {
+    char line[128];
+    std::snprintf(line, sizeof line, "@%-5u *%-12.12s #9600 %-3s \"%.39s\"\r\n",
+                  unsigned{node.node}, node.phone.c_str(), node.node == coordinator ? "<&" : "<",
+                  node.system_name.c_str());
+    text += line;
+  }
+  return padded_list(text, size);
+}
+
+std::string connect_text(const std::vector<NodeSetup>& nodes, uint16_t nc, std::size_t size) {
+  const uint16_t coordinator = coordinator_of(nodes, nc);
+  std::string hub = "@" + std::to_string(coordinator);
+  std::string others;
+  for (const NodeSetup& node : nodes) {
+    if (node.node == coordinator) continue;
+    hub += " " + std::to_string(node.node) + "=1";
+    others += "@" + std::to_string(node.node) + " " + std::to_string(coordinator) + "=1\r\n";
+  }
+  return padded_list(hub + "\r\n" + others, size);
+}
+
+void give_clean_node_files(NetworkSetup& net, std::size_t bbslist_size, std::size_t connect_size) {
+  net.files["BBSLIST.NET"] = node_list_text(net.nodes, net.own_node, bbslist_size);
+  net.files["CONNECT.NET"] = connect_text(net.nodes, net.own_node, connect_size);
+}
+
 NetworkSetup numbered_network(const std::string& name, const std::string& directory,
                               unsigned count) {
   constexpr uint16_t NC_FLAG = 0x0200;

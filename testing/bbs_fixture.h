@@ -112,6 +112,18 @@ BbsSetup demo_bbs();
 NetworkSetup numbered_network(const std::string& name, const std::string& directory,
                               unsigned count);
 
+// BBSLIST.NET and CONNECT.NET of a clean network of `nodes`, as the check
+// before a send wants them: the node `nc` (else the first) flagged '&', each
+// other node linked with it both ways. At least `size` bytes where given:
+// padded with lines that do not begin with '@', which the nodes pass over.
+std::string node_list_text(const std::vector<NodeSetup>& nodes, uint16_t nc, std::size_t size = 0);
+std::string connect_text(const std::vector<NodeSetup>& nodes, uint16_t nc, std::size_t size = 0);
+// `text` padded to at least `size` bytes with such lines.
+std::string padded_list(std::string text, std::size_t size);
+// Gives the network those two files, of its nodes with its own node as the NC.
+void give_clean_node_files(NetworkSetup& net, std::size_t bbslist_size = 0,
+                           std::size_t connect_size = 0);
+
 // A directory prefix of the setup as build_bbs stores it in a field of
 // `field` bytes: as given on Linux; on Windows a relative one becomes the
 // drive path of that directory under `root` ("C:\\...\\DATA\\"), as a Windows

@@ -21,10 +21,9 @@ inline NetworkSetup wwiv_network(const std::string& name, const std::string& dir
   net.nodes = {{own_node, "306-555-0001", name + " home", 1, own_flags},
                {9, "555-555-0009", "Neighbour", 1, 0},
                {12, "555-555-0012", "Far away", 2, 0}};
-  net.files = {{"BBSLIST.NET", "node list of " + name + "\r\n"},
-               {"CONNECT.NET", "connections of " + name + "\r\n"},
-               {"SUBS.LST", "subs of " + name + "\r\n"},
+  net.files = {{"SUBS.LST", "subs of " + name + "\r\n"},
                {"FBACKHDR.NET", "feedback of " + name + "\r\n"}};
+  give_clean_node_files(net);
   return net;
 }
 

@@ -40,7 +40,9 @@ constexpr uint16_t NODE_NC_FLAG = 0x0200;
 constexpr uint16_t DEFAULT_FLAGS = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
 const std::string NET_DIR = "NETS\\TESTNET\\";
 const std::vector<uint16_t> NODES = {1, 2, 7, 300};
-const std::vector<std::string> BATCH = {"/F", "/S", "/P"};
+// Sent unchecked (/U): the rows carry damaged and arbitrary bytes, which the
+// check of the network's files before a send would otherwise stop.
+const std::vector<std::string> BATCH = {"/F", "/S", "/P", "/U"};
 // Past the banner's pause, the help page (Ctrl-O) and its pause, then quit.
 constexpr char MENU_KEYS[] = " \x0f QY";
 
@@ -157,6 +159,23 @@ struct KelCase {
   bool older_packets_lost = false;  // the damaged packet file holds no whole packet
   bool damaged_file_kept = false;   // the damaged packet file is left exactly as it is
 };
+
+// Standard error without the findings of the check before a send, which
+// lists what it finds in the fixture's arbitrary files and is tested apart.
+std::string without_check_findings(const std::string& err) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = std::min(err.find('\n', start), err.size() - 1) + 1;
+    const std::string line = err.substr(start, end - start);
+    const bool finding = line.find(": error: ") != std::string::npos ||
+                         line.find(": warning: ") != std::string::npos ||
+                         line.rfind("... and ", 0) == 0;
+    if (!finding) kept += line;
+    start = end;
+  }
+  return kept;
+}
 
 // Test names carry the row; its bytes say nothing.
 void PrintTo(const KelCase& row, std::ostream* os) {
@@ -655,10 +674,11 @@ TEST_P(HostileKelInput, EndsByItselfAndLosesNothing) {
   if (row.out) {
     EXPECT_NE(result.out.find(row.out), std::string::npos) << result.out;
   }
+  const std::string err = without_check_findings(result.err);
   if (row.err) {
-    EXPECT_NE(result.err.find(row.err), std::string::npos) << result.err;
+    EXPECT_NE(err.find(row.err), std::string::npos) << err;
   } else {
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(err, "");
   }
 
   // Nothing kel only reads has changed or gone.

@@ -227,6 +227,7 @@ TEST_F(Startup, UsageTextAndNothingElse) {
       "/F     : send full update if you are NC\n"
       "/S     : send SUBS.LST to net\n"
       "/P     : Ping Net\n"
+      "/U     : send even if the network's files have errors\n"
       "/B     : use Black and white\n"
       "/C     : use Color\n";
   build(two_network_bbs());

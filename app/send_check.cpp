@@ -1,0 +1,161 @@
+#include "app/send_check.h"
+
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
+#include "app/program.h"
+#include "netupdate/node_list.h"
+#include "platform/dos_file.h"
+#include "platform/error_line.h"
+#include "records/record_file.h"
+#include "terminal/control_chars.h"
+#include "terminal/keys.h"
+#include "terminal/terminal.h"
+
+namespace {
+
+// A batch run's standard error gets the first findings and the count of the rest.
+constexpr std::size_t MAX_LISTED_FINDINGS = 20;
+// Findings are wrapped to the screen's 80 columns less the last, which
+// would move the cursor to the next row by itself.
+constexpr std::size_t SCREEN_LINE_WIDTH = 79;
+
+// The nodes the sends go to: those of BBSDATA.NET up to a stale tail.
+std::optional<std::vector<uint16_t>> compiled_nodes(Program& program) {
+  const std::string directory = program.current_network.directory();
+  NodeListFile file;
+  if (!file.open(directory, "BBSDATA.NET")) return std::nullopt;
+  const auto records = program.node_lists.current_records(directory, file);
+  if (!records) return std::nullopt;
+  std::vector<uint16_t> nodes;
+  nodes.reserve(records->size());
+  for (const NodeRecord& record : *records) nodes.push_back(record.node);
+  return nodes;
+}
+
+std::string plural(std::size_t count, const char* word) {
+  return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
+}
+
+// A finding with the file's whole path, so that a log names the very file.
+std::string finding_with_path(const netcheck::Finding& finding, const std::string& host_dir) {
+  netcheck::Finding located = finding;
+  located.file = host_dir + "/" + finding.file;
+  return netcheck::format_finding(located);
+}
+
+void list_on_standard_error(const netcheck::Report& report, const std::string& host_dir) {
+  const std::size_t shown = std::min(report.findings.size(), MAX_LISTED_FINDINGS);
+  for (std::size_t i = 0; i < shown; ++i)
+    error_line::write_error_line(finding_with_path(report.findings[i], host_dir) + "\n");
+  if (report.findings.size() > shown)
+    error_line::write_error_line("... and " +
+                                 plural(report.findings.size() - shown, "more finding") +
+                                 " (kelcheck " + host_dir + " lists them all)\n");
+}
+
+// Lines of at most `width` characters, broken at blanks where there are any.
+std::vector<std::string> wrapped(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  while (text.size() > width) {
+    std::size_t cut = text.rfind(' ', width);
+    if (cut == std::string_view::npos || cut == 0) cut = width;
+    lines.emplace_back(text.substr(0, cut));
+    text.remove_prefix(cut);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  }
+  lines.emplace_back(text);
+  return lines;
+}
+
+void write_screen_line(const std::string& text) {
+  terminal.write_text(text.c_str());
+  terminal.new_lines(1);
+}
+
+// Every finding, paged as any long screen output is.
+void show_on_screen(const netcheck::Report& report) {
+  terminal.new_lines(1);
+  for (const netcheck::Finding& finding : report.findings) {
+    for (const std::string& line : wrapped(netcheck::format_finding(finding), SCREEN_LINE_WIDTH))
+      write_screen_line(line);
+  }
+}
+
+std::string found_text(const netcheck::Report& report) {
+  return netcheck::count_text(report) + " in the network's files";
+}
+
+SendCheck refused(const netcheck::Report& report, const char* send) {
+  terminal.new_lines(1);
+  write_screen_line("\0036" + std::string(send) + " was not sent: " + found_text(report) +
+                    " (kelcheck lists them)\0030");
+  return {false, "the network check found " + netcheck::count_text(report), report.errors};
+}
+
+SendCheck sent_despite_errors(const netcheck::Report& report) {
+  return {true, "network check: " + netcheck::count_text(report) + ", sent unchecked",
+          report.errors};
+}
+
+SendCheck after_errors(Program& program, const netcheck::Report& report, const char* send,
+                       const std::string& host_dir) {
+  if (program.batch_run) {
+    list_on_standard_error(report, host_dir);
+    return program.send_unchecked ? sent_despite_errors(report) : refused(report, send);
+  }
+  show_on_screen(report);
+  terminal.new_lines(1);
+  terminal.write_text("\0035Send anyway? \0030");
+  const bool yes = confirm_default_no();
+  terminal.new_lines(1);
+  return yes ? sent_despite_errors(report) : refused(report, send);
+}
+
+SendCheck after_warnings(Program& program, const netcheck::Report& report,
+                         const std::string& host_dir) {
+  if (program.batch_run) {
+    list_on_standard_error(report, host_dir);
+  } else {
+    terminal.new_lines(1);
+    write_screen_line(found_text(report) + " (kelcheck lists them)");
+  }
+  return {true, "network check: " + netcheck::count_text(report), 0};
+}
+
+std::optional<netcheck::Report> check_in(Program& program, const std::string& host_dir) {
+  netcheck::NetworkFiles files;
+  std::string error;
+  if (!netcheck::read_network_files(host_dir, files, error)) return std::nullopt;
+  netcheck::CheckContext context;
+  context.own_node = program.current_network.own_node;
+  context.compiled_nodes = compiled_nodes(program);
+  return netcheck::check_network(files, context);
+}
+
+}  // namespace
+
+std::optional<netcheck::Report> check_selected_network(Program& program) {
+  const auto host_dir = dos::resolve_directory(program.current_network.directory());
+  if (!host_dir) return std::nullopt;
+  return check_in(program, *host_dir);
+}
+
+std::string files_check_text(Program& program) {
+  if (program.current_network.record.type != NET_TYPE_WWIV) return {};
+  const auto report = check_selected_network(program);
+  if (!report) return "cannot be read";
+  if (report->findings.empty()) return netcheck::count_text(*report);
+  return netcheck::count_text(*report) + " (kelcheck lists them)";
+}
+
+SendCheck check_before_send(Program& program, const char* send) {
+  // What cannot be read is for the send itself to report, as it always has.
+  const auto host_dir = dos::resolve_directory(program.current_network.directory());
+  if (!host_dir) return {};
+  const auto report = check_in(program, *host_dir);
+  if (!report || report->findings.empty()) return {};
+  if (report->errors > 0) return after_errors(program, *report, send, *host_dir);
+  return after_warnings(program, *report, *host_dir);
+}
