@@ -1,5 +1,7 @@
 // The demo BBS: Prairie Point, node 1 and network coordinator of PrairieNet, a
-// WWIV-type network of a dozen nodes, and a member of a Fidonet-type network.
+// WWIV-type network of a dozen nodes, a member of a Fidonet-type network, and
+// coordinator of a copy of PrairieNet whose files hold the slips the check
+// before a send finds, for trying kelcheck and the refusal.
 
 #include "records/network_records.h"
 #include "testing/bbs_fixture.h"
@@ -24,12 +26,22 @@ std::vector<NodeSetup> prairie_nodes() {
   };
 }
 
+// The flags of BBSLIST.NET: '&' the NC, '%' a group and '^' an area coordinator.
+std::string flags_of(const NodeSetup& node) {
+  std::string flags = "<";
+  if (node.flags & NODE_NC) flags += '&';
+  if (node.flags & NODE_GC) flags += '%';
+  if (node.flags & NODE_AC) flags += '^';
+  return flags;
+}
+
 std::string bbslist(const std::vector<NodeSetup>& nodes) {
   std::string text = "~816998400\r\n:PrairieNet node list, maintained by the NC @1\r\n";
   for (const NodeSetup& node : nodes) {
     const std::string number = std::to_string(node.node);
-    text += "@" + number + std::string(7 - number.size(), ' ') + node.phone + " #14400 [" +
-            (node.node == 1 ? "$" : "") + "] \"" + node.system_name + "\"\r\n";
+    const std::string flags = flags_of(node);
+    text += "@" + number + std::string(7 - number.size(), ' ') + "*" + node.phone + " #14400 " +
+            flags + std::string(5 - flags.size(), ' ') + "\"" + node.system_name + "\"\r\n";
   }
   return text;
 }
@@ -49,16 +61,27 @@ std::string connect_list() {
          "@300 4=15\r\n";
 }
 
+// The slips of the networks' histories: an entry with '.' for '=' that
+// drops a line, a one-way link, a port after a blank.
+std::string broken_connect_list() {
+  std::string list = connect_list();
+  const std::string good = "@4 1=5 2=5 300=15\r\n";
+  list.replace(list.find(good), good.size(), "@4 1=5 2=5 300.15\r\n");
+  const std::string two_way = "@202 200=5\r\n";
+  list.replace(list.find(two_way), two_way.size(), "@202 200=5 203=5\r\n");
+  return list;
+}
+
 std::string subs_list() {
   return "PrairieNet subs list\r\n"
          "\r\n"
-         "Type   Host  Description\r\n"
-         "------ ----- ------------------------------------------\r\n"
-         "PNGEN  1     PrairieNet general discussion\r\n"
-         "PNSYS  1     Sysops only: network business\r\n"
-         "PNWX   100   Weather on the prairies\r\n"
-         "PNTRD  200   Buy, sell and trade\r\n"
-         "PNPRG  201   Programming and BBS software\r\n";
+         "Type        Host Flags Description\r\n"
+         "------- ----- ----- ------------------------------------------\r\n"
+         "PNGEN       1 R     PrairieNet general discussion\r\n"
+         "PNSYS       1 RN    Sysops only: network business\r\n"
+         "PNWX      100 R     Weather on the prairies\r\n"
+         "PNTRD     200       Buy, sell and trade\r\n"
+         "PNPRG     201 RA    Programming and BBS software\r\n";
 }
 
 std::string feedback_header() {
@@ -86,7 +109,11 @@ BbsSetup demo_bbs() {
   coast.name = "CoastFido";
   coast.directory = "NETS\\COAST\\";
   coast.own_node = 12;
-  setup.networks = {prairie, coast};
+  NetworkSetup broken = prairie;
+  broken.name = "PrairieTest";
+  broken.directory = "NETS\\PRAIRTST\\";
+  broken.files["CONNECT.NET"] = broken_connect_list();
+  setup.networks = {prairie, coast, broken};
   return setup;
 }
 
