@@ -79,6 +79,21 @@ TEST(Programs, KelTakesMinusHForHelp) {
   EXPECT_NE(h.out.find("-h, --help"), std::string::npos) << h.out;
 }
 
+// A batch run ends with 1 when a send was refused or failed; the help says so
+// beside the other ends with 1.
+TEST(Programs, KelHelpGivesTheExitStatusOfARefusedOrFailedSend) {
+  fixture::TempDir dir;
+  const auto help = run("kel", {"--help"}, dir.path());
+  const std::size_t section = help.out.find("Exit status:");
+  ASSERT_NE(section, std::string::npos) << help.out;
+  std::string exit_status = help.out.substr(section);
+  std::replace(exit_status.begin(), exit_status.end(), '\n', ' ');
+  for (const char* words :
+       {"1 for a batch run whose send was refused", "sending /F",
+        "a packet file that cannot be used", "a write that failed", "a fatal start-up problem"})
+    EXPECT_NE(exit_status.find(words), std::string::npos) << words << "\n" << exit_status;
+}
+
 class KelstrRoundTrip : public ::testing::Test {
  protected:
   // Decompiles `bytes` and rebuilds the source with the command line that
