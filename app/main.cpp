@@ -34,8 +34,8 @@ const char USAGE[] =
     "be used, a write that failed), a fatal start-up problem, ended keyboard\n"
     "input or a signal.\n";
 
-// -h is help, as in every other program: as a switch its letter means nothing.
-const help_or_version::Program KEL{"kel", USAGE, "-h"};
+// -h is help, as in the other programs: as a switch its letter means nothing.
+const help_or_version::Program KEL{"kel", USAGE};
 
 }  // namespace
 

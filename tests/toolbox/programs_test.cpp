@@ -46,6 +46,35 @@ TEST(Programs, AnswerHelpAndVersionInTheUsualForm) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// -h is --help in every program: the same usage text on standard output,
+// exit code 0, whatever else the program takes for an option or an argument.
+TEST(Programs, TakeMinusHForHelp) {
+  fixture::TempDir dir;
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"kel", {"-h"}},
+      {"kelrecv", {"-h"}},
+      {"kelpkt", {"-h"}},
+      {"kelpkt", {"-h", "P2.NET"}},
+      {"kelstr", {"-h"}},
+      {"kelsubs", {"-h"}},
+      {"kelsubs", {"--dry-run", "-h"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.front());
+    const auto help = run(c.program, {"--help"}, dir.path());
+    const auto h = run(c.program, c.args, dir.path());
+    EXPECT_EQ(h.exit_code, 0);
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out.rfind("Usage: " + std::string(c.program) + " ", 0), 0u) << h.out;
+    EXPECT_EQ(h.out, help.out);
+    EXPECT_NE(h.out.find("-h, --help"), std::string::npos) << h.out;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 // kel answers before it reads or writes anything of the BBS: no CONFIG.KEL
 // made, no farewell line, whatever the other arguments ask.
 TEST(Programs, KelAnswersHelpBeforeTouchingTheBbs) {
