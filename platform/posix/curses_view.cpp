@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/posix/curses_keys.h"
 #include "platform/posix/terminal_description.h"
+#include "platform/too_small.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {
@@ -264,17 +265,15 @@ bool window_holds(const bios::TextScreen& screen) {
   return LINES >= screen.rows && COLS >= bios::SCREEN_COLUMNS;
 }
 
-// In what room there is, one line: the size the screen needs and the size the
-// window has.
+// In what room there is: the size the screen needs and the size the window has.
 void show_too_small(const bios::TextScreen& screen) {
   const WindowSize size{LINES, COLS};
   if (message_shown && message_size == size) return;
-  char text[64];
-  std::snprintf(text, sizeof text, "kel needs %dx%d; this window is %dx%d", bios::SCREEN_COLUMNS,
-                screen.rows, COLS, LINES);
+  const auto lines = too_small::message_lines(bios::SCREEN_COLUMNS, screen.rows, COLS, LINES);
   erase();
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, text, COLS);
+  for (std::size_t row = 0; row < lines.size(); ++row)
+    mvaddnstr(static_cast<int>(row), 0, lines[row].c_str(), COLS);
   set_cursor_visible(false);
   refresh();
   message_shown = true;

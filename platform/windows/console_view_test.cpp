@@ -171,15 +171,17 @@ TEST_F(Presenter, AConsoleTooSmallShowsOneLineUntilItHoldsTheScreen) {
     int screen_rows;
     int rows;
     int columns;
-    const char* message;
+    std::vector<std::string> message;
   } cases[] = {
-      {25, 20, 80, "kel needs 80x25; this window is 80x20"},
-      {25, 25, 60, "kel needs 80x25; this window is 60x25"},
-      {50, 25, 80, "kel needs 80x50; this window is 80x25"},
-      {25, 12, 30, "kel needs 80x25; this window i"},  // cut at the edge
+      {25, 20, 80, {"kel needs 80x25; this window is 80x20"}},
+      {25, 25, 60, {"kel needs 80x25; this window is 60x25"}},
+      {50, 25, 80, {"kel needs 80x50; this window is 80x25"}},
+      // Wrapped at words, never cut at the edge.
+      {25, 10, 30, {"kel needs 80x25;", "this window is 30x10"}},
+      {25, 5, 20, {"kel needs 80x25;", "this window is 20x5"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.message.back());
     bios::reset_screen(c.screen_rows);
     put(0, 0, 'A', 0x1F);
     console.regions.clear();
@@ -194,9 +196,13 @@ TEST_F(Presenter, AConsoleTooSmallShowsOneLineUntilItHoldsTheScreen) {
     const Region& message = console.regions[0];
     EXPECT_TRUE(has_rect(message, SMALL_RECT{0, 0, static_cast<SHORT>(c.columns - 1),
                                              static_cast<SHORT>(c.rows - 1)}));
-    const std::string expected = c.message;
-    EXPECT_EQ(row_of(message, 0), expected + std::string(c.columns - expected.size(), ' '));
-    EXPECT_EQ(row_of(message, 1), std::string(c.columns, ' ')) << "the screen is not shown";
+    for (std::size_t row = 0; row < c.message.size(); ++row) {
+      const std::string& expected = c.message[row];
+      EXPECT_EQ(row_of(message, static_cast<int>(row)),
+                expected + std::string(c.columns - expected.size(), ' '));
+    }
+    EXPECT_EQ(row_of(message, static_cast<int>(c.message.size())), std::string(c.columns, ' '))
+        << "the screen is not shown";
     EXPECT_EQ(message.cells[0].Attributes, 0x07);
     EXPECT_FALSE(console.cursor.visible);
     EXPECT_TRUE(presenter.too_small());
