@@ -40,6 +40,8 @@ bool bright_colours = false;  // 16 foreground colours: intensity is a colour, n
 // the 64 pairs of an 8-colour terminal (xterm, screen, the Linux console)
 // hold all 64 combinations.
 bool pair_0_is_grey = false;
+// Every cell in the terminal's own colours, pair 0 with no attributes.
+bool own_colours = false;
 std::bitset<256> pairs_made;
 Cells shown{};
 std::bitset<bios::MAX_SCREEN_ROWS> row_shown;  // rows of `shown` that match the terminal
@@ -96,6 +98,10 @@ void decide_colours(bool has_colours, bool grey_pair_0, int colour_count, int pa
 }
 
 void set_up_colours() {
+  if (own_colours) {
+    decide_colours(false, false, 0, 0);
+    return;
+  }
   const bool started = has_colors() && start_color() == OK;
   const bool grey_pair_0 = started && assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
   decide_colours(started, grey_pair_0, COLORS, COLOR_PAIRS);
@@ -147,6 +153,7 @@ short pair_for(uint8_t attr) {
 attr_t attributes_for(uint8_t attr, short& pair) {
   attr_t out = A_NORMAL;
   pair = 0;
+  if (own_colours) return out;
   if (colours) {
     pair = pair_for(attr);
     if (!bright_colours && (attr & 0x08)) out |= A_BOLD;
@@ -388,6 +395,16 @@ void show() {
   place_cursor(screen);
   refresh();
   shown_generation = screen.generation;
+}
+
+void show_in_own_colours() {
+  if (own_colours) return;
+  own_colours = true;
+  if (terminal_screen == nullptr) return;
+  // Already painted in the screen's colours: pair 0 becomes the terminal's
+  // own, and every cell is painted again.
+  if (colours) assume_default_colors(-1, -1);
+  forget_what_is_shown();
 }
 
 void stop() {

@@ -35,12 +35,23 @@ Presenter::Span Presenter::changed_columns(const bios::TextScreen& screen, int r
   return span;
 }
 
+CHAR_INFO Presenter::cell_for(const bios::Cell& cell) const {
+  CHAR_INFO out = console_cell(cell);
+  if (own_attributes_) out.Attributes = *own_attributes_;
+  return out;
+}
+
+void Presenter::show_in_own_colours(WORD attributes) {
+  own_attributes_ = attributes;
+  invalidate();
+}
+
 void Presenter::write_rows(const bios::TextScreen& screen, int top, int bottom, int left,
                            int right) {
   std::vector<CHAR_INFO> cells;
   cells.reserve(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1)));
   for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) cells.push_back(console_cell(screen.cells[row][col]));
+    for (int col = left; col <= right; ++col) cells.push_back(cell_for(screen.cells[row][col]));
     shown_[row] = screen.cells[row];
     row_shown_.set(row);
   }
@@ -248,6 +259,10 @@ void show() {
 
 bool too_small() {
   return presenter && presenter->too_small();
+}
+
+void show_in_own_colours() {
+  if (presenter) presenter->show_in_own_colours(original_info.wAttributes);
 }
 
 void invalidate() {

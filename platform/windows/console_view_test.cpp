@@ -121,6 +121,28 @@ TEST_F(Presenter, EachRunOfChangedRowsIsOneRegion) {
   EXPECT_TRUE(has_rect(console.regions[2], SMALL_RECT{0, 24, 0, 24}));
 }
 
+// A batch run's screen in the console's own colours (black on white here):
+// all of it written anew, every cell in them, its glyph kept.
+TEST_F(Presenter, InTheConsolesOwnColoursEveryCellHasThem) {
+  constexpr WORD BLACK_ON_WHITE = 0xF0;
+  console_view::Presenter presenter(console, 25, 80);
+  put(1, 2, 'Q', 0x0A);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  presenter.show_in_own_colours(BLACK_ON_WHITE);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 79, 24}));
+  for (const CHAR_INFO& cell : console.regions[0].cells) ASSERT_EQ(cell.Attributes, BLACK_ON_WHITE);
+  EXPECT_EQ(console.regions[0].cells[80 + 2].Char.UnicodeChar, L'Q');
+  console.regions.clear();
+  put(3, 4, 'x', 0x1F);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_EQ(console.regions[0].cells[0].Char.UnicodeChar, L'x');
+  EXPECT_EQ(console.regions[0].cells[0].Attributes, BLACK_ON_WHITE);
+}
+
 TEST_F(Presenter, NothingIsWrittenWithoutAChange) {
   console_view::Presenter presenter(console, 25, 80);
   presenter.show(bios::screen());
