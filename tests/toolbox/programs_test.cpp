@@ -123,6 +123,23 @@ TEST(Programs, KelHelpGivesTheExitStatusOfARefusedOrFailedSend) {
     EXPECT_NE(exit_status.find(words), std::string::npos) << words << "\n" << exit_status;
 }
 
+// An argument that begins with '-' is no directory to make the demo BBS in.
+TEST(MakeDemoBbs, RefusesAnOptionForADirectory) {
+  fixture::TempDir dir;
+  for (const char* argument : {"--help", "-h", "-x", "-"}) {
+    SCOPED_TRACE(argument);
+    const auto made = run("make_demo_bbs", {argument}, dir.path());
+    EXPECT_EQ(made.exit_code, 2);
+    EXPECT_EQ(made.out, "");
+    EXPECT_EQ(made.err, "usage: make_demo_bbs DIR\n");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  // Such a name given as a path is a directory like any other.
+  const auto made = run("make_demo_bbs", {"./-x"}, dir.path());
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_TRUE(fs::exists(fs::path(dir.path()) / "-x" / "CONFIG.DAT"));
+}
+
 class KelstrRoundTrip : public ::testing::Test {
  protected:
   // Decompiles `bytes` and rebuilds the source with the command line that
