@@ -11,7 +11,15 @@ scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-
 
 # The options of an existing build tree (test.sh's, with its tests) are kept.
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target kel kelrecv kelpkt kelstr kelsubs make_demo_bbs
+# Quiet, so that nothing of it stands above kel's screen; its output is shown
+# only when it fails.
+[ -x build/bin/kel ] || echo "Building the programs; the first time takes a while."
+build_log=build/demo-build.log
+if ! cmake --build build --target kel kelrecv kelpkt kelstr kelsubs make_demo_bbs >"$build_log" 2>&1; then
+  cat "$build_log" >&2
+  echo "demo.sh: the build failed; its output is above and in $build_log" >&2
+  exit 1
+fi
 
 if [ ! -d build/demo ]; then
   build/bin/make_demo_bbs build/demo

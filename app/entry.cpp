@@ -13,6 +13,7 @@
 #include "app/network.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "platform/display.h"
 #include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
@@ -89,13 +90,20 @@ void run_batch_action(Program& program, Action action, BatchRun& run) {
   if (run_action(program, action).refused_or_failed()) run.refused_or_failed = true;
 }
 
+bool asks_batch_run(int argc, const char* const* argv) {
+  return scan_switch(argc, argv, 'F') || scan_switch(argc, argv, 'S') ||
+         scan_switch(argc, argv, 'P');
+}
+
 // Whatever their order on the command line: full update, subs list, ping;
-// each runs whatever became of the one before.
+// each runs whatever became of the one before. Their screen is a log, shown
+// in the terminal's own colours as its rows are left at the end: a question
+// (the ping's about SUBS.INF) paints no light terminal black.
 BatchRun run_batch_switches(Program& program, int argc, const char* const* argv) {
   BatchRun run;
-  program.batch_run =
-      scan_switch(argc, argv, 'F') || scan_switch(argc, argv, 'S') || scan_switch(argc, argv, 'P');
+  program.batch_run = asks_batch_run(argc, argv);
   program.send_unchecked = scan_switch(argc, argv, 'U');
+  if (program.batch_run) display::show_in_own_colours();
   if (scan_switch(argc, argv, 'F')) run_batch_action(program, Action::send_full, run);
   if (scan_switch(argc, argv, 'S')) run_batch_action(program, Action::send_subs, run);
   if (scan_switch(argc, argv, 'P')) run_batch_action(program, Action::ping, run);

@@ -6,14 +6,16 @@
 #include "app/network.h"
 #include "app/program.h"
 #include "netupdate/send_log.h"
+#include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "terminal/terminal.h"
 
 namespace {
 
-// On a line of its own, in the colour of a refusal.
+// On a line of its own, in the colour of a refusal; the path in the host's form.
 void say_log_failure(const std::string& directory) {
-  const std::string path = bbs_path(directory, SEND_LOG_NAME).value_or(SEND_LOG_NAME);
+  const auto dos_path = bbs_path(directory, SEND_LOG_NAME);
+  const std::string path = dos_path ? dos::shown_path(*dos_path) : SEND_LOG_NAME;
   terminal.new_lines(1);
   terminal.write_text(
       ("\0036" + path + " cannot be written; the sends are not logged\0030").c_str());

@@ -1,5 +1,7 @@
 // make_demo_bbs DIR: builds the demo BBS in DIR unless DIR already exists, so
-// that a demo BBS keeps what kel stored in it (CONFIG.KEL) from run to run.
+// that a demo BBS keeps what kel stored in it (CONFIG.KEL) from run to run. An
+// argument that begins with '-' is an option it does not have (--help), not a
+// directory: "./-name" names such a directory.
 
 #include <cstdio>
 #include <filesystem>
@@ -7,7 +9,7 @@
 #include "testing/bbs_fixture.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
+  if (argc != 2 || argv[1][0] == '-') {
     std::fprintf(stderr, "usage: make_demo_bbs DIR\n");
     return 2;
   }

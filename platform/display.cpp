@@ -267,6 +267,10 @@ void before_key_wait() {
   chars_until_check = CHARS_PER_CHECK;
 }
 
+void show_in_own_colours() {
+  if (current_mode == Mode::curses && state == State::running) host::show_in_own_colours();
+}
+
 void console_write(std::string_view text) {
   for (const char ch : text) teletype(static_cast<uint8_t>(ch));
   ++bios::screen().generation;

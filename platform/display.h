@@ -47,6 +47,12 @@ void output_paused();
 // The program is about to wait for a key: show everything now.
 void before_key_wait();
 
+// For a run whose screen is only a log, a batch run: from now on the screen
+// is shown in the terminal's own colours, as its last rows are left at exit,
+// so that a question it asks does not paint a light terminal black. The
+// transcript has no colours anyway.
+void show_in_own_colours();
+
 // Characters written between two reads of the clock while output goes on.
 // Far fewer than the slowest output draws in 50 ms, so that no gap between
 // refreshes exceeds 100 ms.

@@ -52,6 +52,12 @@ struct FileIdentity {
 // `creating`, a last component that matches no entry comes back lower-cased.
 std::optional<std::string> resolve_path(std::string_view dos_path, bool creating = false);
 
+// A DOS path as a message names it: in the host's form, the host path it
+// stands for (on Linux "DATA/kel.log" for "DATA\kel.log"), with the names
+// as they are on disk, or as a file made there would get; the DOS path as
+// it stands where it maps to none (a drive without its variable).
+std::string shown_path(std::string_view dos_path);
+
 class File {
  public:
   File() = default;

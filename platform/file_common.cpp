@@ -76,6 +76,10 @@ long File::tell() {
   return seek(0, Origin::current);
 }
 
+std::string shown_path(std::string_view dos_path) {
+  return resolve_path(dos_path, true).value_or(std::string(dos_path));
+}
+
 std::optional<std::string> resolve_directory(std::string_view dos_prefix) {
   dos_prefix = dos_prefix.substr(0, dos_prefix.find('\0'));
   if (dos_prefix.empty()) return std::string(".");

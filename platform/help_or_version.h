@@ -1,6 +1,6 @@
 #pragma once
-// --help and --version, answered alike by every program: the usage text or
-// "<name> <version>" on standard output. Each program says where on its
+// -h, --help and --version, answered alike by every program: the usage text
+// or "<name> <version>" on standard output. Each program says where on its
 // command line they count.
 
 #include <cstdio>
@@ -11,14 +11,11 @@ namespace help_or_version {
 struct Program {
   const char* name;
   const char* usage;
-  const char* short_help = nullptr;  // another spelling of --help, as kel's -h
 };
 
 // True when `argument` asks for help or the version, which is then shown.
 inline bool answered(const Program& program, const char* argument) {
-  const bool help = std::strcmp(argument, "--help") == 0 ||
-                    (program.short_help && std::strcmp(argument, program.short_help) == 0);
-  if (help) {
+  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
     std::fputs(program.usage, stdout);
     return true;
   }

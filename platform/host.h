@@ -29,6 +29,10 @@ int screen_rows();
 // Paints what changed on the text screen.
 void show_screen();
 
+// From now on the screen is painted in the terminal's or console's own
+// colours, every cell alike, as its last rows are left at the end.
+void show_in_own_colours();
+
 // Gives the terminal or console back as it was, with the last screen's rows
 // down to the cursor left on it.
 void stop_screen();

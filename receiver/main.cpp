@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "platform/help_or_version.h"
 #include "receiver/receiver.h"
 
@@ -10,17 +12,23 @@ const char USAGE[] =
     "into the message file's directory, and deletes the message. The last ten\n"
     "characters of MESSAGE-FILE are the message file's name.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "Environment: KEL_DRIVE_C (KEL_DRIVE_D, ...) maps a DOS drive of the path.\n"
     "\n"
-    "Exit status: 0 when the file was written, 1 otherwise.\n";
+    "Exit status: 0 when the file was written, 1 otherwise, 2 without an\n"
+    "argument.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The network software gives a message path, which never begins "--".
-  if (argc > 1 && help_or_version::answered({"kelrecv", USAGE}, argv[1])) return 0;
-  return receive_update(argc > 1 ? argv[1] : nullptr);
+  // Started by hand without the message path: say what it takes.
+  if (argc < 2) {
+    std::fputs(USAGE, stderr);
+    return 2;
+  }
+  // The network software gives a message path, which never begins "-".
+  if (help_or_version::answered({"kelrecv", USAGE}, argv[1])) return 0;
+  return receive_update(argv[1]);
 }

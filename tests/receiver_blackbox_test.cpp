@@ -86,7 +86,6 @@ TEST_F(ReceiverProgramTest, EndsWithExitCodeOneWhenNothingWasWritten) {
     std::vector<std::string> args;
     bool says_why;
   } cases[] = {
-      {"no argument", {}, false},
       {"no such message", {"missing001"}, false},
       {"message shorter than its header", {"shortmsg01"}, true},
   };
@@ -98,6 +97,17 @@ TEST_F(ReceiverProgramTest, EndsWithExitCodeOneWhenNothingWasWritten) {
     EXPECT_EQ(!run.err.empty(), c.says_why) << run.err;
   }
   EXPECT_EQ(fixture::read_file(root_.path() + "/shortmsg01"), "too short");
+  EXPECT_EQ(fixture::read_file(root_.path() + "/bbslist.net"), "older list");
+}
+
+// Started by hand without the message path: the usage on standard error and
+// exit code 2, as a wrong command line of the other programs.
+TEST_F(ReceiverProgramTest, WithoutAnArgumentGivesItsUsage) {
+  ASSERT_TRUE(fixture::write_file(root_.path() + "/bbslist.net", "older list"));
+  const auto run = run_kelrecv({}, root_.path());
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err.rfind("Usage: kelrecv MESSAGE-FILE\n", 0), 0u) << run.err;
   EXPECT_EQ(fixture::read_file(root_.path() + "/bbslist.net"), "older list");
 }
 

@@ -282,6 +282,19 @@ TEST_F(SendLog, ALogThatCannotBeWrittenIsSaidOnceAndStopsNoSend) {
   EXPECT_TRUE(find_file(host_dir(NET_DIR), "P4.NET").has_value()) << "the ping went";
 }
 
+#ifndef _WIN32
+// The message names the log as the host names it, not as CONFIG.DAT does.
+TEST_F(SendLog, ALogThatCannotBeWrittenIsNamedWithTheHostsSeparators) {
+  build(0);
+  ASSERT_TRUE(fs::create_directory(host_dir(setup_.data_dir) + "/kel.log"));
+  const auto run = kel({"/P"}, "");
+  EXPECT_NE(run.out.find("\nDATA/kel.log cannot be written; the sends are not logged"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find('\\'), std::string::npos) << run.out;
+}
+#endif
+
 TEST_F(SendLog, TheScreenIsTheSameWithTheLog) {
   // kel.log is written beside the screen, never on it.
   build(SET_SEND_SSM);

@@ -21,6 +21,7 @@
 #include "platform/cp437.h"
 #include "platform/posix/curses_keys.h"
 #include "platform/posix/terminal_description.h"
+#include "platform/too_small.h"
 #include "platform/video_bios.h"
 
 namespace curses_view {
@@ -39,6 +40,8 @@ bool bright_colours = false;  // 16 foreground colours: intensity is a colour, n
 // the 64 pairs of an 8-colour terminal (xterm, screen, the Linux console)
 // hold all 64 combinations.
 bool pair_0_is_grey = false;
+// Every cell in the terminal's own colours, pair 0 with no attributes.
+bool own_colours = false;
 std::bitset<256> pairs_made;
 Cells shown{};
 std::bitset<bios::MAX_SCREEN_ROWS> row_shown;  // rows of `shown` that match the terminal
@@ -95,6 +98,10 @@ void decide_colours(bool has_colours, bool grey_pair_0, int colour_count, int pa
 }
 
 void set_up_colours() {
+  if (own_colours) {
+    decide_colours(false, false, 0, 0);
+    return;
+  }
   const bool started = has_colors() && start_color() == OK;
   const bool grey_pair_0 = started && assume_default_colors(COLOR_WHITE, COLOR_BLACK) == OK;
   decide_colours(started, grey_pair_0, COLORS, COLOR_PAIRS);
@@ -146,6 +153,7 @@ short pair_for(uint8_t attr) {
 attr_t attributes_for(uint8_t attr, short& pair) {
   attr_t out = A_NORMAL;
   pair = 0;
+  if (own_colours) return out;
   if (colours) {
     pair = pair_for(attr);
     if (!bright_colours && (attr & 0x08)) out |= A_BOLD;
@@ -264,17 +272,15 @@ bool window_holds(const bios::TextScreen& screen) {
   return LINES >= screen.rows && COLS >= bios::SCREEN_COLUMNS;
 }
 
-// In what room there is, one line: the size the screen needs and the size the
-// window has.
+// In what room there is: the size the screen needs and the size the window has.
 void show_too_small(const bios::TextScreen& screen) {
   const WindowSize size{LINES, COLS};
   if (message_shown && message_size == size) return;
-  char text[64];
-  std::snprintf(text, sizeof text, "kel needs %dx%d; this window is %dx%d", bios::SCREEN_COLUMNS,
-                screen.rows, COLS, LINES);
+  const auto lines = too_small::message_lines(bios::SCREEN_COLUMNS, screen.rows, COLS, LINES);
   erase();
   attrset(A_NORMAL);
-  mvaddnstr(0, 0, text, COLS);
+  for (std::size_t row = 0; row < lines.size(); ++row)
+    mvaddnstr(static_cast<int>(row), 0, lines[row].c_str(), COLS);
   set_cursor_visible(false);
   refresh();
   message_shown = true;
@@ -389,6 +395,16 @@ void show() {
   place_cursor(screen);
   refresh();
   shown_generation = screen.generation;
+}
+
+void show_in_own_colours() {
+  if (own_colours) return;
+  own_colours = true;
+  if (terminal_screen == nullptr) return;
+  // Already painted in the screen's colours: pair 0 becomes the terminal's
+  // own, and every cell is painted again.
+  if (colours) assume_default_colors(-1, -1);
+  forget_what_is_shown();
 }
 
 void stop() {

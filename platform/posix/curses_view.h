@@ -24,6 +24,9 @@ void open();
 int terminal_rows();
 // Paints what changed on the text screen and refreshes the terminal.
 void show();
+// From now on every cell is painted in the terminal's own colours, without
+// attributes, as the rows left at exit are printed.
+void show_in_own_colours();
 // Restores the terminal and leaves the last screen's rows, down to the
 // cursor, printed on it.
 void stop();

@@ -161,6 +161,25 @@ TEST_F(DosFiles, DriveLettersAndALeadingBackslashGoThroughTheDriveMapping) {
   }
 }
 
+// A message names a DOS path in the host's form: slashes, the names on disk,
+// a new file's name in lower case; an unmapped drive's path as it stands.
+TEST_F(DosFiles, AShownPathIsInTheHostsForm) {
+  ::setenv("KEL_DRIVE_C", root_.c_str(), 1);
+  ::unsetenv("KEL_DRIVE_Q");
+  const struct {
+    const char* dos_path;
+    std::string shown;
+  } cases[] = {
+      {"DATA\\SUB\\CONFIG.KEL", "Data/SUB/Config.KEL"},
+      {"DATA\\kel.log", "Data/kel.log"},
+      {"data\\sub\\KEL.LOG", "Data/SUB/kel.log"},
+      {"NOWHERE\\KEL.LOG", "NOWHERE/kel.log"},
+      {"C:\\DATA\\KEL.LOG", root_.string() + "/Data/kel.log"},
+      {"Q:\\WWIV\\DATA\\KEL.LOG", "Q:\\WWIV\\DATA\\KEL.LOG"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::shown_path(c.dos_path), c.shown) << c.dos_path;
+}
+
 void use_unmapped_drive_q() {
   ::unsetenv("KEL_DRIVE_Q");
   dos::File file;

@@ -55,6 +55,10 @@ void show_screen() {
   curses_view::show();
 }
 
+void show_in_own_colours() {
+  curses_view::show_in_own_colours();
+}
+
 void stop_screen() {
   curses_view::stop();
 }

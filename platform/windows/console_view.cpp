@@ -4,11 +4,11 @@
 #include <io.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/too_small.h"
 
 namespace console_view {
 
@@ -35,12 +35,23 @@ Presenter::Span Presenter::changed_columns(const bios::TextScreen& screen, int r
   return span;
 }
 
+CHAR_INFO Presenter::cell_for(const bios::Cell& cell) const {
+  CHAR_INFO out = console_cell(cell);
+  if (own_attributes_) out.Attributes = *own_attributes_;
+  return out;
+}
+
+void Presenter::show_in_own_colours(WORD attributes) {
+  own_attributes_ = attributes;
+  invalidate();
+}
+
 void Presenter::write_rows(const bios::TextScreen& screen, int top, int bottom, int left,
                            int right) {
   std::vector<CHAR_INFO> cells;
   cells.reserve(static_cast<std::size_t>((bottom - top + 1) * (right - left + 1)));
   for (int row = top; row <= bottom; ++row) {
-    for (int col = left; col <= right; ++col) cells.push_back(console_cell(screen.cells[row][col]));
+    for (int col = left; col <= right; ++col) cells.push_back(cell_for(screen.cells[row][col]));
     shown_[row] = screen.cells[row];
     row_shown_.set(row);
   }
@@ -51,14 +62,14 @@ void Presenter::write_rows(const bios::TextScreen& screen, int top, int bottom, 
 
 void Presenter::show_too_small(const bios::TextScreen& screen) {
   if (message_shown_ && message_size_ == std::pair{rows_, columns_}) return;
-  char text[64];
-  const int length = std::snprintf(text, sizeof text, "kel needs %dx%d; this window is %dx%d",
-                                   bios::SCREEN_COLUMNS, screen.rows, columns_, rows_);
+  const auto lines = too_small::message_lines(bios::SCREEN_COLUMNS, screen.rows, columns_, rows_);
   std::vector<CHAR_INFO> cells(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(columns_),
                                console_cell(bios::Cell{}));
-  for (int col = 0; col < std::min(length, columns_); ++col)
-    cells[static_cast<std::size_t>(col)] =
-        console_cell(bios::Cell{static_cast<uint8_t>(text[col]), 0x07});
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const std::size_t start = row * static_cast<std::size_t>(columns_);
+    for (std::size_t col = 0; col < lines[row].size(); ++col)
+      cells[start + col] = console_cell(bios::Cell{static_cast<uint8_t>(lines[row][col]), 0x07});
+  }
   output_.write_region(
       cells, SMALL_RECT{0, 0, static_cast<SHORT>(columns_ - 1), static_cast<SHORT>(rows_ - 1)});
   output_.place_cursor(0, 0, false);
@@ -248,6 +259,10 @@ void show() {
 
 bool too_small() {
   return presenter && presenter->too_small();
+}
+
+void show_in_own_colours() {
+  if (presenter) presenter->show_in_own_colours(original_info.wAttributes);
 }
 
 void invalidate() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -47,6 +48,9 @@ class Presenter {
   void resize(int console_rows, int console_columns);
   // The console shows the line that it is too small, not the screen.
   bool too_small() const { return message_shown_; }
+  // From now on every cell of the screen is written in `attributes`, the
+  // console's own colours, and all of it anew.
+  void show_in_own_colours(WORD attributes);
 
  private:
   struct Span {
@@ -54,6 +58,7 @@ class Presenter {
     int last = -1;
   };
   Span changed_columns(const bios::TextScreen& screen, int row) const;
+  CHAR_INFO cell_for(const bios::Cell& cell) const;
   void write_rows(const bios::TextScreen& screen, int top, int bottom, int left, int right);
   void show_too_small(const bios::TextScreen& screen);
 
@@ -65,6 +70,7 @@ class Presenter {
   uint64_t shown_generation_ = ~uint64_t{0};
   bool message_shown_ = false;
   std::pair<int, int> message_size_;  // the rows and columns it was written for
+  std::optional<WORD> own_attributes_;
 };
 
 // The console of standard output. start() is false when standard output is
@@ -74,6 +80,9 @@ bool start();
 int console_rows();
 // Writes what changed on the text screen.
 void show();
+// From now on the screen is written in the console's own colours, those it
+// had when the program started.
+void show_in_own_colours();
 // Gives the console back its own screen buffer, input and cursor as they
 // were, with the last screen's rows down to the cursor written on it.
 void stop();

@@ -121,6 +121,28 @@ TEST_F(Presenter, EachRunOfChangedRowsIsOneRegion) {
   EXPECT_TRUE(has_rect(console.regions[2], SMALL_RECT{0, 24, 0, 24}));
 }
 
+// A batch run's screen in the console's own colours (black on white here):
+// all of it written anew, every cell in them, its glyph kept.
+TEST_F(Presenter, InTheConsolesOwnColoursEveryCellHasThem) {
+  constexpr WORD BLACK_ON_WHITE = 0xF0;
+  console_view::Presenter presenter(console, 25, 80);
+  put(1, 2, 'Q', 0x0A);
+  presenter.show(bios::screen());
+  console.regions.clear();
+  presenter.show_in_own_colours(BLACK_ON_WHITE);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_TRUE(has_rect(console.regions[0], SMALL_RECT{0, 0, 79, 24}));
+  for (const CHAR_INFO& cell : console.regions[0].cells) ASSERT_EQ(cell.Attributes, BLACK_ON_WHITE);
+  EXPECT_EQ(console.regions[0].cells[80 + 2].Char.UnicodeChar, L'Q');
+  console.regions.clear();
+  put(3, 4, 'x', 0x1F);
+  presenter.show(bios::screen());
+  ASSERT_EQ(console.regions.size(), 1u);
+  EXPECT_EQ(console.regions[0].cells[0].Char.UnicodeChar, L'x');
+  EXPECT_EQ(console.regions[0].cells[0].Attributes, BLACK_ON_WHITE);
+}
+
 TEST_F(Presenter, NothingIsWrittenWithoutAChange) {
   console_view::Presenter presenter(console, 25, 80);
   presenter.show(bios::screen());
@@ -171,15 +193,17 @@ TEST_F(Presenter, AConsoleTooSmallShowsOneLineUntilItHoldsTheScreen) {
     int screen_rows;
     int rows;
     int columns;
-    const char* message;
+    std::vector<std::string> message;
   } cases[] = {
-      {25, 20, 80, "kel needs 80x25; this window is 80x20"},
-      {25, 25, 60, "kel needs 80x25; this window is 60x25"},
-      {50, 25, 80, "kel needs 80x50; this window is 80x25"},
-      {25, 12, 30, "kel needs 80x25; this window i"},  // cut at the edge
+      {25, 20, 80, {"kel needs 80x25; this window is 80x20"}},
+      {25, 25, 60, {"kel needs 80x25; this window is 60x25"}},
+      {50, 25, 80, {"kel needs 80x50; this window is 80x25"}},
+      // Wrapped at words, never cut at the edge.
+      {25, 10, 30, {"kel needs 80x25;", "this window is 30x10"}},
+      {25, 5, 20, {"kel needs 80x25;", "this window is 20x5"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
+    SCOPED_TRACE(c.message.back());
     bios::reset_screen(c.screen_rows);
     put(0, 0, 'A', 0x1F);
     console.regions.clear();
@@ -194,9 +218,13 @@ TEST_F(Presenter, AConsoleTooSmallShowsOneLineUntilItHoldsTheScreen) {
     const Region& message = console.regions[0];
     EXPECT_TRUE(has_rect(message, SMALL_RECT{0, 0, static_cast<SHORT>(c.columns - 1),
                                              static_cast<SHORT>(c.rows - 1)}));
-    const std::string expected = c.message;
-    EXPECT_EQ(row_of(message, 0), expected + std::string(c.columns - expected.size(), ' '));
-    EXPECT_EQ(row_of(message, 1), std::string(c.columns, ' ')) << "the screen is not shown";
+    for (std::size_t row = 0; row < c.message.size(); ++row) {
+      const std::string& expected = c.message[row];
+      EXPECT_EQ(row_of(message, static_cast<int>(row)),
+                expected + std::string(c.columns - expected.size(), ' '));
+    }
+    EXPECT_EQ(row_of(message, static_cast<int>(c.message.size())), std::string(c.columns, ' '))
+        << "the screen is not shown";
     EXPECT_EQ(message.cells[0].Attributes, 0x07);
     EXPECT_FALSE(console.cursor.visible);
     EXPECT_TRUE(presenter.too_small());

@@ -45,6 +45,10 @@ void show_screen() {
   console_view::show();
 }
 
+void show_in_own_colours() {
+  console_view::show_in_own_colours();
+}
+
 void stop_screen() {
   console_view::stop();
 }

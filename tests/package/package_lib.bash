@@ -39,6 +39,20 @@ check_man_pages() {
     [ -z "$warnings" ] || fail "man -l on $page: $warnings"
     man -l "$page" 2>/dev/null | grep -q 'EXIT STATUS' || fail "$page shows no EXIT STATUS"
   done
+  check_see_also "$root"
+}
+
+# The SEE ALSO of each program's page names the other programs' pages.
+check_see_also() {
+  local root=$1 program other see_also
+  local programs=(kel kelrecv kelpkt kelstr kelsubs)
+  for program in "${programs[@]}"; do
+    see_also=$(zcat "$root/usr/share/man/man1/$program.1.gz" | sed -n '/^\.SH SEE ALSO/,/^\.SH [^S]/p')
+    for other in "${programs[@]}"; do
+      [ "$other" = "$program" ] && continue
+      grep -q "^\.BR $other (1)" <<<"$see_also" || fail "SEE ALSO of $program(1) does not name $other(1)"
+    done
+  done
 }
 
 # The installed programs run: kel on a BBS whose gfiles directory holds the

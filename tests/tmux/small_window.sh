@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# A window smaller than the screen: kel says in one line what size it needs
-# and what size the window has, takes no key meanwhile, and paints the whole
-# screen again once the window is big enough; at the start (80x20) and when a
-# 50-row window shrinks to 20 rows while kel runs.
+# A window smaller than the screen: kel says what size it needs and what size
+# the window has (in one line, or wrapped at words in a narrow window), takes
+# no key meanwhile, and paints the whole screen again once the window is big
+# enough; at the start (80x20), narrowed down to 20x5, and when a 50-row
+# window shrinks to 20 rows while kel runs.
 set -euo pipefail
 BIN_DIR=${1:?usage: small_window.sh BIN_DIR}
 . "$(dirname "$0")/tmux_lib.bash"
@@ -25,6 +26,13 @@ press Space
 expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "main menu prompt"
 resize 60 25
 expect_screen '^kel needs 80x25; this window is 60x25$' "no message in a window of 60x25"
+# Narrower than the message: wrapped at its words, no word cut at the edge.
+for size in 30x10 20x5; do
+  resize "${size%x*}" "${size#*x}"
+  expect_screen "^this window is $size\$" "no whole second line in a window of $size"
+  [ "$(screen_text | head -n 1)" = 'kel needs 80x25;' ] ||
+    fail "the message does not start on a line of its own in a window of $size"
+done
 resize 80 25
 expect_screen '^ +@1 PrairieNet Main Menu \[\?=Menu\]: *$' "no main menu prompt once wide enough"
 press q

@@ -46,6 +46,35 @@ TEST(Programs, AnswerHelpAndVersionInTheUsualForm) {
   EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
+// -h is --help in every program: the same usage text on standard output,
+// exit code 0, whatever else the program takes for an option or an argument.
+TEST(Programs, TakeMinusHForHelp) {
+  fixture::TempDir dir;
+  const struct {
+    const char* program;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"kel", {"-h"}},
+      {"kelrecv", {"-h"}},
+      {"kelpkt", {"-h"}},
+      {"kelpkt", {"-h", "P2.NET"}},
+      {"kelstr", {"-h"}},
+      {"kelsubs", {"-h"}},
+      {"kelsubs", {"--dry-run", "-h"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.args.front());
+    const auto help = run(c.program, {"--help"}, dir.path());
+    const auto h = run(c.program, c.args, dir.path());
+    EXPECT_EQ(h.exit_code, 0);
+    EXPECT_EQ(h.err, "");
+    EXPECT_EQ(h.out.rfind("Usage: " + std::string(c.program) + " ", 0), 0u) << h.out;
+    EXPECT_EQ(h.out, help.out);
+    EXPECT_NE(h.out.find("-h, --help"), std::string::npos) << h.out;
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
 // kel answers before it reads or writes anything of the BBS: no CONFIG.KEL
 // made, no farewell line, whatever the other arguments ask.
 TEST(Programs, KelAnswersHelpBeforeTouchingTheBbs) {
@@ -77,6 +106,38 @@ TEST(Programs, KelTakesMinusHForHelp) {
   EXPECT_EQ(h.exit_code, 0);
   EXPECT_EQ(h.out, help.out);
   EXPECT_NE(h.out.find("-h, --help"), std::string::npos) << h.out;
+}
+
+// A batch run ends with 1 when a send was refused or failed; the help says so
+// beside the other ends with 1.
+TEST(Programs, KelHelpGivesTheExitStatusOfARefusedOrFailedSend) {
+  fixture::TempDir dir;
+  const auto help = run("kel", {"--help"}, dir.path());
+  const std::size_t section = help.out.find("Exit status:");
+  ASSERT_NE(section, std::string::npos) << help.out;
+  std::string exit_status = help.out.substr(section);
+  std::replace(exit_status.begin(), exit_status.end(), '\n', ' ');
+  for (const char* words :
+       {"1 for a batch run whose send was refused", "sending /F",
+        "a packet file that cannot be used", "a write that failed", "a fatal start-up problem"})
+    EXPECT_NE(exit_status.find(words), std::string::npos) << words << "\n" << exit_status;
+}
+
+// An argument that begins with '-' is no directory to make the demo BBS in.
+TEST(MakeDemoBbs, RefusesAnOptionForADirectory) {
+  fixture::TempDir dir;
+  for (const char* argument : {"--help", "-h", "-x", "-"}) {
+    SCOPED_TRACE(argument);
+    const auto made = run("make_demo_bbs", {argument}, dir.path());
+    EXPECT_EQ(made.exit_code, 2);
+    EXPECT_EQ(made.out, "");
+    EXPECT_EQ(made.err, "usage: make_demo_bbs DIR\n");
+  }
+  EXPECT_TRUE(fs::is_empty(dir.path()));
+  // Such a name given as a path is a directory like any other.
+  const auto made = run("make_demo_bbs", {"./-x"}, dir.path());
+  EXPECT_EQ(made.exit_code, 0) << made.err;
+  EXPECT_TRUE(fs::exists(fs::path(dir.path()) / "-x" / "CONFIG.DAT"));
 }
 
 class KelstrRoundTrip : public ::testing::Test {

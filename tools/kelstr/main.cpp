@@ -41,7 +41,7 @@ const char USAGE[] =
     "  --scramble KEY     write KEL.STR scrambled with KEY (1-255, or 0x..)\n"
     "  --decompile        write the source of STRINGFILE to OUTPUT, or to\n"
     "                     standard output\n"
-    "  --help             show this help and exit\n"
+    "  -h, --help         show this help and exit\n"
     "  --version          show the version and exit\n"
     "\n"
     "Exit status: 0 when the file was written, 1 for a fault in the source or a\n"

@@ -31,7 +31,7 @@ const char USAGE[] =
     "  --check        only check the files; exit 1 at the first fault\n"
     "  --extract DIR  write the files that the updates carry into DIR,\n"
     "                 as a receiving node would\n"
-    "  --help         show this help and exit\n"
+    "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
     "Exit status: 0 when every file is sound, 1 at the first fault or when a\n"

@@ -27,7 +27,7 @@ const char* const USAGE =
     "\n"
     "  --drop-silent  leave out the subs of hosts that did not answer\n"
     "  --dry-run      show the summary, write nothing\n"
-    "  --help         show this text\n"
+    "  -h, --help     show this text\n"
     "  --version      show the version\n";
 
 struct Options {
