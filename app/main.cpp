@@ -34,9 +34,9 @@ const char USAGE[] =
     "KEL_NET_FORMAT (net3x or wwiv5) chooses the form of the packets.\n"
     "\n"
     "Exit status: 0 for a normal end; 1 for a batch run whose send was refused\n"
-    "(a node that is not the NC sending /F) or failed (a packet file that cannot\n"
-    "be used, a write that failed), a fatal start-up problem, ended keyboard\n"
-    "input or a signal.\n";
+    "(a node that is not the NC sending /F, errors in the network's files\n"
+    "without /U) or failed (a packet file that cannot be used, a write that\n"
+    "failed), a fatal start-up problem, ended keyboard input or a signal.\n";
 
 // -h is help, as in the other programs: as a switch its letter means nothing.
 const help_or_version::Program KEL{"kel", USAGE};
