@@ -38,21 +38,23 @@ std::string plural(std::size_t count, const char* word) {
   return std::to_string(count) + " " + word + (count == 1 ? "" : "s");
 }
 
-// A finding with the file's whole path, so that a log names the very file.
-std::string finding_with_path(const netcheck::Finding& finding, const std::string& host_dir) {
+// A finding with the file's path in the host's form, so that a log names
+// the very file; `directory` is the network's DOS prefix.
+std::string finding_with_path(const netcheck::Finding& finding, const std::string& directory) {
   netcheck::Finding located = finding;
-  located.file = host_dir + "/" + finding.file;
+  located.file = dos::shown_path(directory + finding.file);
   return netcheck::format_finding(located);
 }
 
-void list_on_standard_error(const netcheck::Report& report, const std::string& host_dir) {
+void list_on_standard_error(const netcheck::Report& report, const std::string& directory) {
   const std::size_t shown = std::min(report.findings.size(), MAX_LISTED_FINDINGS);
   for (std::size_t i = 0; i < shown; ++i)
-    error_line::write_error_line(finding_with_path(report.findings[i], host_dir) + "\n");
+    error_line::write_error_line(finding_with_path(report.findings[i], directory) + "\n");
   if (report.findings.size() > shown)
     error_line::write_error_line("... and " +
                                  plural(report.findings.size() - shown, "more finding") +
-                                 " (kelcheck " + host_dir + " lists them all)\n");
+                                 " (kelcheck " + dos::shown_path(directory) +
+                                 " lists them all)\n");
 }
 
 // Lines of at most `width` characters, broken at blanks where there are any.
@@ -100,9 +102,9 @@ SendCheck sent_despite_errors(const netcheck::Report& report) {
 }
 
 SendCheck after_errors(Program& program, const netcheck::Report& report, const char* send,
-                       const std::string& host_dir) {
+                       const std::string& directory) {
   if (program.batch_run) {
-    list_on_standard_error(report, host_dir);
+    list_on_standard_error(report, directory);
     return program.send_unchecked ? sent_despite_errors(report) : refused(report, send);
   }
   show_on_screen(report);
@@ -114,9 +116,9 @@ SendCheck after_errors(Program& program, const netcheck::Report& report, const c
 }
 
 SendCheck after_warnings(Program& program, const netcheck::Report& report,
-                         const std::string& host_dir) {
+                         const std::string& directory) {
   if (program.batch_run) {
-    list_on_standard_error(report, host_dir);
+    list_on_standard_error(report, directory);
   } else {
     terminal.new_lines(1);
     write_screen_line(found_text(report) + " (kelcheck lists them)");
@@ -156,6 +158,7 @@ SendCheck check_before_send(Program& program, const char* send) {
   if (!host_dir) return {};
   const auto report = check_in(program, *host_dir);
   if (!report || report->findings.empty()) return {};
-  if (report->errors > 0) return after_errors(program, *report, send, *host_dir);
-  return after_warnings(program, *report, *host_dir);
+  const std::string directory = program.current_network.directory();
+  if (report->errors > 0) return after_errors(program, *report, send, directory);
+  return after_warnings(program, *report, directory);
 }
