@@ -104,21 +104,26 @@ bool open_string_file(const Program& program) {
   return false;
 }
 
-// False when MENUS.KEL cannot be opened (said on the console); without
-// HELP.KEL the run goes on after a warning and a pause.
-bool index_screen_files(Program& program) {
+// Nothing when both are indexed, or when only HELP.KEL cannot be opened:
+// the run goes on after a warning and a pause. MENUS.KEL that cannot be
+// opened is said on the console; no memory to index a file is said nowhere.
+std::optional<StartupFailure> index_screen_files(Program& program) {
   const std::string gfiles = gfiles_dir(program);
-  if (!build_section_index(gfiles, "MENUS.KEL", program.screens.menus)) {
+  const SectionIndexResult menus = build_section_index(gfiles, "MENUS.KEL", program.screens.menus);
+  if (menus == SectionIndexResult::out_of_memory) return StartupFailure::out_of_memory;
+  if (menus == SectionIndexResult::not_found) {
     // "whould" is misspelt on purpose: the warning stays as sysops know it.
     display::console_write("WARNING Can Not find MENUS.KEL. this file whould be in your\n");
     display::console_write("Gfiles Dir.\n");
-    return false;
+    return StartupFailure::no_menus;
   }
-  if (!build_section_index(gfiles, "HELP.KEL", program.screens.help)) {
+  const SectionIndexResult help = build_section_index(gfiles, "HELP.KEL", program.screens.help);
+  if (help == SectionIndexResult::out_of_memory) return StartupFailure::out_of_memory;
+  if (help == SectionIndexResult::not_found) {
     display::console_write("WARNING Can not find HELP.KEL.\n");
     terminal.pause_prompt();
   }
-  return true;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -183,7 +188,6 @@ int startup_exit_code(StartupFailure failure) {
 }
 
 std::optional<StartupFailure> load_configuration(Program& program) {
-  std::atexit(save_settings_at_exit);
   const std::optional<SystemFiles> files = read_system_settings(program);
   if (!files) return StartupFailure::no_settings_files;
   const bool wwiv5_settings = wwiv5_settings_files(program, *files);
@@ -199,7 +203,7 @@ std::optional<StartupFailure> load_configuration(Program& program) {
   if (!open_string_file(program)) return StartupFailure::no_string_file;
   if (!read_user_record(program, SYSOP_USER_NUMBER, program.user_record))
     program.settings.flags |= SET_OWN_COLORS;
-  if (!index_screen_files(program)) return StartupFailure::no_menus;
+  if (const auto failure = index_screen_files(program)) return failure;
   load_colors(program.settings, program.user_record);
   return std::nullopt;
 }

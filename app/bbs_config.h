@@ -19,13 +19,20 @@ std::string data_dir(const Program& program);
 // one, else the data directory.
 std::string log_dir(const Program& program);
 
-// Why start-up cannot go on; its message has been written on the console.
-enum class StartupFailure { no_settings_files, software_too_old, no_string_file, no_menus };
+// Why start-up cannot go on; its message, if it has one, has been written on
+// the console.
+enum class StartupFailure {
+  no_settings_files,
+  software_too_old,
+  no_string_file,
+  no_menus,
+  out_of_memory
+};
 // The exit code that the run ends with after the failure.
 int startup_exit_code(StartupFailure failure);
 
-// Reads all that the run needs, and registers the saving of the settings at
-// the end of the run; nothing when it has all been read.
+// Reads all that the run needs; nothing when it has all been read. Whatever
+// it returns, the run's end stores the settings once they have been opened.
 std::optional<StartupFailure> load_configuration(Program& program);
 
 // The steps of loading that read the BBS's files, each returning what it

@@ -12,9 +12,9 @@
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/program.h"
-#include "app/settings.h"
+#include "app/run_end.h"
 #include "platform/display.h"
-#include "platform/program_end.h"
+#include "platform/keyboard.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_numbers.h"
@@ -74,20 +74,22 @@ void select_network_from_arguments(Program& program, int argc, const char* const
   }
 }
 
-[[noreturn]] void show_usage() {
+void show_usage() {
   for (const char* line : USAGE_LINES) terminal.write_text(line);
   terminal.new_lines(2);
-  program_end::end_program(0);
 }
 
 struct BatchRun {
   bool ran = false;
   bool refused_or_failed = false;  // then the run ends with exit code 1
+  bool keys_ended = false;         // at a question: the run ends at once
 };
 
 void run_batch_action(Program& program, Action action, BatchRun& run) {
+  if (run.keys_ended) return;
   run.ran = true;
   if (run_action(program, action).refused_or_failed()) run.refused_or_failed = true;
+  if (keyboard::keys_end()) run.keys_ended = true;
 }
 
 bool asks_batch_run(int argc, const char* const* argv) {
@@ -116,11 +118,6 @@ void apply_color_switches(Program& program, int argc, const char* const* argv) {
   if (scan_switch(argc, argv, 'C') && (flags & SET_MONO) != 0)
     flags = static_cast<uint16_t>(flags & ~SET_MONO);
   load_colors(program.settings, program.user_record);
-}
-
-// The help key shows the page of the menu in use, from the gfiles directory.
-void show_help_of_menu() {
-  show_help_screen(program().screens, gfiles_dir(program()));
 }
 
 // The words of a yes and a no answer, looked up at each use.
@@ -168,25 +165,35 @@ bool scan_switch(int argc, const char* const* argv, char letter) {
   return false;
 }
 
-void install_program_hooks() {
-  set_help_hook(show_help_of_menu);
+void install_program_hooks(Program& program) {
+  // The help key shows the page of the menu in use, from the gfiles directory.
+  set_help_hook([&program] { show_help_screen(program.screens, gfiles_dir(program)); });
   set_answer_word_hook(answer_word);
 }
 
-void kel_main(int argc, const char* const* argv) {
-  install_program_hooks();
-  Program& program = ::program();
-  if (const auto failure = load_configuration(program))
-    program_end::end_program(startup_exit_code(*failure));
+int kel_main(Program& program, int argc, const char* const* argv) {
+  install_program_hooks(program);
+  install_end_where_no_return(program);
+  const RunEnd end = run_kel(program, argc, argv);
+  end_run(program, end);
+  return end.exit_code;
+}
+
+RunEnd run_kel(Program& program, int argc, const char* const* argv) {
+  if (const auto failure = load_configuration(program)) return {startup_exit_code(*failure), {}};
   select_network(program, decimal_number(std::getenv("WWIV_NET")));
   terminal.select_color(0);
   set_cursor_shape(CURSOR_HIDDEN);
   select_network_from_arguments(program, argc, argv);
-  if (scan_switch(argc, argv, '?')) show_usage();
+  if (scan_switch(argc, argv, '?')) {
+    show_usage();
+    return {0, {}};
+  }
   const BatchRun batch = run_batch_switches(program, argc, argv);
+  if (batch.keys_ended) return keys_ended_end();
   apply_color_switches(program, argc, argv);
-  if (batch.ran) program_end::end_program(batch.refused_or_failed ? 1 : 0);
+  if (batch.ran) return {batch.refused_or_failed ? 1 : 0, {}};
   show_banner();
   terminal.pause_enabled = true;
-  main_menu(program);
+  return main_menu(program) == MenuEnd::quit ? RunEnd{0, {}} : keys_ended_end();
 }

@@ -5,6 +5,7 @@
 #include "app/menus.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "app/bbs_config.h"
@@ -15,7 +16,7 @@
 #include "app/settings.h"
 #include "netupdate/network_info.h"
 #include "netupdate/roles.h"
-#include "platform/program_end.h"
+#include "platform/keyboard.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "resources/text_format.h"
@@ -96,8 +97,11 @@ enum class PromptKind { plain, names_network };
 using PromptWriter = void (*)(const Program&);
 
 // One pass's start: the help context, a line end, the prompt; then the key.
-uint8_t next_key(Program& program, int16_t menu, PromptWriter write, PromptKind kind,
-                 const char* keys) {
+// Nothing once the keys have ended, also at a question of the last pass's
+// operation: nothing more is written then.
+std::optional<uint8_t> next_key(Program& program, int16_t menu, PromptWriter write, PromptKind kind,
+                                const char* keys) {
+  if (keyboard::keys_end()) return std::nullopt;
   program.screens.help_context = menu;
   terminal.new_lines(1);
   write(program);
@@ -121,22 +125,28 @@ void write_options_prompt(const Program&) {
   write_plain_prompt(TEXT_OPTIONS_PROMPT);
 }
 
+// What a key that every menu has did: it was none of them, or the menu goes
+// on after it, or the menu ends with the run.
+struct CommonKey {
+  bool taken = false;
+  std::optional<MenuEnd> end;
+};
+
 // Escape, + and - act alike in every menu that has them (the information
-// and options menus have Escape only); true when the key was one of them.
-bool common_key(Program& program, uint8_t key, bool blank_before_quit) {
+// and options menus have Escape only).
+CommonKey common_key(Program& program, uint8_t key, bool blank_before_quit) {
   switch (key) {
     case ESCAPE:
       if (blank_before_quit) terminal.new_lines(1);
-      confirm_quit(0);
-      return true;
+      return {true, confirm_quit()};
     case '+':
       run_action(program, Action::next_net);
-      return true;
+      return {true, {}};
     case '-':
       run_action(program, Action::prev_net);
-      return true;
+      return {true, {}};
     default:
-      return false;
+      return {};
   }
 }
 
@@ -145,40 +155,46 @@ void show_screen_again(const Program& program, int16_t menu) {
   show_screen(program, menu);
 }
 
+// Back from a sub-menu, the main menu's screen comes again; any other end of
+// the sub-menu ends the main menu too.
+std::optional<MenuEnd> back_in_main_menu(const Program& program, MenuEnd sub_menu) {
+  if (sub_menu != MenuEnd::back) return sub_menu;
+  show_screen_unless_expert(program, MAIN_MENU);
+  return std::nullopt;
+}
+
 }  // namespace
 
-void main_menu(Program& program) {
+MenuEnd main_menu(Program& program) {
   show_screen_unless_expert(program, MAIN_MENU);
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, MAIN_MENU, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
-    if (common_key(program, key, true)) continue;
-    switch (key) {
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, true);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    switch (*key) {
       case 'Q':
-        confirm_quit(0);
+        if (const std::optional<MenuEnd> end = confirm_quit()) return *end;
         break;
       case '?':
         show_screen_again(program, MAIN_MENU);
         break;
       case 'G':
-        gc_menu(program);
-        show_screen_unless_expert(program, MAIN_MENU);
+        if (const auto end = back_in_main_menu(program, gc_menu(program))) return *end;
         break;
       case 'N':
-        nc_menu(program);
-        show_screen_unless_expert(program, MAIN_MENU);
+        if (const auto end = back_in_main_menu(program, nc_menu(program))) return *end;
         break;
       case 'S':
-        sc_menu(program);
-        show_screen_unless_expert(program, MAIN_MENU);
+        if (const auto end = back_in_main_menu(program, sc_menu(program))) return *end;
         break;
       case 'R':
-        info_menu(program);
-        show_screen_unless_expert(program, MAIN_MENU);
+        if (const auto end = back_in_main_menu(program, info_menu(program))) return *end;
         break;
       case 'O':
-        options_menu(program);
-        show_screen_unless_expert(program, MAIN_MENU);
+        if (const auto end = back_in_main_menu(program, options_menu(program))) return *end;
         break;
       case 'I':
         show_network_info(program.current_network, files_check_text(program));
@@ -193,29 +209,35 @@ void main_menu(Program& program) {
 }
 
 // P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
-void gc_menu(Program& program) {
-  if (!require_role(program, Role::gc)) return;
+MenuEnd gc_menu(Program& program) {
+  if (!require_role(program, Role::gc)) return MenuEnd::back;
   show_screen_unless_expert(program, GC_MENU);
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, GC_MENU, write_gc_prompt, PromptKind::names_network, GC_KEYS);
-    if (common_key(program, key, true)) continue;
-    if (key == 'Q') return;
-    if (key == '?') show_screen_again(program, GC_MENU);
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, true);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    if (*key == 'Q') return MenuEnd::back;
+    if (*key == '?') show_screen_again(program, GC_MENU);
   }
 }
 
 // The sends test the NC role again themselves: the network may have changed.
-void nc_menu(Program& program) {
-  if (!require_role(program, Role::nc)) return;
+MenuEnd nc_menu(Program& program) {
+  if (!require_role(program, Role::nc)) return MenuEnd::back;
   show_screen_unless_expert(program, NC_MENU);
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, NC_MENU, write_nc_prompt, PromptKind::names_network, NC_KEYS);
-    if (common_key(program, key, false)) continue;
-    switch (key) {
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, false);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    switch (*key) {
       case 'Q':
-        return;
+        return MenuEnd::back;
       case '?':
         show_screen_again(program, NC_MENU);
         break;
@@ -233,21 +255,24 @@ void nc_menu(Program& program) {
 
 // The screen comes first, then the test of the network type, which neither
 // the refusal's pause nor expert mode follows.
-void sc_menu(Program& program) {
+MenuEnd sc_menu(Program& program) {
   show_screen_unless_expert(program, SC_MENU);
   if (program.current_network.record.type != NET_TYPE_WWIV) {
     terminal.new_lines(1);
     terminal.write_centered(WWIV_ONLY.data());
     terminal.new_lines(1);
-    return;
+    return MenuEnd::back;
   }
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, SC_MENU, write_sc_prompt, PromptKind::names_network, SC_KEYS);
-    if (common_key(program, key, false)) continue;
-    switch (key) {
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, false);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    switch (*key) {
       case 'Q':
-        return;
+        return MenuEnd::back;
       case '?':
         terminal.new_lines(1);
         show_screen_again(program, SC_MENU);
@@ -264,40 +289,46 @@ void sc_menu(Program& program) {
   }
 }
 
-void info_menu(Program& program) {
+MenuEnd info_menu(Program& program) {
   show_screen_unless_expert(program, INFO_MENU);
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, INFO_MENU, write_info_prompt, PromptKind::plain, INFO_KEYS);
-    if (common_key(program, key, true)) continue;
-    if (key == 'Q') {
-      return;
-    } else if (key == '?') {
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, true);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    if (*key == 'Q') {
+      return MenuEnd::back;
+    } else if (*key == '?') {
       show_screen_again(program, INFO_MENU);
-    } else if (key == 'V') {
+    } else if (*key == 'V') {
       show_version();
     }
   }
 }
 
-void options_menu(Program& program) {
+MenuEnd options_menu(Program& program) {
   show_screen_unless_expert(program, OPTIONS_MENU);
   for (;;) {
-    const uint8_t key =
+    const std::optional<uint8_t> key =
         next_key(program, OPTIONS_MENU, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
-    if (common_key(program, key, true)) continue;
-    switch (key) {
+    if (!key) return MenuEnd::keys_ended;
+    const CommonKey common = common_key(program, *key, true);
+    if (common.end) return *common.end;
+    if (common.taken) continue;
+    switch (*key) {
       case 'Q':
-        return;
+        return MenuEnd::back;
       case '?':
         show_screen_again(program, OPTIONS_MENU);
         break;
       case 'O':
-        options_screen(program.settings, program.user_record);
+        if (!options_screen(program.settings, program.user_record)) return MenuEnd::keys_ended;
         show_screen_unless_expert(program, OPTIONS_MENU);
         break;
       case 'C':
-        color_editor(program.settings, program.user_record);
+        if (!color_editor(program.settings, program.user_record)) return MenuEnd::keys_ended;
         show_screen_unless_expert(program, OPTIONS_MENU);
         break;
       default:
@@ -327,8 +358,16 @@ void show_version() {
   terminal.new_lines(1);
 }
 
-void confirm_quit(int exit_code) {
+std::optional<MenuEnd> confirm_quit() {
   terminal.new_lines(1);
   terminal.write_text(QUIT_QUESTION);
-  if (confirm_default_no()) program_end::end_program(exit_code);
+  switch (confirm_default_no()) {
+    case Answer::yes:
+      return MenuEnd::quit;
+    case Answer::keys_ended:
+      return MenuEnd::keys_ended;
+    case Answer::no:
+      break;
+  }
+  return std::nullopt;
 }

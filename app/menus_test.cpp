@@ -12,7 +12,6 @@
 #include "app/network.h"
 #include "app/program.h"
 #include "app/settings.h"
-#include "platform/program_end.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "terminal/keys.h"
@@ -75,13 +74,6 @@ NetworkSetup wwiv_network(const std::string& name, uint16_t own, uint16_t flags)
   return net;
 }
 
-struct ProgramEnded {
-  int exit_code;
-};
-[[noreturn]] void leave_menus(int exit_code, std::string_view) {
-  throw ProgramEnded{exit_code};
-}
-
 // How a run of the menus ended.
 enum class End { returned, quit, keys_ran_out };
 
@@ -92,11 +84,9 @@ class MenusTest : public nettest::NetworkFixture {
   void SetUp() override {
     NetworkFixture::SetUp();
     program() = Program{};
-    program_end::set_program_end_hook(leave_menus);
-    install_program_hooks();
+    install_program_hooks(program());
   }
   void TearDown() override {
-    program_end::set_program_end_hook(nullptr);
     set_answer_word_hook(nullptr);
     set_help_hook(nullptr);
     NetworkFixture::TearDown();
@@ -108,8 +98,10 @@ class MenusTest : public nettest::NetworkFixture {
     std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
                  sizeof program().bbs_config.gfiles_dir - 1);
     ASSERT_TRUE(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"));
-    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus));
-    ASSERT_TRUE(build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help));
+    ASSERT_EQ(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus),
+              SectionIndexResult::built);
+    ASSERT_EQ(build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help),
+              SectionIndexResult::built);
     select_network(program(), 0);
   }
 
@@ -134,16 +126,14 @@ class MenusTest : public nettest::NetworkFixture {
   }
 
   // Runs a menu on the keys; what it wrote is in `shown`.
-  End run(void (*menu)(Program&), const std::string& keys) {
+  End run(MenuEnd (*menu)(Program&), const std::string& keys) {
     keyboard::script(keys);
     terminal.line_count = 0;
     display::take_transcript();
-    End end = End::returned;
-    try {
-      menu(program());
-    } catch (const ProgramEnded& ended) {
-      end = ended.exit_code == 0 ? End::quit : End::keys_ran_out;
-    }
+    const MenuEnd menu_end = menu(program());
+    const End end = menu_end == MenuEnd::back   ? End::returned
+                    : menu_end == MenuEnd::quit ? End::quit
+                                                : End::keys_ran_out;
     shown = display::take_transcript();
     EXPECT_EQ(keyboard::script_remaining(), 0u) << "keys left over";
     return end;
@@ -309,7 +299,7 @@ TEST_F(MenusTest, EntryRefusals) {
 TEST_F(MenusTest, SubMenuKeys) {
   struct Case {
     const char* what;
-    void (*menu)(Program&);
+    MenuEnd (*menu)(Program&);
     const char* keys;  // ends with Q
     std::vector<std::string> fragments;
   };
@@ -370,7 +360,7 @@ TEST_F(MenusTest, NetworkChosenInASubMenuStaysChosen) {
 TEST_F(MenusTest, PromptsThatNameTheNetworkTakeItsOwnNode) {
   struct Case {
     const char* what;
-    void (*menu)(Program&);
+    MenuEnd (*menu)(Program&);
     uint16_t own_node_after;
   };
   const Case cases[] = {{"GC", gc_menu, 1},

@@ -18,6 +18,7 @@
 #include "netupdate/node_list.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "platform/keyboard.h"
 #include "records/record_file.h"
 
 namespace {
@@ -67,8 +68,9 @@ SendOutcome send_checked(Program& program, Role kind, const char* what, Send sen
   return outcome;
 }
 
+// Not when the keys ended at a question of the operation: the run ends.
 SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
-  log_send(program, send, outcome);
+  if (!keyboard::keys_end()) log_send(program, send, outcome);
   return outcome;
 }
 

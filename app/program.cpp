@@ -2,8 +2,7 @@
 
 Program& program() {
   // Never destroyed: freeing a node list of megabytes at exit costs more than
-  // the end of the process, which takes the memory back anyway; and the exit
-  // handler still stores the settings from it.
+  // the end of the process, which takes the memory back anyway.
   static Program& the_program = *new Program;
   return the_program;
 }

@@ -42,6 +42,7 @@ struct Program {
   bool send_log_failure_said = false;
 };
 
-// The one Program of the run. A test starts from a fresh one with
-// `program() = Program{}`.
+// The one Program of the run, which main hands to the run; every part of the
+// run is given it as an argument, none looks it up here. A test starts from
+// a fresh one with `program() = Program{}`.
 Program& program();

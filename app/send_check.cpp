@@ -53,8 +53,7 @@ void list_on_standard_error(const netcheck::Report& report, const std::string& d
   if (report.findings.size() > shown)
     error_line::write_error_line("... and " +
                                  plural(report.findings.size() - shown, "more finding") +
-                                 " (kelcheck " + dos::shown_path(directory) +
-                                 " lists them all)\n");
+                                 " (kelcheck " + dos::shown_path(directory) + " lists them all)\n");
 }
 
 // Lines of at most `width` characters, broken at blanks where there are any.
@@ -110,9 +109,11 @@ SendCheck after_errors(Program& program, const netcheck::Report& report, const c
   show_on_screen(report);
   terminal.new_lines(1);
   terminal.write_text("\0035Send anyway? \0030");
-  const bool yes = confirm_default_no();
+  const Answer answer = confirm_default_no();
+  // The keys have ended: nothing is sent, and nothing more written.
+  if (answer == Answer::keys_ended) return {false, "the keys ended", report.errors};
   terminal.new_lines(1);
-  return yes ? sent_despite_errors(report) : refused(report, send);
+  return answer == Answer::yes ? sent_despite_errors(report) : refused(report, send);
 }
 
 SendCheck after_warnings(Program& program, const netcheck::Report& report,

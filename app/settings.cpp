@@ -10,7 +10,6 @@
 
 #include "app/program.h"
 #include "platform/display.h"
-#include "platform/signals.h"
 #include "resources/string_file.h"
 #include "resources/text_numbers.h"
 #include "terminal/keys.h"
@@ -123,19 +122,12 @@ void load_settings(RecordFile<Settings>& settings_file, Settings& settings,
   }
 }
 
-void save_settings_at_exit() {
-  // An end of the program from inside this handler (a signal, the end of
-  // the keyboard input) must not start it over.
-  static bool running = false;
-  if (running) return;
-  running = true;
-  signals::note_exit_begun();
+void save_settings_at_end(Program& program) {
   terminal.new_lines(1);
-  store_settings(program().settings_file, program().settings);
+  store_settings(program.settings_file, program.settings);
   terminal.new_lines(1);
   terminal.write_centered(string_file.text(TEXT_FAREWELL).c_str());
   terminal.new_lines(1);
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);
-  running = false;
 }

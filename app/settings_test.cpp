@@ -63,10 +63,10 @@ class SettingsFile : public ::testing::Test {
   void write(const std::vector<uint8_t>& bytes) const {
     ASSERT_TRUE(fixture::write_file(path(), bytes));
   }
-  // What a run leaves in the file: loaded, then stored by the exit handler.
+  // What a run leaves in the file: loaded, then stored at its end.
   std::string load_and_save() {
     load_settings(program().settings_file, program().settings, data_dir(program()));
-    save_settings_at_exit();
+    save_settings_at_end(program());
     return fixture::read_file(path()).value_or("");
   }
   // Loads, changes a flag, and stores at exit while the writes into the file
@@ -79,7 +79,7 @@ class SettingsFile : public ::testing::Test {
     dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
       return call < plan.size() ? plan[call++] : static_cast<long>(count);
     });
-    save_settings_at_exit();
+    save_settings_at_end(program());
     dos::set_write_hook(nullptr);
   }
 
@@ -127,7 +127,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     load_settings(program().settings_file, program().settings, data_dir(program()));
     EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
     EXPECT_EQ(program().settings.flags, c.flags);
-    save_settings_at_exit();
+    save_settings_at_end(program());
     const std::string stored = fixture::read_file(path()).value_or("");
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
     EXPECT_EQ(stored.substr(0, SETTINGS_FLAGS_OFFSET),
@@ -171,7 +171,7 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   write(long_file);
   load_settings(program().settings_file, program().settings, data_dir(program()));
   program().settings.flags = SET_EXPERT;
-  save_settings_at_exit();
+  save_settings_at_end(program());
   stored = fixture::read_file(path()).value_or("");
   ASSERT_EQ(stored.size(), long_file.size());
   EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), SET_EXPERT);
@@ -184,7 +184,7 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   program().settings.flags |= SET_MONO;
   program().settings.colors[3] = 0x4E;
   EXPECT_EQ(fixture::read_file(path()), "");
-  save_settings_at_exit();
+  save_settings_at_end(program());
   const std::string stored = fixture::read_file(path()).value_or("");
   EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), 0x0034);
   EXPECT_EQ(static_cast<uint8_t>(stored.at(1025)), 0x4E);
@@ -197,7 +197,7 @@ TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   EXPECT_FALSE(program().settings_file.is_open());
   EXPECT_EQ(program().settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
   EXPECT_EQ(program().settings.stamp, SETTINGS_STAMP);
-  save_settings_at_exit();
+  save_settings_at_end(program());
   EXPECT_FALSE(fixture::read_file(dir_.path() + "/no/such/dir/config.kel").has_value());
 }
 
@@ -205,7 +205,7 @@ TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
   write({});
   load_settings(program().settings_file, program().settings, data_dir(program()));
   terminal.select_color(5);
-  save_settings_at_exit();
+  save_settings_at_end(program());
   // Two new lines around the stored record, the (empty) farewell text, a new
   // line; the colour back to slot 0 and the cursor shown.
   EXPECT_EQ(display::take_transcript().substr(0, 2), "\n\n");
@@ -306,7 +306,7 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
   load_settings(program().settings_file, program().settings, data_dir(program()));
   display::take_console_output();
   program().settings.flags |= SET_MONO;
-  save_settings_at_exit();
+  save_settings_at_end(program());
   EXPECT_EQ(display::take_console_output(), "");
   EXPECT_NE(identity().inode, before.inode);
   const std::string stored = fixture::read_file(path()).value_or("");

@@ -21,7 +21,6 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/program_end.h"
 #include "records/network_records.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
@@ -36,15 +35,6 @@ namespace {
 constexpr std::size_t MAX_KEYS = 4096;
 const char* const NET_DIRS[] = {"NETS/ALPHA/", "NETS/BETA/"};
 const char* const PACKET_FILES[] = {"p2.net", "p4.net", "p7.net"};
-
-// Thrown by the harness's end of the program, caught only here.
-struct RunEnded {
-  int exit_code;
-};
-
-[[noreturn]] void end_run(int exit_code, std::string_view) {
-  throw RunEnded{exit_code};
-}
 
 // The black-box tests' network, with a group of its own for this node, a GC
 // and an AC among the others, a connection list and an older SUBS.INF, so
@@ -70,8 +60,8 @@ fixture::BbsSetup small_bbs() {
   return setup;
 }
 
-// What load_configuration leaves, without its exit handler: the harness
-// ends runs, not the process.
+// What load_configuration leaves; the harness ends runs, not the process,
+// so the run's end is not taken.
 void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   program() = Program{};
   std::strcpy(program().bbs_config.gfiles_dir, "GFILES\\");
@@ -81,8 +71,10 @@ void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
   program().settings.flags = flags;
   fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
   fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus) &&
-                  build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help),
+  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus) ==
+                      SectionIndexResult::built &&
+                  build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help) ==
+                      SectionIndexResult::built,
               "the screen files are indexed");
   program().current_network.count = static_cast<int16_t>(setup.networks.size());
   select_network(program(), 0);
@@ -142,18 +134,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   load_bbs(setup, flags, network);
   const Settings before = program().settings;
   start_screen(keys, waiting_visible);
-  install_program_hooks();
-  program_end::set_program_end_hook(end_run);
+  install_program_hooks(program());
 
-  int exit_code = -1;
-  try {
-    main_menu(program());
-  } catch (const RunEnded& ended) {
-    exit_code = ended.exit_code;
-  }
-  program_end::set_program_end_hook(nullptr);
-  fuzz::check(exit_code == 0 || (exit_code == 1 && keyboard::script_remaining() == 0),
-              "a run ends by the quit question or when its keys run out");
+  const MenuEnd end = main_menu(program());
+  fuzz::check(
+      end == MenuEnd::quit || (end == MenuEnd::keys_ended && keyboard::script_remaining() == 0),
+      "a run ends by the quit question or when its keys run out");
   check_settings(before);
   check_packet_files();
   fuzz::check_cursor_on_screen();

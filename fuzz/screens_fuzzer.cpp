@@ -65,9 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::write_file("gfiles/menus.kel", file);
   fuzz::write_file("gfiles/HELP.KEL", file);
   const std::string gfiles = fuzz::work_dir() + "gfiles/";
-  fuzz::check(build_section_index(gfiles, "MENUS.KEL", screens.menus) &&
-                  build_section_index(gfiles, "HELP.KEL", screens.help),
-              "screen files that are there are indexed");
+  fuzz::check(
+      build_section_index(gfiles, "MENUS.KEL", screens.menus) == SectionIndexResult::built &&
+          build_section_index(gfiles, "HELP.KEL", screens.help) == SectionIndexResult::built,
+      "screen files that are there are indexed");
   fuzz::check(screens.menus == in_memory && screens.help == in_memory,
               "the file's index is the one found in memory");
 

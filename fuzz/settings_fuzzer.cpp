@@ -1,8 +1,8 @@
 // CONFIG.KEL loading and conversion: the input is the whole file. The record
 // that comes out always carries the current stamp; a current file is taken
 // as read, an older one is converted (its three switches on top of the
-// defaults, the switch bytes cleared, the rest carried), and the exit handler
-// writes the record whole at the start of the file.
+// defaults, the switch bytes cleared, the rest carried), and the end of the
+// run writes the record whole at the start of the file.
 
 #include <algorithm>
 #include <cstdint>
@@ -128,8 +128,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   check_colors();
 
   const Settings kept = program().settings;
-  save_settings_at_exit();
-  fuzz::check(!program().settings_file.is_open(), "the exit handler closes CONFIG.KEL");
+  save_settings_at_end(program());
+  fuzz::check(!program().settings_file.is_open(), "the end of the run closes CONFIG.KEL");
   const std::string written = fuzz::read_file("data/config.kel");
   fuzz::check(written.size() == std::max<std::size_t>(file.size(), SETTINGS_SIZE),
               "the record is written over the start of the file");

@@ -23,14 +23,18 @@
 
 namespace {
 
-void prepare_subs_inf(const std::string& path) {
+// False when the keys have ended at the question: the ping stops there.
+bool prepare_subs_inf(const std::string& path) {
   if (file_exists(path)) {
     terminal.write_text("\n\0035SUBS.INF exists, do you wish to delete it? \0030");
-    if (confirm_default_no()) dos::remove_file(path);
+    const Answer answer = confirm_default_no();
+    if (answer == Answer::keys_ended) return false;
+    if (answer == Answer::yes) dos::remove_file(path);
   }
   // A kept SUBS.INF stays as it is; a deleted or missing one is now empty.
   dos::File subs_inf;
   subs_inf.open(path, dos::OpenMode::read_write_create);
+  return true;
 }
 
 // The node list of the packet: in fast mode a copy of BBSDATA.IND; from
@@ -111,7 +115,7 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
   if (!require_role(Role::none, net, flags)) return refused_outcome(Role::none, net);
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
-  if (subs_inf) prepare_subs_inf(*subs_inf);
+  if (subs_inf && !prepare_subs_inf(*subs_inf)) return skipped_send("the keys ended");
   terminal.pause_enabled = false;
   const bool fast = (flags & SET_SUPER_FAST) != 0;
   PingEnd end;

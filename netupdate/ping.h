@@ -11,6 +11,7 @@
 // `flags` are the settings' SET_* bits: SET_SUPER_FAST, and SET_EXPERT for
 // a refusal. `node_lists` holds the network's node list between the
 // operations of a run. Refused when the network is of a kind that has no
-// ping (the refusal shown).
+// ping (the refusal shown). Skipped, with nothing sent, when the keys end
+// at its question about SUBS.INF (keyboard::keys_end() says so).
 SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
 bool file_exists(std::string_view path);

@@ -191,8 +191,7 @@ void start_transcript() {
 
 void start() {
   if (!exit_handler_installed) {
-    // First of all exit handlers, so it runs after every one installed later
-    // (they still write to the screen).
+    // Does nothing after the program's own end has stopped the display.
     std::atexit(stop);
     exit_handler_installed = true;
   }

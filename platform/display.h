@@ -21,9 +21,10 @@ namespace display {
 
 enum class Mode { memory, curses, transcript };
 
-// Picks curses or transcript from standard output and TERM, starts it, and
-// installs the restore step as an exit handler (so it runs after every exit
-// handler installed later). Also installs the signal exit (signals.h).
+// Picks curses or transcript from standard output and TERM and starts it.
+// Also installs the signal exit (signals.h). The program stops the display
+// itself as the last step of its end; stop also runs at exit, for a process
+// that ends without that (a test's child).
 void start();
 // For tests: memory mode with the console reporting `rows` text rows.
 void start_memory(int rows = 25);

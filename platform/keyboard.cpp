@@ -7,7 +7,6 @@
 
 #include "platform/display.h"
 #include "platform/key_source.h"
-#include "platform/program_end.h"
 
 namespace keyboard {
 namespace {
@@ -16,6 +15,7 @@ enum class Source { scripted, plain, keys };
 
 std::deque<uint8_t> scripted;
 bool scripted_waiting_visible = false;
+std::optional<KeysEnd> noted_end;
 
 Source current_source() {
   if (display::mode() == display::Mode::memory) return Source::scripted;
@@ -23,7 +23,7 @@ Source current_source() {
 }
 
 int read_scripted_byte() {
-  if (scripted.empty()) return -1;
+  if (scripted.empty()) return INPUT_ENDED;
   const uint8_t byte = scripted.front();
   scripted.pop_front();
   return byte;
@@ -54,16 +54,25 @@ int read_byte() {
     case Source::keys:
       return key_source::read_key_byte();
   }
-  return -1;
+  return INPUT_ENDED;
 }
 
-void input_ended() {
-  program_end::end_program(1, "kel: keyboard input ended\n");
+void note_keys_end(KeysEnd end) {
+  if (!noted_end) noted_end = end;
+}
+
+std::optional<KeysEnd> keys_end() {
+  return noted_end;
+}
+
+void restore_input_mode() {
+  key_source::restore_input_mode();
 }
 
 void script(std::string_view bytes, bool waiting_visible) {
   scripted.assign(bytes.begin(), bytes.end());
   scripted_waiting_visible = waiting_visible;
+  noted_end.reset();
 }
 
 std::size_t script_remaining() {

@@ -6,20 +6,37 @@
 // F11 0x85, F12 0x86). Enter is 0x0D, Backspace 0x08, Escape 0x1B, control
 // keys their control bytes (Ctrl-C is 0x03, a key, not an interrupt).
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 namespace keyboard {
+
+// What read_byte gives in place of a byte.
+constexpr int INPUT_ENDED = -1;
+constexpr int SIGNALLED = -2;
+
+// Why the keys have stopped coming: the input has ended, or a signal asks
+// the program to end.
+enum class KeysEnd { input_ended, signal };
 
 // True when a key can be read without waiting. When standard input is not a
 // terminal, no key ever counts as waiting.
 bool key_waiting();
 
-// Waits for one byte (showing the screen first); -1 once the input has ended.
+// Waits for one byte (showing the screen first); INPUT_ENDED once the input
+// has ended, SIGNALLED at once when a signal asks the program to end.
 int read_byte();
 
-// For every wait but the pause prompt's: ends the program through the normal
-// exit path, exit code 1, with "kel: keyboard input ended" on standard error.
-[[noreturn]] void input_ended();
+// The key reader notes what it found in place of a key, so that the code
+// above an operation that asked a question sees that the run must end, and
+// the program's top sees why. The pause prompt, which takes the end of the
+// input for a key, notes nothing. script() clears it.
+void note_keys_end(KeysEnd end);
+std::optional<KeysEnd> keys_end();
+
+// Gives standard input back in the mode it had before the first key wait.
+void restore_input_mode();
 
 // Memory mode (tests): the keys that the next reads get, in order. Once they
 // are used up, read_byte returns -1. With `waiting_visible`, key_waiting

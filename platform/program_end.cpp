@@ -1,24 +1,20 @@
 #include "platform/program_end.h"
 
-#include <cstdlib>
-
-#include "platform/error_line.h"
+#include <utility>
 
 namespace program_end {
 namespace {
 
-ProgramEndHook end_hook = nullptr;
+EndHook end_hook;
 
 }  // namespace
 
-void set_program_end_hook(ProgramEndHook hook) {
-  end_hook = hook;
+void set_end_hook(EndHook hook) {
+  end_hook = std::move(hook);
 }
 
-void end_program(int exit_code, std::string_view reason) {
-  if (end_hook != nullptr) end_hook(exit_code, reason);
-  if (!reason.empty()) error_line::write_error_line(reason);
-  std::exit(exit_code);
+void end_where_no_return(int exit_code) {
+  if (end_hook) end_hook(exit_code);
 }
 
 }  // namespace program_end

@@ -1,19 +1,19 @@
 #pragma once
-// The end of the program through its normal exit path: the exit handlers run
-// (settings saved, terminal restored), then the process ends with the code.
-// A test or a fuzz harness that drives code which never returns may put its
-// own end in place, one that leaves the code it drove without ending the
-// process; such an end must not return.
+// The end of a run found where the code cannot return to the top of the
+// program: a signal noticed while output is being written, or at a pause
+// prompt, both deep inside the writes of a screen. The program installs the
+// one end that such places take, with its own state bound in; it ends the
+// process and does not return. Everywhere else an end is returned upwards.
 
-#include <string_view>
+#include <functional>
 
 namespace program_end {
 
-// `reason`: the line for standard error that the normal end writes; empty
-// for an end that has nothing to say.
-using ProgramEndHook = void (*)(int exit_code, std::string_view reason);
-// nullptr puts the normal end back.
-void set_program_end_hook(ProgramEndHook hook);
-[[noreturn]] void end_program(int exit_code, std::string_view reason = {});
+using EndHook = std::function<void(int exit_code)>;
+// An empty hook takes the installed one away.
+void set_end_hook(EndHook hook);
+// Runs the installed end; returns only when there is none (a test of the
+// layers below the program), leaving the cause to the next key wait.
+void end_where_no_return(int exit_code);
 
 }  // namespace program_end

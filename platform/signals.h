@@ -1,15 +1,21 @@
 #pragma once
-// A hang-up, SIGTERM and SIGINT end the program through its normal exit path
-// (exit handlers run) with exit code 1. The handler only notes the signal;
-// the program ends at the next safe point: a key wait or a screen update.
+// A hang-up, SIGTERM and SIGINT (on Windows: Ctrl-Break, closing the window,
+// logging off) end the program with exit code 1, through its one end. The
+// handler only notes the signal; the program ends at the next safe point: a
+// key wait returns it to the program's top, and a screen update, which has
+// no way back up, ends the run through the end of program_end.h.
 
 namespace signals {
 
 void install_signal_exit();
-// Ends the program with exit code 1 when a signal has arrived.
+// When a signal has arrived: ends the run with exit code 1 through the end
+// that the program installed (program_end.h). For code that cannot return.
 void check_signal_exit();
-// The program has begun to end (its exit handlers run): a signal that arrives
-// from now on no longer ends it, so a normal end keeps its exit code.
+// True when a signal has arrived and the program's end has not begun: a key
+// wait returns instead of waiting.
+bool end_asked();
+// The program has begun to end: a signal that arrives from now on no longer
+// ends it, so a normal end keeps its exit code.
 void note_exit_begun();
 // The descriptor that becomes readable when a signal arrives (for poll()).
 int signal_wakeup_fd();

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "platform/dos_file.h"
-#include "platform/program_end.h"
 #include "records/bbs_path.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
@@ -126,21 +125,22 @@ void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index) 
   }
 }
 
-bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index) {
+SectionIndexResult build_section_index(std::string_view gfiles_dir, const char* file_name,
+                                       SectionIndex& index) {
   index.fill(0);
   dos::File file;
   const auto path = bbs_path(gfiles_dir, file_name);
   // Read-only: the file is only read, and a write-protected install must work.
-  if (!path || !file.open(*path, dos::OpenMode::read_only)) return false;
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return SectionIndexResult::not_found;
   const long length = file.length();
   const std::size_t size = length > 0 ? static_cast<std::size_t>(length) : 0;
   std::unique_ptr<uint8_t[]> data(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-  if (!data) program_end::end_program(1);
+  if (!data) return SectionIndexResult::out_of_memory;
   const long got = file.read(data.get(), size);
   const std::size_t have = got > 0 ? static_cast<std::size_t>(got) : 0;
   file.close();
   index_sections(data.get(), have, index);
-  return true;
+  return SectionIndexResult::built;
 }
 
 void show_section(const char* path, const SectionIndex& index, int16_t n) {

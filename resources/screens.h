@@ -24,9 +24,13 @@ struct ScreenFiles {
 // The section offsets of a whole screen file held in memory; a section
 // without a header keeps offset 0.
 void index_sections(const uint8_t* data, std::size_t size, SectionIndex& index);
-// True when the index is built; false (and the index all zero) when the file
-// in the gfiles directory cannot be opened.
-bool build_section_index(std::string_view gfiles_dir, const char* file_name, SectionIndex& index);
+// Whether the index of a screen file was built; when it was not, the index
+// is all zero.
+enum class SectionIndexResult { built, not_found, out_of_memory };
+// Indexes the file of the gfiles directory; not_found when it cannot be
+// opened, out_of_memory when there is no memory to hold it whole.
+SectionIndexResult build_section_index(std::string_view gfiles_dir, const char* file_name,
+                                       SectionIndex& index);
 void show_section(const char* path, const SectionIndex& index, int16_t n);
 // Section n of MENUS.KEL in the gfiles directory.
 void show_menu(const ScreenFiles& screens, std::string_view gfiles_dir, int16_t n);

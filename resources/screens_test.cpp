@@ -73,7 +73,7 @@ class ScreenFile : public ScreenTest {
 
   void write_menus(const std::string& bytes) {
     ASSERT_TRUE(fixture::write_file(path("MENUS.KEL"), bytes));
-    ASSERT_TRUE(build_section_index(prefix, "MENUS.KEL", screens.menus));
+    ASSERT_EQ(build_section_index(prefix, "MENUS.KEL", screens.menus), SectionIndexResult::built);
     display::take_transcript();
   }
 
@@ -183,7 +183,7 @@ TEST_F(ScreenFile, MissingFileShowsNothingAtAll) {
 
 TEST_F(ScreenFile, IndexOfAMissingFileIsAllZero) {
   screens.menus.fill(7);
-  EXPECT_FALSE(build_section_index(prefix, "NONE.KEL", screens.menus));
+  EXPECT_EQ(build_section_index(prefix, "NONE.KEL", screens.menus), SectionIndexResult::not_found);
   EXPECT_EQ(screens.menus, SectionIndex{});
 }
 
@@ -192,7 +192,7 @@ TEST_F(ScreenFile, WriteProtectedFileIsIndexed) {
     GTEST_SKIP() << "root (or Windows) can write any file; the case needs a normal user";
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`2\r\nTwo\r\n"));
   ASSERT_EQ(::chmod(path("HELP.KEL").c_str(), 0444), 0);
-  EXPECT_TRUE(build_section_index(prefix, "HELP.KEL", screens.help));
+  EXPECT_EQ(build_section_index(prefix, "HELP.KEL", screens.help), SectionIndexResult::built);
   EXPECT_EQ(screens.help[2], 4);
 }
 
@@ -214,7 +214,7 @@ TEST_F(ScreenFile, ExpertModeWritesABlankLineInsteadOfTheMenu) {
 
 TEST_F(ScreenFile, HelpScreenShowsTheCurrentMenusPageAndPauses) {
   ASSERT_TRUE(fixture::write_file(path("HELP.KEL"), "`0\r\nMain help\r\n`2\r\nNC help\r\n"));
-  ASSERT_TRUE(build_section_index(prefix, "HELP.KEL", screens.help));
+  ASSERT_EQ(build_section_index(prefix, "HELP.KEL", screens.help), SectionIndexResult::built);
   display::take_transcript();
   screens.help_context = 2;
   keyboard::script("k");

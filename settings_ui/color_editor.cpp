@@ -4,6 +4,7 @@
 #include "settings_ui/color_editor.h"
 
 #include <array>
+#include <optional>
 
 #include "terminal/keys.h"
 #include "terminal/load_colors.h"
@@ -55,39 +56,53 @@ void list_colors(Settings& settings) {
   }
 }
 
-uint8_t ask_colors() {
+// Each question of the editor gives nothing once the keys have ended, and the
+// editor returns at once.
+std::optional<uint8_t> ask_colors() {
   show_color_chart();
   terminal.select_color(0);
   terminal.new_lines(1);
   terminal.write_text(FOREGROUND);
-  const int foreground = digit_of(choose_key("01234567"));
+  const std::optional<uint8_t> foreground = choose_key("01234567");
+  if (!foreground) return std::nullopt;
   terminal.write_text(BACKGROUND);
-  const int background = digit_of(choose_key("01234567"));
-  return static_cast<uint8_t>(foreground + 16 * background);
+  const std::optional<uint8_t> background = choose_key("01234567");
+  if (!background) return std::nullopt;
+  return static_cast<uint8_t>(digit_of(*foreground) + 16 * digit_of(*background));
 }
 
 // The grey level of the black-and-white table is that of its slot 1,
 // whichever slot is being changed: its background when it has one, else its
 // foreground.
-uint8_t ask_inversed(const Settings& settings) {
+std::optional<uint8_t> ask_inversed(const Settings& settings) {
   terminal.new_lines(1);
   terminal.write_text(INVERSED);
-  const bool inversed = confirm_default_yes();
+  const Answer inversed = confirm_default_yes();
+  if (inversed == Answer::keys_ended) return std::nullopt;
   const uint8_t level_from = settings.mono_colors[1];
   const uint8_t background = (level_from >> 4) & FOREGROUND_BITS;
   const uint8_t level = background != 0 ? background : (level_from & FOREGROUND_BITS);
-  return inversed ? static_cast<uint8_t>(level * 16) : level;
+  return inversed == Answer::yes ? static_cast<uint8_t>(level * 16) : level;
 }
 
-uint8_t ask_attribute(const Settings& settings) {
-  uint8_t attribute = mono(settings) ? ask_inversed(settings) : ask_colors();
-  terminal.write_text(INTENSIFIED);
-  if (confirm_default_yes()) attribute |= INTENSE;
+// The bit when the answer to the question is yes.
+std::optional<uint8_t> ask_bit(const char* question, uint8_t bit) {
+  terminal.write_text(question);
+  const Answer answer = confirm_default_yes();
+  if (answer == Answer::keys_ended) return std::nullopt;
+  return answer == Answer::yes ? bit : uint8_t{0};
+}
+
+std::optional<uint8_t> ask_attribute(const Settings& settings) {
+  const std::optional<uint8_t> colors = mono(settings) ? ask_inversed(settings) : ask_colors();
+  if (!colors) return std::nullopt;
+  const std::optional<uint8_t> intense = ask_bit(INTENSIFIED, INTENSE);
+  if (!intense) return std::nullopt;
   terminal.new_lines(1);
-  terminal.write_text(BLINK);
-  if (confirm_default_yes()) attribute |= BLINKING;
+  const std::optional<uint8_t> blinking = ask_bit(BLINK, BLINKING);
+  if (!blinking) return std::nullopt;
   terminal.new_lines(2);
-  return attribute;
+  return static_cast<uint8_t>(*colors | *intense | *blinking);
 }
 
 void show_preview(uint8_t attribute, bool in_mono) {
@@ -97,9 +112,12 @@ void show_preview(uint8_t attribute, bool in_mono) {
   terminal.new_lines(2);
 }
 
-void store_if_confirmed(Settings& settings, const UserRecord& user, int slot, uint8_t attribute) {
+// False when the keys have ended at the question.
+bool store_if_confirmed(Settings& settings, const UserRecord& user, int slot, uint8_t attribute) {
   terminal.write_text(IS_IT_OK);
-  if (confirm_default_yes()) {
+  const Answer answer = confirm_default_yes();
+  if (answer == Answer::keys_ended) return false;
+  if (answer == Answer::yes) {
     terminal.new_lines(1);
     terminal.select_color(0);
     terminal.write_text("Color Saved");
@@ -111,6 +129,7 @@ void store_if_confirmed(Settings& settings, const UserRecord& user, int slot, ui
     terminal.write_text("Not saved, then.");
     terminal.new_lines(2);
   }
+  return true;
 }
 
 }  // namespace
@@ -145,21 +164,23 @@ void show_color_chart() {
   }
 }
 
-void color_editor(Settings& settings, const UserRecord& user) {
+bool color_editor(Settings& settings, const UserRecord& user) {
   if ((settings.flags & SET_OWN_COLORS) == 0) {
     refuse(NOT_IN_USE, (settings.flags & SET_EXPERT) != 0);
-    return;
+    return true;
   }
   terminal.new_lines(1);
   for (;;) {
     list_colors(settings);
     terminal.new_lines(1);
     terminal.write_text(WHICH);
-    const uint8_t key = choose_key("Q01234567");
-    if (key == 'Q') return;
-    const int slot = digit_of(key);
-    const uint8_t attribute = ask_attribute(settings);
-    show_preview(attribute, mono(settings));
-    store_if_confirmed(settings, user, slot, attribute);
+    const std::optional<uint8_t> key = choose_key("Q01234567");
+    if (!key) return false;
+    if (*key == 'Q') return true;
+    const int slot = digit_of(*key);
+    const std::optional<uint8_t> attribute = ask_attribute(settings);
+    if (!attribute) return false;
+    show_preview(*attribute, mono(settings));
+    if (!store_if_confirmed(settings, user, slot, *attribute)) return false;
   }
 }

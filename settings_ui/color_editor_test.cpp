@@ -7,18 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "platform/program_end.h"
 #include "terminal/keys.h"
 #include "terminal/load_colors.h"
 #include "testing/settings_bytes.h"
 #include "testing/test_screen.h"
 
 namespace {
-
-struct KeysRanOut {};
-[[noreturn]] void stop_at_end_of_keys(int, std::string_view) {
-  throw KeysRanOut{};
-}
 
 std::string answer_word(int answer) {
   return answer == 1 ? "Yes" : "No";
@@ -28,28 +22,20 @@ class ColorEditorTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
-    program_end::set_program_end_hook(stop_at_end_of_keys);
     set_answer_word_hook(answer_word);
     std::memcpy(settings_.colors, fixture::DEFAULT_COLORS.data(), 10);
     std::memcpy(settings_.mono_colors, fixture::DEFAULT_MONO_COLORS.data(), 10);
     settings_.flags = SET_OWN_COLORS;
     load_colors(settings_, user_);
   }
-  void TearDown() override {
-    program_end::set_program_end_hook(nullptr);
-    set_answer_word_hook(nullptr);
-  }
+  void TearDown() override { set_answer_word_hook(nullptr); }
 
   // The editor on the keys; what it wrote. Fails when it was still waiting
   // as the keys ran out.
   std::string run(const std::string& keys) {
     keyboard::script(keys);
     terminal.line_count = 0;
-    try {
-      color_editor(settings_, user_);
-    } catch (const KeysRanOut&) {
-      ADD_FAILURE() << "the editor did not end on " << keys;
-    }
+    if (!color_editor(settings_, user_)) ADD_FAILURE() << "the editor did not end on " << keys;
     EXPECT_EQ(keyboard::script_remaining(), 0u);
     return display::take_transcript();
   }
@@ -255,7 +241,7 @@ TEST_F(ColorEditorTest, RefusedWithoutOwnColours) {
     settings_.flags = c.flags;
     keyboard::script("Q");
     terminal.line_count = 0;
-    color_editor(settings_, user_);
+    EXPECT_TRUE(color_editor(settings_, user_));
     const std::string shown = display::take_transcript();
     EXPECT_EQ(shown.substr(0, 1), "\n");
     EXPECT_NE(shown.find(std::string(40 - message.size() / 2, ' ') + message), std::string::npos)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "platform/keyboard.h"
 #include "terminal/control_chars.h"
@@ -133,12 +134,14 @@ void show_yes_no(int value) {
   terminal.put_char(value != 0 ? 'Y' : 'N');
 }
 
-uint8_t read_option_key() {
+std::optional<uint8_t> read_option_key() {
   terminal.line_count = 0;
-  uint8_t key = read_keyboard_byte();
-  const bool extended = key == EXTENDED_KEY;
-  if (extended) key = read_keyboard_byte();
-  key = upper_case(key);
+  std::optional<uint8_t> byte = read_keyboard_byte();
+  if (!byte) return std::nullopt;
+  const bool extended = *byte == EXTENDED_KEY;
+  if (extended) byte = read_keyboard_byte();
+  if (!byte) return std::nullopt;
+  const uint8_t key = upper_case(*byte);
   if (key == ESCAPE && !extended) return OPTION_KEY_ESCAPE;
   if (extended) return arrow_code(key);
   return key;
@@ -152,11 +155,12 @@ int edit_option(Settings& settings, int index, bool draw_only) {
   }
   draw_highlighted(settings, index);
   for (;;) {
-    const uint8_t key = read_option_key();
-    switch (key) {
+    const std::optional<uint8_t> key = read_option_key();
+    if (!key) return OPTION_KEYS_ENDED;
+    switch (*key) {
       case 'Y':
       case 'N':
-        set_option(settings, index, key == 'Y');
+        set_option(settings, index, *key == 'Y');
         draw_highlighted(settings, index);
         break;
       case OPTION_KEY_UP:
@@ -176,7 +180,7 @@ int edit_option(Settings& settings, int index, bool draw_only) {
   }
 }
 
-void options_screen(Settings& settings, const UserRecord& user) {
+bool options_screen(Settings& settings, const UserRecord& user) {
   terminal.new_lines(1);
   terminal.put_char(FORM_FEED);
   draw_form(settings);
@@ -186,10 +190,12 @@ void options_screen(Settings& settings, const UserRecord& user) {
   int current = 0;
   for (int result = OPTION_DRAWN; result != OPTION_LEAVE;) {
     result = edit_option(settings, current, false);
+    if (result == OPTION_KEYS_ENDED) return false;
     if (result == OPTION_PREVIOUS) current = current == 0 ? LAST_OPTION : current - 1;
     if (result == OPTION_NEXT) current = current == LAST_OPTION ? 0 : current + 1;
   }
   terminal.move_cursor(0, LEAVING_ROW);
   set_cursor_shape(CURSOR_HIDDEN);
   load_colors(settings, user);
+  return true;
 }

@@ -5,6 +5,7 @@
 // ends.
 
 #include <cstdint>
+#include <optional>
 
 #include "records/bbs_records.h"
 #include "records/settings_record.h"
@@ -23,20 +24,24 @@ constexpr int OPTION_DRAWN = 0;
 constexpr int OPTION_PREVIOUS = 1;
 constexpr int OPTION_NEXT = 2;
 constexpr int OPTION_LEAVE = 10;
+constexpr int OPTION_KEYS_ENDED = -1;
 
 // The whole screen; returns when the operator leaves it with Esc, with the
-// colours that the settings now choose loaded.
-void options_screen(Settings& settings, const UserRecord& user);
+// colours that the settings now choose loaded; false instead when the keys
+// have ended, at once, the screen left as it stands.
+[[nodiscard]] bool options_screen(Settings& settings, const UserRecord& user);
 // The flag bit of option `index` (0-6); 0 for any other index.
 uint16_t option_flag(int index);
 // With draw_only: writes the option's value letter at the cursor, returns 0.
 // Otherwise runs the highlight on the option until a key moves it away:
-// OPTION_PREVIOUS, OPTION_NEXT or OPTION_LEAVE. An index outside 0-6 draws
+// OPTION_PREVIOUS, OPTION_NEXT or OPTION_LEAVE, or OPTION_KEYS_ENDED when the
+// keys have ended. An index outside 0-6 draws
 // and changes nothing and gives 0.
 int edit_option(Settings& settings, int index, bool draw_only);
 // One key of the form: the codes above for the arrows and Escape, 0 for any
-// other extended key, else the key in upper case.
-uint8_t read_option_key();
+// other extended key, else the key in upper case; nothing once the keys have
+// ended.
+std::optional<uint8_t> read_option_key();
 // "Y" when value is not 0, else "N", as one character.
 void show_yes_no(int value);
 // The PC attribute background * 16 + foreground, blink cleared, and the

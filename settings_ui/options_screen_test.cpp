@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/program_end.h"
 #include "testing/test_screen.h"
 
 namespace {
@@ -27,34 +26,21 @@ struct Place {
 // Where each option's value letter stands.
 const Place VALUES[] = {{0, 32}, {0, 68}, {1, 32}, {2, 32}, {6, 32}, {7, 32}, {8, 32}};
 
-// The program ends when the keys run out: here that leaves the screen as it
-// was at that moment.
-struct KeysRanOut {};
-[[noreturn]] void stop_at_end_of_keys(int, std::string_view) {
-  throw KeysRanOut{};
-}
-
 class OptionsScreenTest : public ScreenTest {
  protected:
   void SetUp() override {
     ScreenTest::SetUp();
     terminal.color_table[0] = NORMAL;
     terminal.select_color(0);
-    program_end::set_program_end_hook(stop_at_end_of_keys);
     user_.colors[0] = 0x07;
   }
-  void TearDown() override { program_end::set_program_end_hook(nullptr); }
 
   // Runs the screen on the keys; true when it ended by Esc, false when it was
-  // still waiting as the keys ran out.
+  // still waiting as the keys ran out (which leaves the screen as it was at
+  // that moment).
   bool run(const std::string& keys) {
     keyboard::script(keys);
-    try {
-      options_screen(settings_, user_);
-      return true;
-    } catch (const KeysRanOut&) {
-      return false;
-    }
+    return options_screen(settings_, user_);
   }
 
   // The option whose value is in the highlight; -1 when none is.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 #include "platform/keyboard.h"
 #include "terminal/control_chars.h"
@@ -19,7 +20,7 @@ constexpr uint8_t CURSOR_OFF_BIT = 0x20;
 constexpr uint8_t NORMAL_CURSOR_TOP = 6;
 constexpr uint8_t NORMAL_CURSOR_BOTTOM = 7;
 
-HelpHook help_hook = nullptr;
+HelpHook help_hook;
 AnswerWordHook answer_word_hook = nullptr;
 // Set by read_key when the help key has shown a help page.
 bool help_page_shown = false;
@@ -54,18 +55,20 @@ bool is_allowed(uint8_t code, const char* allowed) {
   return code != 0 && std::strchr(allowed, static_cast<char>(code)) != nullptr;
 }
 
-uint8_t wait_for_allowed_key(const char* allowed) {
+std::optional<uint8_t> wait_for_allowed_key(const char* allowed) {
   const PromptCells prompt = prompt_on_screen();
   for (;;) {
     help_page_shown = false;
-    const uint8_t code = upper_case(static_cast<uint8_t>(read_key()));
+    const std::optional<int8_t> key = read_key();
+    if (!key) return std::nullopt;
+    const uint8_t code = upper_case(static_cast<uint8_t>(*key));
     if (help_page_shown) write_prompt_again(prompt);
     if (is_allowed(code, allowed)) return code;
   }
 }
 
 // Y, N or Enter.
-uint8_t wait_for_yes_no() {
+std::optional<uint8_t> wait_for_yes_no() {
   return wait_for_allowed_key("NY\n");
 }
 
@@ -74,11 +77,27 @@ void write_answer(int answer) {
   terminal.new_lines(1);
 }
 
+// The answer of a question whose Enter means yes when `enter_means_yes`, its word written.
+Answer answer_with_default(bool enter_means_yes) {
+  const std::optional<uint8_t> key = wait_for_yes_no();
+  if (!key) return Answer::keys_ended;
+  const bool yes = enter_means_yes ? *key != 'N' : *key == 'Y';
+  write_answer(yes ? 1 : 0);
+  return yes ? Answer::yes : Answer::no;
+}
+
 }  // namespace
 
-uint8_t read_keyboard_byte() {
+std::optional<uint8_t> read_keyboard_byte() {
   const int byte = keyboard::read_byte();
-  if (byte < 0) keyboard::input_ended();
+  if (byte == keyboard::SIGNALLED) {
+    keyboard::note_keys_end(keyboard::KeysEnd::signal);
+    return std::nullopt;
+  }
+  if (byte < 0) {
+    keyboard::note_keys_end(keyboard::KeysEnd::input_ended);
+    return std::nullopt;
+  }
   return static_cast<uint8_t>(byte);
 }
 
@@ -88,7 +107,7 @@ uint8_t upper_case(uint8_t code) {
 }
 
 void set_help_hook(HelpHook hook) {
-  help_hook = hook;
+  help_hook = std::move(hook);
 }
 
 void set_answer_word_hook(AnswerWordHook hook) {
@@ -108,18 +127,20 @@ void set_cursor_shape(int16_t shape) {
   screen_bios_call(regs);
 }
 
-int8_t read_key() {
+std::optional<int8_t> read_key() {
   set_cursor_shape(CURSOR_NORMAL);
   terminal.line_count = 0;
-  uint8_t code = read_keyboard_byte();
+  const std::optional<uint8_t> byte = read_keyboard_byte();
+  if (!byte) return std::nullopt;
+  uint8_t code = *byte;
   if (code == 0) {
-    read_keyboard_byte();
+    if (!read_keyboard_byte()) return std::nullopt;
     code = KEY_EXTENDED;
   }
   if (code == KEY_HELP) {
     // The help page's pause shows no cursor, as every other pause.
     set_cursor_shape(CURSOR_HIDDEN);
-    if (help_hook != nullptr) {
+    if (help_hook) {
       help_hook();
       help_page_shown = true;
     }
@@ -136,7 +157,12 @@ void write_line_stoppable(bool& stopped, const char* text) {
     const auto b = static_cast<uint8_t>(*p);
     terminal.put_char(b);
     if (b == SPACE || b == COLOR_CODE || !keyboard::key_waiting()) continue;
-    if (static_cast<uint8_t>(read_key()) == SPACE) {
+    const std::optional<int8_t> key = read_key();
+    if (!key) {
+      stopped = true;
+      return;
+    }
+    if (static_cast<uint8_t>(*key) == SPACE) {
       stopped = true;
       terminal.new_lines(1);
       return;
@@ -144,23 +170,20 @@ void write_line_stoppable(bool& stopped, const char* text) {
   }
 }
 
-uint8_t choose_key(const char* allowed) {
-  const uint8_t code = wait_for_allowed_key(allowed);
-  terminal.put_char(code);
+std::optional<uint8_t> choose_key(const char* allowed) {
+  const std::optional<uint8_t> code = wait_for_allowed_key(allowed);
+  if (!code) return std::nullopt;
+  terminal.put_char(*code);
   terminal.new_lines(1);
   return code;
 }
 
-bool confirm_default_yes() {
-  const bool yes = wait_for_yes_no() != 'N';
-  write_answer(yes ? 1 : 0);
-  return yes;
+Answer confirm_default_yes() {
+  return answer_with_default(true);
 }
 
-bool confirm_default_no() {
-  const bool yes = wait_for_yes_no() == 'Y';
-  write_answer(yes ? 1 : 0);
-  return yes;
+Answer confirm_default_no() {
+  return answer_with_default(false);
 }
 
 std::string yes_no_text(int answer) {

@@ -95,14 +95,13 @@ TEST_F(Keys, HelpKeyShowsTheHelpPageAndGivesCode0) {
   EXPECT_EQ(keyboard::script_remaining(), 1u) << "the help page's pause takes one key";
 }
 
+// The program's top ends the run (exit code 1) once the key reader gives no
+// key and notes why.
 TEST_F(Keys, EndedInputEndsTheProgram) {
   for (std::string_view keys : {""sv, "\x00"sv}) {
-    EXPECT_EXIT(
-        {
-          keyboard::script(keys);
-          read_key();
-        },
-        ::testing::ExitedWithCode(1), "")
+    keyboard::script(keys);
+    EXPECT_EQ(read_key(), std::nullopt) << "keys of length " << keys.size();
+    EXPECT_EQ(keyboard::keys_end(), keyboard::KeysEnd::input_ended)
         << "keys of length " << keys.size();
   }
 }
@@ -235,7 +234,7 @@ TEST_F(Keys, WithoutAPromptOrAHelpPageNothingIsWrittenAgain) {
 // ---- confirm_default_yes, confirm_default_no, yes_no_text ----
 
 struct AskCase {
-  bool (*ask)();
+  Answer (*ask)();
   std::string_view keys;
   bool yes;
   const char* word;
@@ -255,7 +254,7 @@ TEST_F(Keys, QuestionsWriteTheWordOfTheAnswer) {
   for (const AskCase& c : cases) {
     start_screen(25);
     keyboard::script(c.keys);
-    EXPECT_EQ(c.ask(), c.yes) << "keys of length " << c.keys.size();
+    EXPECT_EQ(c.ask(), c.yes ? Answer::yes : Answer::no) << "keys of length " << c.keys.size();
     const std::string word = c.word;
     EXPECT_EQ(row_text(0, 0, static_cast<int>(word.size()) + 1), word + " ");
     EXPECT_EQ(cursor_row(), 1);
@@ -266,7 +265,7 @@ TEST_F(Keys, QuestionsWriteTheWordOfTheAnswer) {
 
 TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
   keyboard::script("\x0Fpn"sv);
-  EXPECT_FALSE(confirm_default_no());
+  EXPECT_EQ(confirm_default_no(), Answer::no);
   EXPECT_GE(row_starting_with(HELP_LINE), 0);
   EXPECT_EQ(row_starting_with(NO_WORD), cursor_row() - 1);
 }

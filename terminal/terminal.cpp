@@ -8,6 +8,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/signals.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
 
@@ -52,9 +53,12 @@ constexpr std::array<bool, 256> ENDS_A_RUN = [] {
 }();
 
 // Any key continues the pause; an extended key is taken with both of its bytes,
-// and input that has ended counts as a key.
+// and input that has ended counts as a key. A signal ends the run here: the
+// pause comes in the middle of output, which has no way back up.
 void wait_for_any_key() {
-  if (keyboard::read_byte() == 0) keyboard::read_byte();
+  int byte = keyboard::read_byte();
+  if (byte == 0) byte = keyboard::read_byte();
+  if (byte == keyboard::SIGNALLED) signals::check_signal_exit();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/key_decode.h"
+#include "platform/keyboard.h"
 #include "platform/posix/curses_view.h"
 #include "platform/signals.h"
 
@@ -59,6 +60,10 @@ void restore_terminal() {
   saved_terminal.reset();
 }
 
+// What wait_for_input gives when a signal asks the program to end; poll's
+// result bits are never negative.
+constexpr short ASKED_TO_END = -1;
+
 // Keys without echo, every control key a byte (Ctrl-C too), Enter as 0x0D.
 // Output processing stays on for anything written to the terminal meanwhile.
 void enter_raw_mode() {
@@ -72,22 +77,24 @@ void enter_raw_mode() {
   mode.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed before the first wait are kept.
   ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  // The program gives the terminal back at its end; this is for a process
+  // that ends without it (a test's child).
   std::atexit(restore_terminal);
 }
 
-// Waits until standard input can be read, a signal arrives (which ends the
-// program here) or `timeout_ms` passes (-1: no limit). The poll result bits
-// of standard input, 0 on a timeout.
+// Waits until standard input can be read, a signal arrives (ASKED_TO_END)
+// or `timeout_ms` passes (-1: no limit). The poll result bits of standard
+// input, 0 on a timeout.
 short wait_for_input(int timeout_ms) {
   pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {signals::signal_wakeup_fd(), POLLIN, 0}};
   const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
   for (;;) {
-    signals::check_signal_exit();
+    if (signals::end_asked()) return ASKED_TO_END;
     const int n = ::poll(fds, count, timeout_ms);
     // Another signal (a window resize): the caller looks at its keys again.
     if (n < 0 && errno == EINTR) return 0;
     if (n < 0) return POLLERR;
-    if (count == 2 && (fds[1].revents & POLLIN)) signals::check_signal_exit();
+    if (count == 2 && (fds[1].revents & POLLIN) && signals::end_asked()) return ASKED_TO_END;
     if (n == 0 || fds[0].revents != 0) return fds[0].revents;
   }
 }
@@ -135,11 +142,12 @@ int read_terminal_byte(Source source) {
   take_terminal(source);
   auto& keys_decoder = terminal_decoder();
   while (decoded.empty()) {
-    if (input_has_ended) return -1;
+    if (input_has_ended) return keyboard::INPUT_ENDED;
     int timeout = -1;
     if (keys_decoder.pending())
       timeout = static_cast<int>(std::max(0L, keys_decoder.deadline_ms() - host::now_ms()));
     const short ready = wait_for_input(timeout);
+    if (ready == ASKED_TO_END) return keyboard::SIGNALLED;
     if (ready == 0) {
       // A resize comes to curses as a key; nothing is waited for here.
       if (source == Source::curses) curses_view::take_keys(keys_decoder, host::now_ms(), decoded);
@@ -160,6 +168,11 @@ bool terminal_key_waiting(Source source) {
   auto& keys_decoder = terminal_decoder();
   take_terminal(source);
   const short ready = wait_for_input(0);
+  // Asked while output is written, which cannot return: the end is here.
+  if (ready == ASKED_TO_END) {
+    signals::check_signal_exit();
+    return false;
+  }
   if (ready != 0 && !take_terminal_input(source, ready)) {
     keys_decoder.flush(decoded);
     input_has_ended = true;
@@ -175,15 +188,17 @@ bool input_is_redirected() {
 }
 
 int read_plain_byte() {
-  if (input_has_ended) return -1;
+  if (input_has_ended) return keyboard::INPUT_ENDED;
   for (;;) {
-    if (wait_for_input(-1) == 0) continue;
+    const short ready = wait_for_input(-1);
+    if (ready == ASKED_TO_END) return keyboard::SIGNALLED;
+    if (ready == 0) continue;
     uint8_t byte = 0;
     const ssize_t n = ::read(STDIN_FILENO, &byte, 1);
     if (n == 1) return byte;
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     input_has_ended = true;
-    return -1;
+    return keyboard::INPUT_ENDED;
   }
 }
 
@@ -193,6 +208,10 @@ int read_key_byte() {
 
 bool key_waiting() {
   return terminal_key_waiting(current_source());
+}
+
+void restore_input_mode() {
+  restore_terminal();
 }
 
 }  // namespace key_source

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/display.h"
+#include "platform/program_end.h"
 #include "platform/signals.h"
 
 namespace {
@@ -38,8 +39,18 @@ TEST(ScriptedKeys, AreSeenAsWaitingOnlyWhenAskedFor) {
   EXPECT_FALSE(keyboard::key_waiting());
 }
 
-TEST(KeyboardDeathTest, InputEndedLeavesWithCodeOneAndSaysSo) {
-  EXPECT_EXIT(keyboard::input_ended(), testing::ExitedWithCode(1), "^kel: keyboard input ended\n$");
+// What the key reader found in place of a key stays noted, the first of
+// them, until new keys are scripted.
+TEST(ScriptedKeys, TheNotedEndOfTheKeysLastsUntilNewKeys) {
+  display::start_memory(25);
+  keyboard::script("");
+  EXPECT_EQ(keyboard::keys_end(), std::nullopt);
+  EXPECT_EQ(keyboard::read_byte(), keyboard::INPUT_ENDED);
+  keyboard::note_keys_end(keyboard::KeysEnd::input_ended);
+  keyboard::note_keys_end(keyboard::KeysEnd::signal);
+  EXPECT_EQ(keyboard::keys_end(), keyboard::KeysEnd::input_ended);
+  keyboard::script("k");
+  EXPECT_EQ(keyboard::keys_end(), std::nullopt);
 }
 
 // Standard input replaced by a pipe holding `bytes` (and then closed), and
@@ -75,26 +86,32 @@ TEST(KeyboardDeathTest, PipedKeysAreReadAsTheyStand) {
   EXPECT_EXIT(read_piped_keys(), testing::ExitedWithCode(0), "keys as piped");
 }
 
-void say_handler_ran() {
-  std::fputs("exit handler ran\n", stderr);
+void say_end_ran() {
+  std::fputs("the end ran\n", stderr);
 }
 
-// A signal while a key is awaited ends the program through its exit handlers.
+// A signal while a key is awaited ends the wait at once, with SIGNALLED for
+// the program to return to its top; code that cannot return ends the run
+// through the program's end, with exit code 1.
 void wait_for_key_after(int signal_number) {
   feed_standard_input("");
   int fds[2];
   if (::pipe(fds) != 0) std::abort();
   ::dup2(fds[0], STDIN_FILENO);  // never written to: the wait would last for ever
   display::start();
-  std::atexit(say_handler_ran);
+  program_end::set_end_hook([](int exit_code) {
+    say_end_ran();
+    std::exit(exit_code);
+  });
   std::raise(signal_number);
-  keyboard::read_byte();
+  if (keyboard::read_byte() != keyboard::SIGNALLED) std::exit(4);
+  signals::check_signal_exit();
   std::exit(3);
 }
 
-TEST(KeyboardDeathTest, SignalsEndTheWaitThroughTheExitHandlers) {
+TEST(KeyboardDeathTest, SignalsEndTheWaitThroughTheProgramsEnd) {
   for (const int signal_number : {SIGTERM, SIGHUP, SIGINT}) {
-    EXPECT_EXIT(wait_for_key_after(signal_number), testing::ExitedWithCode(1), "exit handler ran")
+    EXPECT_EXIT(wait_for_key_after(signal_number), testing::ExitedWithCode(1), "the end ran")
         << signal_number;
   }
 }

@@ -1,13 +1,12 @@
 // Signals only leave a note; the program ends at its next key wait or screen
-// update, through the program's normal end, so exit handlers save the settings and restore
-// the terminal.
+// update, through its one end, which saves the settings and restores the
+// terminal.
 #include "platform/signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdlib>
 
 #include "platform/program_end.h"
 
@@ -57,10 +56,11 @@ void install_signal_exit() {
 }
 
 void check_signal_exit() {
-  if (signal_arrived == 0 || exit_begun) return;
-  // Exit handlers write to the screen, which comes back here: end only once.
-  exit_begun = true;
-  program_end::end_program(1);
+  if (end_asked()) program_end::end_where_no_return(1);
+}
+
+bool end_asked() {
+  return signal_arrived != 0 && !exit_begun;
 }
 
 void note_exit_begun() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/signals.h"
 #include "platform/windows/console_events.h"
 #include "platform/windows/console_keys.h"
@@ -26,7 +27,7 @@ HANDLE input_handle() {
   return reinterpret_cast<HANDLE>(::_get_osfhandle(0));
 }
 
-void restore_input_mode() {
+void give_back_input_mode() {
   if (saved_input_mode) ::SetConsoleMode(input_handle(), *saved_input_mode);
   saved_input_mode.reset();
   signals::set_ctrl_c_is_key(false);
@@ -43,7 +44,9 @@ void enter_key_mode() {
   ::SetConsoleMode(input_handle(), ENABLE_WINDOW_INPUT | (mode & ENABLE_EXTENDED_FLAGS) |
                                        (mode & ENABLE_QUICK_EDIT_MODE));
   signals::set_ctrl_c_is_key(true);
-  std::atexit(restore_input_mode);
+  // The program gives the console back at its end; this is for a process
+  // that ends without it (a test's child).
+  std::atexit(give_back_input_mode);
 }
 
 // Takes the console's events that are ready, without waiting; false once
@@ -78,14 +81,14 @@ bool take_console_events() {
   }
 }
 
-// Waits until the console has input or a control event arrives (which ends
-// the program here); `timeout_ms` INFINITE for no limit.
-void wait_for_console(DWORD timeout_ms) {
+// Waits until the console has input or a control event arrives; `timeout_ms`
+// INFINITE for no limit. False when a control event asks the program to end.
+bool wait_for_console(DWORD timeout_ms) {
   HANDLE handles[3] = {input_handle(), signals::control_event(), signals::ctrl_c_event()};
   const DWORD count = handles[1] != nullptr && handles[2] != nullptr ? 3 : 1;
-  signals::check_signal_exit();
+  if (signals::end_asked()) return false;
   ::WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
-  signals::check_signal_exit();
+  return !signals::end_asked();
 }
 
 int next_decoded_byte() {
@@ -97,8 +100,8 @@ int next_decoded_byte() {
 int read_console_byte() {
   enter_key_mode();
   while (decoded.empty()) {
-    if (input_has_ended) return -1;
-    wait_for_console(INFINITE);
+    if (input_has_ended) return keyboard::INPUT_ENDED;
+    if (!wait_for_console(INFINITE)) return keyboard::SIGNALLED;
     if (!take_console_events()) input_has_ended = true;
   }
   return next_decoded_byte();
@@ -108,6 +111,7 @@ bool console_key_waiting() {
   if (!decoded.empty()) return true;
   if (input_has_ended) return false;
   enter_key_mode();
+  // Asked while output is written, which cannot return: the end is here.
   signals::check_signal_exit();
   if (!take_console_events()) input_has_ended = true;
   return !decoded.empty();
@@ -121,19 +125,22 @@ bool input_is_redirected() {
 }
 
 int read_plain_byte() {
-  if (input_has_ended) return -1;
+  if (input_has_ended) return keyboard::INPUT_ENDED;
   for (;;) {
     uint8_t byte = 0;
     DWORD got = 0;
     signals::note_blocking_read(true);
-    signals::check_signal_exit();
+    if (signals::end_asked()) {
+      signals::note_blocking_read(false);
+      return keyboard::SIGNALLED;
+    }
     const BOOL ok = ::ReadFile(input_handle(), &byte, 1, &got, nullptr);
     signals::note_blocking_read(false);
     if (ok && got == 1) return byte;
     if (!ok && ::GetLastError() == ERROR_OPERATION_ABORTED) continue;
     // The end of a file, or the writer of a pipe gone.
     input_has_ended = true;
-    return -1;
+    return keyboard::INPUT_ENDED;
   }
 }
 
@@ -143,6 +150,10 @@ int read_key_byte() {
 
 bool key_waiting() {
   return console_key_waiting();
+}
+
+void restore_input_mode() {
+  give_back_input_mode();
 }
 
 }  // namespace key_source

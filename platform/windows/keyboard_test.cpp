@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/display.h"
+#include "platform/program_end.h"
 #include "platform/signals.h"
 #include "platform/windows/console_events.h"
 
@@ -58,32 +59,39 @@ TEST(KeyboardDeathTest, PipedKeysAreReadAsTheyStand) {
   EXPECT_EXIT(read_piped_keys(), testing::ExitedWithCode(0), "keys as piped");
 }
 
-void say_handler_ran() {
-  std::fputs("exit handler ran\n", stderr);
+void say_end_ran() {
+  std::fputs("the end ran\n", stderr);
+}
+
+// The program's end, as code that cannot return takes it.
+void end_with_handler(int exit_code) {
+  say_end_ran();
+  std::exit(exit_code);
 }
 
 // A control event while a key is awaited on a pipe that never brings one:
-// the wait is cut short and the program ends through its exit handlers.
+// the wait is cut short with SIGNALLED, and the program ends through its end.
 void wait_for_key_until(DWORD event) {
   feed_standard_input("", false);
   display::start();
-  std::atexit(say_handler_ran);
+  program_end::set_end_hook(end_with_handler);
   std::thread([event] {
     ::Sleep(300);
     signals::deliver_control_event(event);
   }).detach();
-  keyboard::read_byte();
+  if (keyboard::read_byte() != keyboard::SIGNALLED) std::exit(4);
+  signals::check_signal_exit();
   std::exit(3);
 }
 
-TEST(KeyboardDeathTest, CtrlBreakEndsTheWaitThroughTheExitHandlers) {
-  EXPECT_EXIT(wait_for_key_until(CTRL_BREAK_EVENT), testing::ExitedWithCode(1), "exit handler ran");
+TEST(KeyboardDeathTest, CtrlBreakEndsTheWaitThroughTheProgramsEnd) {
+  EXPECT_EXIT(wait_for_key_until(CTRL_BREAK_EVENT), testing::ExitedWithCode(1), "the end ran");
 }
 
 // Closing the console window: the handler holds the process until the
 // settings are saved, as the system ends it once the handler returns.
-TEST(KeyboardDeathTest, ClosingTheWindowEndsThroughTheExitHandlers) {
-  EXPECT_EXIT(wait_for_key_until(CTRL_CLOSE_EVENT), testing::ExitedWithCode(1), "exit handler ran");
+TEST(KeyboardDeathTest, ClosingTheWindowEndsThroughTheProgramsEnd) {
+  EXPECT_EXIT(wait_for_key_until(CTRL_CLOSE_EVENT), testing::ExitedWithCode(1), "the end ran");
 }
 
 // While the console gives keys, a Ctrl-C event is the key Ctrl-C; with the
@@ -91,7 +99,7 @@ TEST(KeyboardDeathTest, ClosingTheWindowEndsThroughTheExitHandlers) {
 void ctrl_c_as_key_then_as_event() {
   display::start_memory();
   signals::install_signal_exit();
-  std::atexit(say_handler_ran);
+  program_end::set_end_hook(end_with_handler);
   signals::set_ctrl_c_is_key(true);
   signals::deliver_control_event(CTRL_C_EVENT);
   signals::deliver_control_event(CTRL_C_EVENT);
@@ -106,8 +114,7 @@ void ctrl_c_as_key_then_as_event() {
 }
 
 TEST(KeyboardDeathTest, CtrlCIsAKeyWhileTheConsoleGivesKeys) {
-  EXPECT_EXIT(ctrl_c_as_key_then_as_event(), testing::ExitedWithCode(1),
-              "two keys; exit handler ran");
+  EXPECT_EXIT(ctrl_c_as_key_then_as_event(), testing::ExitedWithCode(1), "two keys; the end ran");
 }
 
 // An event that comes while the program is already ending leaves the exit

@@ -1,6 +1,6 @@
 // Console control events only leave a note, as signals do on Linux: the
-// program ends at its next key wait or screen update, through the program's
-// normal end, so exit handlers save the settings and restore the console. Ctrl-C is a key
+// program ends at its next key wait or screen update, through its one end,
+// which saves the settings and restores the console. Ctrl-C is a key
 // while the console's input is the keyboard's (processed input off); with
 // the input redirected it arrives here like Ctrl-Break.
 #include "platform/signals.h"
@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "platform/program_end.h"
 #include "platform/windows/console_events.h"
@@ -68,10 +67,11 @@ void install_signal_exit() {
 }
 
 void check_signal_exit() {
-  if (!control_arrived || exit_begun) return;
-  // Exit handlers write to the screen, which comes back here: end only once.
-  exit_begun = true;
-  program_end::end_program(1);
+  if (end_asked()) program_end::end_where_no_return(1);
+}
+
+bool end_asked() {
+  return control_arrived && !exit_begun;
 }
 
 void note_exit_begun() {

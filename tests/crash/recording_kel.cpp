@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/entry.h"
+#include "app/program.h"
 #include "app/wwiv5_config.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
@@ -43,5 +44,5 @@ int main(int argc, char** argv) {
   if (!net_format_variable_valid()) return 1;
   display::start();
   terminal = Terminal();
-  kel_main(argc, argv);
+  return kel_main(program(), argc, argv);
 }
