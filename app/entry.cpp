@@ -121,8 +121,8 @@ void apply_color_switches(Program& program, int argc, const char* const* argv) {
 }
 
 // The words of a yes and a no answer, looked up at each use.
-std::string answer_word(int answer) {
-  return string_file.text(answer == 1 ? TEXT_YES : TEXT_NO);
+std::string answer_word(bool yes) {
+  return string_file.text(yes ? TEXT_YES : TEXT_NO);
 }
 
 void show_banner() {

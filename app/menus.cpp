@@ -29,12 +29,12 @@
 
 namespace {
 
-constexpr int16_t MAIN_MENU = 0;
-constexpr int16_t GC_MENU = 1;
-constexpr int16_t NC_MENU = 2;
-constexpr int16_t SC_MENU = 3;
-constexpr int16_t INFO_MENU = 4;
-constexpr int16_t OPTIONS_MENU = 5;
+// The menus, each with the number of its section in MENUS.KEL and HELP.KEL.
+enum class Menu : int16_t { main = 0, gc = 1, nc = 2, sc = 3, info = 4, options = 5 };
+
+int16_t section_of(Menu menu) {
+  return static_cast<int16_t>(menu);
+}
 
 constexpr char MAIN_KEYS[] = "?QAGNSROIP+-\033";
 constexpr char GC_KEYS[] = "?QPGNS+-\033";
@@ -46,18 +46,18 @@ constexpr char OPTIONS_KEYS[] = "?QOC\033";
 constexpr std::size_t MAX_PROMPT = 199;
 constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
 constexpr char PRODUCT_NAME[] = "Durmaven ";
-constexpr char QUIT_QUESTION[] = "\0035Are you sure you want to quit? \0030";
+constexpr auto QUIT_QUESTION = in_color<5>("Are you sure you want to quit? ");
 
 bool expert(const Program& program) {
   return (program.settings.flags & SET_EXPERT) != 0;
 }
 
-void show_screen(const Program& program, int16_t menu) {
-  show_menu(program.screens, gfiles_dir(program), menu);
+void show_screen(const Program& program, Menu menu) {
+  show_menu(program.screens, gfiles_dir(program), section_of(menu));
 }
 
-void show_screen_unless_expert(const Program& program, int16_t menu) {
-  show_menu_unless_expert(program.screens, gfiles_dir(program), expert(program), menu);
+void show_screen_unless_expert(const Program& program, Menu menu) {
+  show_menu_unless_expert(program.screens, gfiles_dir(program), expert(program), section_of(menu));
 }
 
 void write_prompt(const std::string& prompt) {
@@ -99,10 +99,10 @@ using PromptWriter = void (*)(const Program&);
 // One pass's start: the help context, a line end, the prompt; then the key.
 // Nothing once the keys have ended, also at a question of the last pass's
 // operation: nothing more is written then.
-std::optional<uint8_t> next_key(Program& program, int16_t menu, PromptWriter write, PromptKind kind,
+std::optional<uint8_t> next_key(Program& program, Menu menu, PromptWriter write, PromptKind kind,
                                 const char* keys) {
   if (keyboard::keys_end()) return std::nullopt;
-  program.screens.help_context = menu;
+  program.screens.help_context = section_of(menu);
   terminal.new_lines(1);
   write(program);
   if (kind == PromptKind::names_network) send_from_network_own_node(program.current_network);
@@ -150,7 +150,7 @@ CommonKey common_key(Program& program, uint8_t key, bool blank_before_quit) {
   }
 }
 
-void show_screen_again(const Program& program, int16_t menu) {
+void show_screen_again(const Program& program, Menu menu) {
   terminal.new_lines(1);
   show_screen(program, menu);
 }
@@ -159,17 +159,17 @@ void show_screen_again(const Program& program, int16_t menu) {
 // the sub-menu ends the main menu too.
 std::optional<MenuEnd> back_in_main_menu(const Program& program, MenuEnd sub_menu) {
   if (sub_menu != MenuEnd::back) return sub_menu;
-  show_screen_unless_expert(program, MAIN_MENU);
+  show_screen_unless_expert(program, Menu::main);
   return std::nullopt;
 }
 
 }  // namespace
 
 MenuEnd main_menu(Program& program) {
-  show_screen_unless_expert(program, MAIN_MENU);
+  show_screen_unless_expert(program, Menu::main);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, MAIN_MENU, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
+        next_key(program, Menu::main, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -179,7 +179,7 @@ MenuEnd main_menu(Program& program) {
         if (const std::optional<MenuEnd> end = confirm_quit()) return *end;
         break;
       case '?':
-        show_screen_again(program, MAIN_MENU);
+        show_screen_again(program, Menu::main);
         break;
       case 'G':
         if (const auto end = back_in_main_menu(program, gc_menu(program))) return *end;
@@ -211,26 +211,26 @@ MenuEnd main_menu(Program& program) {
 // P, G, N and S are taken for the group coordinator's tools: echoed, nothing more.
 MenuEnd gc_menu(Program& program) {
   if (!require_role(program, Role::gc)) return MenuEnd::back;
-  show_screen_unless_expert(program, GC_MENU);
+  show_screen_unless_expert(program, Menu::gc);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, GC_MENU, write_gc_prompt, PromptKind::names_network, GC_KEYS);
+        next_key(program, Menu::gc, write_gc_prompt, PromptKind::names_network, GC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
     if (common.taken) continue;
     if (*key == 'Q') return MenuEnd::back;
-    if (*key == '?') show_screen_again(program, GC_MENU);
+    if (*key == '?') show_screen_again(program, Menu::gc);
   }
 }
 
 // The sends test the NC role again themselves: the network may have changed.
 MenuEnd nc_menu(Program& program) {
   if (!require_role(program, Role::nc)) return MenuEnd::back;
-  show_screen_unless_expert(program, NC_MENU);
+  show_screen_unless_expert(program, Menu::nc);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, NC_MENU, write_nc_prompt, PromptKind::names_network, NC_KEYS);
+        next_key(program, Menu::nc, write_nc_prompt, PromptKind::names_network, NC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, false);
     if (common.end) return *common.end;
@@ -239,7 +239,7 @@ MenuEnd nc_menu(Program& program) {
       case 'Q':
         return MenuEnd::back;
       case '?':
-        show_screen_again(program, NC_MENU);
+        show_screen_again(program, Menu::nc);
         break;
       case 'F':
         run_action(program, Action::send_full);
@@ -256,7 +256,7 @@ MenuEnd nc_menu(Program& program) {
 // The screen comes first, then the test of the network type, which neither
 // the refusal's pause nor expert mode follows.
 MenuEnd sc_menu(Program& program) {
-  show_screen_unless_expert(program, SC_MENU);
+  show_screen_unless_expert(program, Menu::sc);
   if (program.current_network.record.type != NET_TYPE_WWIV) {
     terminal.new_lines(1);
     terminal.write_centered(WWIV_ONLY.data());
@@ -265,7 +265,7 @@ MenuEnd sc_menu(Program& program) {
   }
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, SC_MENU, write_sc_prompt, PromptKind::names_network, SC_KEYS);
+        next_key(program, Menu::sc, write_sc_prompt, PromptKind::names_network, SC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, false);
     if (common.end) return *common.end;
@@ -275,7 +275,7 @@ MenuEnd sc_menu(Program& program) {
         return MenuEnd::back;
       case '?':
         terminal.new_lines(1);
-        show_screen_again(program, SC_MENU);
+        show_screen_again(program, Menu::sc);
         break;
       case 'P':
         run_action(program, Action::ping);
@@ -290,10 +290,10 @@ MenuEnd sc_menu(Program& program) {
 }
 
 MenuEnd info_menu(Program& program) {
-  show_screen_unless_expert(program, INFO_MENU);
+  show_screen_unless_expert(program, Menu::info);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, INFO_MENU, write_info_prompt, PromptKind::plain, INFO_KEYS);
+        next_key(program, Menu::info, write_info_prompt, PromptKind::plain, INFO_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -301,7 +301,7 @@ MenuEnd info_menu(Program& program) {
     if (*key == 'Q') {
       return MenuEnd::back;
     } else if (*key == '?') {
-      show_screen_again(program, INFO_MENU);
+      show_screen_again(program, Menu::info);
     } else if (*key == 'V') {
       show_version();
     }
@@ -309,10 +309,10 @@ MenuEnd info_menu(Program& program) {
 }
 
 MenuEnd options_menu(Program& program) {
-  show_screen_unless_expert(program, OPTIONS_MENU);
+  show_screen_unless_expert(program, Menu::options);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, OPTIONS_MENU, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
+        next_key(program, Menu::options, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -321,15 +321,15 @@ MenuEnd options_menu(Program& program) {
       case 'Q':
         return MenuEnd::back;
       case '?':
-        show_screen_again(program, OPTIONS_MENU);
+        show_screen_again(program, Menu::options);
         break;
       case 'O':
         if (!options_screen(program.settings, program.user_record)) return MenuEnd::keys_ended;
-        show_screen_unless_expert(program, OPTIONS_MENU);
+        show_screen_unless_expert(program, Menu::options);
         break;
       case 'C':
         if (!color_editor(program.settings, program.user_record)) return MenuEnd::keys_ended;
-        show_screen_unless_expert(program, OPTIONS_MENU);
+        show_screen_unless_expert(program, Menu::options);
         break;
       default:
         break;
@@ -360,7 +360,7 @@ void show_version() {
 
 std::optional<MenuEnd> confirm_quit() {
   terminal.new_lines(1);
-  terminal.write_text(QUIT_QUESTION);
+  terminal.write_text(QUIT_QUESTION.data());
   switch (confirm_default_no()) {
     case Answer::yes:
       return MenuEnd::quit;

@@ -76,9 +76,9 @@ SendOutcome logged(Program& program, const char* send, const SendOutcome& outcom
 
 void read_roles(Program& program, const NodeRecord& own) {
   CurrentNetwork& net = program.current_network;
-  net.is_ac = has_role(program, own, ROLE_BITS.ac) ? 1 : 0;
-  net.is_gc = has_role(program, own, ROLE_BITS.gc) ? 1 : 0;
-  net.is_nc = (has_role(program, own, ROLE_BITS.nc) || own.node == 1) ? 1 : 0;
+  net.is_ac = has_role(program, own, ROLE_BITS.ac);
+  net.is_gc = has_role(program, own, ROLE_BITS.gc);
+  net.is_nc = has_role(program, own, ROLE_BITS.nc) || own.node == 1;
   std::memcpy(net.area_code, own.phone, 3);
   net.area_code[3] = '\0';
   net.group = own.group;
@@ -94,7 +94,7 @@ void select_network(Program& program, int16_t n) {
   net.record = record;
   net.index = n;
   net.own_node = record.own_node;
-  net.is_nc = net.is_gc = net.is_ac = 0;
+  net.is_nc = net.is_gc = net.is_ac = false;
   if (record.type != NET_TYPE_WWIV) return;
   // The index is read once for the count and the search.
   const std::optional<std::vector<uint16_t>> index = read_index(net);

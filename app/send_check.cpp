@@ -17,6 +17,7 @@ namespace {
 
 // A batch run's standard error gets the first findings and the count of the rest.
 constexpr std::size_t MAX_LISTED_FINDINGS = 20;
+constexpr auto SEND_ANYWAY = in_color<5>("Send anyway? ");
 // Findings are wrapped to the screen's 80 columns less the last, which
 // would move the cursor to the next row by itself.
 constexpr std::size_t SCREEN_LINE_WIDTH = 79;
@@ -108,7 +109,7 @@ SendCheck after_errors(Program& program, const netcheck::Report& report, const c
   }
   show_on_screen(report);
   terminal.new_lines(1);
-  terminal.write_text("\0035Send anyway? \0030");
+  terminal.write_text(SEND_ANYWAY.data());
   const Answer answer = confirm_default_no();
   // The keys have ended: nothing is sent, and nothing more written.
   if (answer == Answer::keys_ended) return {false, "the keys ended", report.errors};

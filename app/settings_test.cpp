@@ -225,11 +225,10 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
   struct Case {
     uint16_t flags;
     bool own;
-    int16_t use_mono;
+    bool use_mono;
   };
-  for (const Case& c :
-       {Case{0, false, 0}, Case{SET_OWN_COLORS, true, 0}, Case{SET_MONO, false, SET_MONO},
-        Case{SET_OWN_COLORS | SET_MONO, true, SET_MONO}}) {
+  for (const Case& c : {Case{0, false, false}, Case{SET_OWN_COLORS, true, false},
+                        Case{SET_MONO, false, true}, Case{SET_OWN_COLORS | SET_MONO, true, true}}) {
     SCOPED_TRACE(c.flags);
     program().settings.flags = c.flags;
     load_colors(program().settings, program().user_record);

@@ -98,7 +98,7 @@ void check_colors() {
         terminal.color_table[slot] == colors[slot] && terminal.mono_table[slot] == mono[slot],
         "the colours in use are the chosen table's");
   }
-  fuzz::check((terminal.use_mono != 0) == ((program().settings.flags & SET_MONO) != 0),
+  fuzz::check(terminal.use_mono == ((program().settings.flags & SET_MONO) != 0),
               "black and white is in use exactly when set");
 }
 

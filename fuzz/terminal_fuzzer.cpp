@@ -32,11 +32,11 @@ void start_terminal(uint8_t setup, int rows, fuzz::InputParts& parts) {
   keyboard::script("");
   terminal = Terminal();
   Terminal::color_code_pending = false;
-  for (int16_t mono = 0; mono <= 1; ++mono) {
+  for (const bool mono : {false, true}) {
     terminal.use_mono = mono;
     for (int16_t slot = 0; slot < COLOR_SLOTS; ++slot) terminal.set_entry(slot, parts.byte());
   }
-  terminal.use_mono = (setup & MONO) ? 1 : 0;
+  terminal.use_mono = (setup & MONO) != 0;
   terminal.pause_enabled = (setup & PAUSE_ON) != 0;
   terminal.select_color(0);
 }

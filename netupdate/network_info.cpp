@@ -33,7 +33,7 @@ void write_text_line(int16_t number, const std::string& value) {
   write_line("%s %s", {label(number).c_str(), value.c_str()});
 }
 
-void write_role_line(int16_t number, uint8_t role) {
+void write_role_line(int16_t number, bool role) {
   write_line("%s %s", {label(number).c_str(), yes_no_text(role).c_str()});
 }
 

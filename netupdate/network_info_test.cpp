@@ -36,8 +36,8 @@ std::string string_file_bytes(const std::map<int, std::string>& texts) {
   return bytes;
 }
 
-std::string answer_word(int answer) {
-  return string_file.text(answer == 1 ? 34 : 35);
+std::string answer_word(bool yes) {
+  return string_file.text(yes ? 34 : 35);
 }
 
 class NetworkInfoTest : public ScreenTest {
@@ -135,13 +135,13 @@ TEST_F(NetworkInfoTest, ValuesAreShownInTheirOwnSigns) {
 
 TEST_F(NetworkInfoTest, CoordinatorLinesFollowTheirOwnFlags) {
   struct Case {
-    uint8_t nc, gc, ac;
+    bool nc, gc, ac;
     const char *nc_line, *gc_line, *ac_line;
   };
-  for (const Case& c :
-       {Case{1, 0, 0, "NC: yes", "GC: no", "AC: no"}, Case{0, 1, 0, "NC: no", "GC: yes", "AC: no"},
-        Case{0, 0, 1, "NC: no", "GC: no", "AC: yes"},
-        Case{2, 0, 0, "NC: no", "GC: no", "AC: no"}}) {
+  for (const Case& c : {Case{true, false, false, "NC: yes", "GC: no", "AC: no"},
+                        Case{false, true, false, "NC: no", "GC: yes", "AC: no"},
+                        Case{false, false, true, "NC: no", "GC: no", "AC: yes"},
+                        Case{false, false, false, "NC: no", "GC: no", "AC: no"}}) {
     terminal.line_count = 0;
     CurrentNetwork net = network(0);
     net.is_nc = c.nc;

@@ -18,15 +18,19 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
+#include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
 namespace {
 
+constexpr auto DELETE_SUBS_INF = in_color<5>("SUBS.INF exists, do you wish to delete it? ");
+
 // False when the keys have ended at the question: the ping stops there.
 bool prepare_subs_inf(const std::string& path) {
   if (file_exists(path)) {
-    terminal.write_text("\n\0035SUBS.INF exists, do you wish to delete it? \0030");
+    terminal.write_text("\n");
+    terminal.write_text(DELETE_SUBS_INF.data());
     const Answer answer = confirm_default_no();
     if (answer == Answer::keys_ended) return false;
     if (answer == Answer::yes) dos::remove_file(path);

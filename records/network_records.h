@@ -86,9 +86,9 @@ struct CurrentNetwork {
   NetworkRecord record{};
   uint16_t own_node = 0;
   uint16_t node_count = 0;  // entries of BBSDATA.IND; 0xFFFF when it cannot be opened
-  uint8_t is_nc = 0;
-  uint8_t is_gc = 0;
-  uint8_t is_ac = 0;
+  bool is_nc = false;
+  bool is_gc = false;
+  bool is_ac = false;
   char area_code[4] = {};
   uint8_t group = 0;
   NodeRecord own_record{};

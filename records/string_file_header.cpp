@@ -31,7 +31,7 @@ StringHeader parse_string_header(const uint8_t* data, std::size_t size) {
   header.record_length = static_cast<int8_t>(data[4]);
   header.key = data[5];
   header.header_size = SCRAMBLED_HEADER_SIZE;
-  header.scrambled = 1;
+  header.scrambled = true;
   return header;
 }
 

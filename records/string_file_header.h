@@ -14,7 +14,7 @@ constexpr int32_t STRING_RECORD_LENGTH_MAX = 127;
 struct StringHeader {
   int32_t record_length = 0;  // the signed header byte; 0 when there is no usable header
   int32_t header_size = 0;    // 3 plain, 7 scrambled
-  uint8_t scrambled = 0;
+  bool scrambled = false;
   uint8_t key = 0;
 };
 

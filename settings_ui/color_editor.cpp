@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
@@ -22,11 +23,14 @@ constexpr uint8_t CHART_AFTER = 0x07;
 constexpr std::array<const char*, EDITED_SLOTS> COLOR_NAMES = {
     "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"};
 
+// "realy" is misspelt on purpose: the message stays as sysops know it.
 constexpr char NOT_IN_USE[] =
     "\0036You are not use KEL colors, so you realy don't need to change them";
 constexpr char WHICH[] = "\0032Change which (0-7, Q=Quit) ? ";
-constexpr char FOREGROUND[] = "\0032Foreground?\0030 ";
-constexpr char BACKGROUND[] = "\0032Background?\0030 ";
+// The questions for a colour and its background end in the normal colour
+// with a blank; the others leave the answer in their own colour.
+constexpr auto FOREGROUND = in_color<2>("Foreground?");
+constexpr auto BACKGROUND = in_color<2>("Background?");
 constexpr char INVERSED[] = "\0035Inversed? ";
 constexpr char INTENSIFIED[] = "\0035Intensified? ";
 constexpr char BLINK[] = "\0035Blinking? ";
@@ -56,16 +60,21 @@ void list_colors(Settings& settings) {
   }
 }
 
+void ask_in_color(const char* question) {
+  terminal.write_text(question);
+  terminal.write_text(" ");
+}
+
 // Each question of the editor gives nothing once the keys have ended, and the
 // editor returns at once.
 std::optional<uint8_t> ask_colors() {
   show_color_chart();
   terminal.select_color(0);
   terminal.new_lines(1);
-  terminal.write_text(FOREGROUND);
+  ask_in_color(FOREGROUND.data());
   const std::optional<uint8_t> foreground = choose_key("01234567");
   if (!foreground) return std::nullopt;
-  terminal.write_text(BACKGROUND);
+  ask_in_color(BACKGROUND.data());
   const std::optional<uint8_t> background = choose_key("01234567");
   if (!background) return std::nullopt;
   return static_cast<uint8_t>(digit_of(*foreground) + 16 * digit_of(*background));

@@ -14,8 +14,8 @@
 
 namespace {
 
-std::string answer_word(int answer) {
-  return answer == 1 ? "Yes" : "No";
+std::string answer_word(bool yes) {
+  return yes ? "Yes" : "No";
 }
 
 class ColorEditorTest : public ScreenTest {

@@ -52,7 +52,7 @@ static_assert(text_length(OPTIONS[6].label) == VALUE_COLUMN);
 
 // The highlight: black on light grey.
 uint8_t highlight() {
-  return compose_attribute(0, 15, 0);
+  return compose_attribute(0, 15, false);
 }
 
 bool valid(int index) {
@@ -67,8 +67,8 @@ int16_t value_row(int index) {
   return static_cast<int16_t>(index + OPTIONS[index].row_offset);
 }
 
-int option_value(const Settings& settings, int index) {
-  return (settings.flags & OPTIONS[index].flag) != 0 ? 1 : 0;
+bool option_value(const Settings& settings, int index) {
+  return (settings.flags & OPTIONS[index].flag) != 0;
 }
 
 // The letter in the highlight, the cursor left on it.
@@ -94,7 +94,7 @@ void set_option(Settings& settings, int index, bool on) {
 void draw_form(Settings& settings) {
   for (int index = 0; index <= LAST_OPTION; ++index) {
     terminal.write_text(OPTIONS[index].label);
-    edit_option(settings, index, true);
+    draw_option_value(settings, index);
     // Option 1 shares row 0 with option 0.
     if (index == 0) continue;
     terminal.new_lines(1);
@@ -123,15 +123,15 @@ uint16_t option_flag(int index) {
   return valid(index) ? OPTIONS[index].flag : 0;
 }
 
-uint8_t compose_attribute(int foreground, int background, int intense) {
+uint8_t compose_attribute(uint8_t foreground, uint8_t background, bool intense) {
   int attribute = background * 16 + foreground;
   if (attribute & 0x80) attribute &= ~0x80;
-  if (intense == 1) attribute |= 0x08;
+  if (intense) attribute |= 0x08;
   return static_cast<uint8_t>(attribute);
 }
 
-void show_yes_no(int value) {
-  terminal.put_char(value != 0 ? 'Y' : 'N');
+void show_yes_no(bool value) {
+  terminal.put_char(value ? 'Y' : 'N');
 }
 
 std::optional<uint8_t> read_option_key() {
@@ -147,16 +147,16 @@ std::optional<uint8_t> read_option_key() {
   return key;
 }
 
-int edit_option(Settings& settings, int index, bool draw_only) {
-  if (!valid(index)) return OPTION_DRAWN;
-  if (draw_only) {
-    show_yes_no(option_value(settings, index));
-    return OPTION_DRAWN;
-  }
+void draw_option_value(const Settings& settings, int index) {
+  if (valid(index)) show_yes_no(option_value(settings, index));
+}
+
+OptionEdit edit_option(Settings& settings, int index) {
+  if (!valid(index)) return OptionEdit::no_option;
   draw_highlighted(settings, index);
   for (;;) {
     const std::optional<uint8_t> key = read_option_key();
-    if (!key) return OPTION_KEYS_ENDED;
+    if (!key) return OptionEdit::keys_ended;
     switch (*key) {
       case 'Y':
       case 'N':
@@ -166,14 +166,14 @@ int edit_option(Settings& settings, int index, bool draw_only) {
       case OPTION_KEY_UP:
       case OPTION_KEY_LEFT:
         draw_plain(settings, index);
-        return OPTION_PREVIOUS;
+        return OptionEdit::previous;
       case OPTION_KEY_DOWN:
       case OPTION_KEY_RIGHT:
         draw_plain(settings, index);
-        return OPTION_NEXT;
+        return OptionEdit::next;
       case OPTION_KEY_ESCAPE:
         draw_plain(settings, index);
-        return OPTION_LEAVE;
+        return OptionEdit::leave;
       default:
         break;
     }
@@ -188,11 +188,11 @@ bool options_screen(Settings& settings, const UserRecord& user) {
   // of every other letter: the highlight alone shows the current option.
   set_cursor_shape(CURSOR_HIDDEN);
   int current = 0;
-  for (int result = OPTION_DRAWN; result != OPTION_LEAVE;) {
-    result = edit_option(settings, current, false);
-    if (result == OPTION_KEYS_ENDED) return false;
-    if (result == OPTION_PREVIOUS) current = current == 0 ? LAST_OPTION : current - 1;
-    if (result == OPTION_NEXT) current = current == LAST_OPTION ? 0 : current + 1;
+  for (OptionEdit edit = OptionEdit::no_option; edit != OptionEdit::leave;) {
+    edit = edit_option(settings, current);
+    if (edit == OptionEdit::keys_ended) return false;
+    if (edit == OptionEdit::previous) current = current == 0 ? LAST_OPTION : current - 1;
+    if (edit == OptionEdit::next) current = current == LAST_OPTION ? 0 : current + 1;
   }
   terminal.move_cursor(0, LEAVING_ROW);
   set_cursor_shape(CURSOR_HIDDEN);

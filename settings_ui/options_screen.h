@@ -19,12 +19,10 @@ constexpr uint8_t OPTION_KEY_RIGHT = 0xB1;
 constexpr uint8_t OPTION_KEY_DOWN = 0xB4;
 constexpr uint8_t OPTION_KEY_ESCAPE = 0x1B;
 
-// What edit_option gives when the highlight leaves its option.
-constexpr int OPTION_DRAWN = 0;
-constexpr int OPTION_PREVIOUS = 1;
-constexpr int OPTION_NEXT = 2;
-constexpr int OPTION_LEAVE = 10;
-constexpr int OPTION_KEYS_ENDED = -1;
+// What editing an option did: no option has that index (nothing drawn, no
+// key read); the highlight goes to the option before or after it; the
+// operator leaves the screen; or the keys have ended.
+enum class OptionEdit { no_option, previous, next, leave, keys_ended };
 
 // The whole screen; returns when the operator leaves it with Esc, with the
 // colours that the settings now choose loaded; false instead when the keys
@@ -32,18 +30,18 @@ constexpr int OPTION_KEYS_ENDED = -1;
 [[nodiscard]] bool options_screen(Settings& settings, const UserRecord& user);
 // The flag bit of option `index` (0-6); 0 for any other index.
 uint16_t option_flag(int index);
-// With draw_only: writes the option's value letter at the cursor, returns 0.
-// Otherwise runs the highlight on the option until a key moves it away:
-// OPTION_PREVIOUS, OPTION_NEXT or OPTION_LEAVE, or OPTION_KEYS_ENDED when the
-// keys have ended. An index outside 0-6 draws
-// and changes nothing and gives 0.
-int edit_option(Settings& settings, int index, bool draw_only);
+// Writes the value letter of option `index` at the cursor; nothing for an
+// index outside 0-6.
+void draw_option_value(const Settings& settings, int index);
+// Runs the highlight on option `index` until a key moves it away. An index
+// outside 0-6 draws and changes nothing.
+OptionEdit edit_option(Settings& settings, int index);
 // One key of the form: the codes above for the arrows and Escape, 0 for any
 // other extended key, else the key in upper case; nothing once the keys have
 // ended.
 std::optional<uint8_t> read_option_key();
-// "Y" when value is not 0, else "N", as one character.
-void show_yes_no(int value);
-// The PC attribute background * 16 + foreground, blink cleared, and the
-// intensity bit set when `intense` is 1.
-uint8_t compose_attribute(int foreground, int background, int intense);
+// "Y" or "N", as one character.
+void show_yes_no(bool value);
+// The PC attribute background * 16 + foreground (colours 0-15), blink
+// cleared, and the intensity bit set when `intense`.
+uint8_t compose_attribute(uint8_t foreground, uint8_t background, bool intense);

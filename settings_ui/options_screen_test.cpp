@@ -181,7 +181,7 @@ TEST_F(OptionsScreenTest, ColoursChangeWhenTheScreenEndsNotBefore) {
 
   ASSERT_TRUE(run("Y" + RIGHT + "Y" + ESC));
   EXPECT_EQ(settings_.flags, SET_OWN_COLORS | SET_MONO);
-  EXPECT_EQ(terminal.use_mono, SET_MONO);
+  EXPECT_TRUE(terminal.use_mono);
   terminal.select_color(0);
   EXPECT_EQ(terminal.current_attribute, 0x70);
 }
@@ -223,22 +223,22 @@ TEST(OptionHelpers, FlagsAttributesAndLetters) {
   EXPECT_EQ(option_flag(-1), 0);
   EXPECT_EQ(option_flag(7), 0);
 
-  EXPECT_EQ(compose_attribute(0, 15, 0), 0x70);
-  EXPECT_EQ(compose_attribute(6, 1, 1), 0x1E);
-  EXPECT_EQ(compose_attribute(7, 0, 0), 0x07);
-  EXPECT_EQ(compose_attribute(7, 0, 2), 0x07) << "intensity only for 1";
+  EXPECT_EQ(compose_attribute(0, 15, false), 0x70);
+  EXPECT_EQ(compose_attribute(6, 1, true), 0x1E);
+  EXPECT_EQ(compose_attribute(7, 0, false), 0x07);
+  EXPECT_EQ(compose_attribute(7, 0, true), 0x0F) << "intensity only when asked for";
 
   termtest::reset_terminal();
   Settings settings{};
   settings.flags = SET_MONO;
   keyboard::script("Y");
-  EXPECT_EQ(edit_option(settings, 7, false), 0) << "no option, no key read";
-  EXPECT_EQ(edit_option(settings, -1, true), 0);
+  EXPECT_EQ(edit_option(settings, 7), OptionEdit::no_option) << "no option, no key read";
+  draw_option_value(settings, -1);
   EXPECT_EQ(keyboard::script_remaining(), 1u);
   EXPECT_EQ(settings.flags, SET_MONO);
-  EXPECT_EQ(edit_option(settings, 1, true), 0);
-  show_yes_no(0);
-  show_yes_no(5);
+  draw_option_value(settings, 1);
+  show_yes_no(false);
+  show_yes_no(true);
   EXPECT_EQ(bios::screen().at(0, 0).ch, 'Y');
   EXPECT_EQ(bios::screen().at(0, 1).ch, 'N');
   EXPECT_EQ(bios::screen().at(0, 2).ch, 'Y');

@@ -21,7 +21,7 @@ ColorSet::ColorSet() : color_table(DEFAULT_COLORS), mono_table(DEFAULT_MONO_COLO
 void ColorSet::set_entry(int16_t slot, uint8_t attribute) {
   // A slot outside the table would write past it; such a call changes nothing.
   if (!is_slot(slot)) return;
-  auto& table = use_mono != 0 ? mono_table : color_table;
+  auto& table = use_mono ? mono_table : color_table;
   table[static_cast<std::size_t>(slot)] = attribute;
 }
 
@@ -31,6 +31,6 @@ void ColorSet::set_attribute(uint8_t attribute) {
 
 void ColorSet::select_color(int16_t slot) {
   if (!is_slot(slot)) return;
-  const auto& table = use_mono != 0 ? mono_table : color_table;
+  const auto& table = use_mono ? mono_table : color_table;
   set_attribute(table[static_cast<std::size_t>(slot)]);
 }

@@ -72,8 +72,8 @@ std::optional<uint8_t> wait_for_yes_no() {
   return wait_for_allowed_key("NY\n");
 }
 
-void write_answer(int answer) {
-  terminal.write_text(yes_no_text(answer).c_str());
+void write_answer(bool yes) {
+  terminal.write_text(yes_no_text(yes).c_str());
   terminal.new_lines(1);
 }
 
@@ -82,7 +82,7 @@ Answer answer_with_default(bool enter_means_yes) {
   const std::optional<uint8_t> key = wait_for_yes_no();
   if (!key) return Answer::keys_ended;
   const bool yes = enter_means_yes ? *key != 'N' : *key == 'Y';
-  write_answer(yes ? 1 : 0);
+  write_answer(yes);
   return yes ? Answer::yes : Answer::no;
 }
 
@@ -186,7 +186,7 @@ Answer confirm_default_no() {
   return answer_with_default(false);
 }
 
-std::string yes_no_text(int answer) {
+std::string yes_no_text(bool yes) {
   if (answer_word_hook == nullptr) return "";
-  return answer_word_hook(answer == 1 ? 1 : 0);
+  return answer_word_hook(yes);
 }

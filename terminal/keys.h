@@ -16,9 +16,9 @@ constexpr uint8_t KEY_HELP = 0x0F;
 // code 0.
 using HelpHook = std::function<void()>;
 void set_help_hook(HelpHook hook);
-// The words written for a yes (answer 1) and a no answer: the program installs
-// them from its numbered texts, looked up at every use. Until then, empty.
-using AnswerWordHook = std::string (*)(int answer);
+// The words written for a yes and a no answer: the program installs them
+// from its numbered texts, looked up at every use. Until then, empty.
+using AnswerWordHook = std::string (*)(bool yes);
 void set_answer_word_hook(AnswerWordHook hook);
 
 // The key readers and prompts give no key (Answer::keys_ended for the
@@ -41,4 +41,4 @@ std::optional<uint8_t> choose_key(const char* allowed);
 enum class Answer { yes, no, keys_ended };
 Answer confirm_default_yes();
 Answer confirm_default_no();
-std::string yes_no_text(int answer);
+std::string yes_no_text(bool yes);

@@ -37,8 +37,8 @@ void show_one_line_help() {
   terminal.new_lines(1);
 }
 
-std::string answer_word(int answer) {
-  return answer == 1 ? YES_WORD : NO_WORD;
+std::string answer_word(bool yes) {
+  return yes ? YES_WORD : NO_WORD;
 }
 
 // Gives the prompts their words and the help key a page to show.
@@ -270,10 +270,11 @@ TEST_F(Keys, QuestionsShowHelpAndGoOnWaiting) {
   EXPECT_EQ(row_starting_with(NO_WORD), cursor_row() - 1);
 }
 
-TEST_F(Keys, YesNoTextIsYesOnlyFor1) {
-  const std::pair<int, const char*> cases[] = {
-      {1, YES_WORD}, {0, NO_WORD}, {2, NO_WORD}, {-1, NO_WORD}};
-  for (const auto& [answer, word] : cases) EXPECT_EQ(yes_no_text(answer), word) << answer;
+TEST_F(Keys, YesNoTextIsTheWordOfTheAnswer) {
+  const std::pair<bool, const char*> cases[] = {{true, YES_WORD}, {false, NO_WORD}};
+  for (const auto& [yes, word] : cases) EXPECT_EQ(yes_no_text(yes), word) << yes;
+  set_answer_word_hook(nullptr);
+  EXPECT_EQ(yes_no_text(true), "") << "no words before the program gives them";
 }
 
 // ---- write_line_stoppable ----

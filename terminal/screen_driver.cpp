@@ -189,7 +189,7 @@ void Terminal::draw_glyphs(const uint8_t* glyphs, std::size_t count) {
 }
 
 bool Terminal::in_slot_0() const {
-  const auto& table = use_mono != 0 ? mono_table : color_table;
+  const auto& table = use_mono ? mono_table : color_table;
   return current_attribute == table[0];
 }
 

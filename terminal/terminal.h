@@ -23,7 +23,7 @@ class ColorSet {
 
   std::array<uint8_t, COLOR_SLOTS> color_table{};
   std::array<uint8_t, COLOR_SLOTS> mono_table{};
-  int16_t use_mono = 0;
+  bool use_mono = false;
   uint8_t current_attribute = 0;
 };
 
