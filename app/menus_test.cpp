@@ -413,6 +413,20 @@ TEST_F(MenusTest, ScMenuPingsAndSendsTheSubsList) {
   EXPECT_EQ(updates[0].from_system(), 42);
 }
 
+// The keys end at the ping's question about SUBS.INF: the ping stops there,
+// sends nothing, and the menu writes nothing more before the run ends.
+TEST_F(MenusTest, KeysEndingAtThePingsQuestionEndTheRunThere) {
+  install_bbs();
+  select_network(program(), 1);
+  put_net_file("SUBS.INF", "kept");
+  EXPECT_EQ(run(sc_menu, "P"), End::keys_ran_out);
+  EXPECT_TRUE(shown.ends_with("SUBS.INF exists, do you wish to delete it? ")) << shown;
+  EXPECT_TRUE(packets_of("P4.NET").empty());
+  const auto subs_inf = net_file("SUBS.INF");
+  ASSERT_TRUE(subs_inf.has_value());
+  EXPECT_EQ(std::string(subs_inf->begin(), subs_inf->end()), "kept");
+}
+
 TEST_F(MenusTest, InformationScreenOnBothKindsAndWithoutAnIndex) {
   NetworkSetup no_index = wwiv_network("NOIDX", 5, 0);
   no_index.write_index = false;
