@@ -70,23 +70,25 @@ TEST_F(RunEndTest, SignalledKeysEndWithCode1AndNoLine) {
 }
 
 // The line on standard error first, then the settings stored and the
-// farewell, as the run's top ends it.
-void end_after_ended_input(Program& program) {
+// farewell, as the run's top ends it. The child looks at the file itself: on
+// Windows a death test's child is a new run, with a directory of its own.
+void end_after_ended_input(Program& program, const std::string& path) {
   keyboard::script("");
   read_keyboard_byte();
   const RunEnd end = keys_ended_end();
   end_run(program, end);
+  const std::string record = fixture::read_file(path).value_or("");
+  const bool stored = record.size() == SETTINGS_SIZE &&
+                      u16_at(record, SETTINGS_FLAGS_OFFSET) == SET_EXPERT &&
+                      u16_at(record, SETTINGS_STAMP_OFFSET) == SETTINGS_STAMP;
   std::fputs(program.settings_file.is_open() ? "still open" : "closed", stderr);
+  std::fputs(stored ? ", stored" : ", not stored", stderr);
   std::exit(end.exit_code);
 }
 
 TEST_F(RunEndTest, EndStoresTheSettingsAfterTheReasonsLine) {
-  EXPECT_EXIT(end_after_ended_input(program()), testing::ExitedWithCode(1),
-              "^kel: keyboard input ended\nclosed$");
-  const std::string record = stored();
-  ASSERT_EQ(record.size(), SETTINGS_SIZE);
-  EXPECT_EQ(u16_at(record, SETTINGS_FLAGS_OFFSET), SET_EXPERT);
-  EXPECT_EQ(u16_at(record, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
+  EXPECT_EXIT(end_after_ended_input(program(), path()), testing::ExitedWithCode(1),
+              "^kel: keyboard input ended\r?\nclosed, stored$");
 }
 
 // In a child: the end leaves the signal exit behind it for good.
