@@ -53,8 +53,7 @@ void list_on_standard_error(const netcheck::Report& report, const std::string& d
   if (report.findings.size() > shown)
     error_line::write_error_line("... and " +
                                  plural(report.findings.size() - shown, "more finding") +
-                                 " (kelcheck " + dos::shown_path(directory) +
-                                 " lists them all)\n");
+                                 " (kelcheck " + dos::shown_path(directory) + " lists them all)\n");
 }
 
 // Lines of at most `width` characters, broken at blanks where there are any.
@@ -91,8 +90,10 @@ std::string found_text(const netcheck::Report& report) {
 
 SendCheck refused(const netcheck::Report& report, const char* send) {
   terminal.new_lines(1);
-  write_screen_line("\0036" + std::string(send) + " was not sent: " + found_text(report) +
-                    " (kelcheck lists them)\0030");
+  const std::string line = std::string(send) + " was not sent: " + netcheck::count_text(report) +
+                           " (kelcheck lists them)";
+  for (const std::string& part : wrapped(line, SCREEN_LINE_WIDTH))
+    write_screen_line("\0036" + part + "\0030");
   return {false, "the network check found " + netcheck::count_text(report), report.errors};
 }
 

@@ -112,8 +112,8 @@ TEST_F(SendCheck, ErrorsStopABatchSendAndEndTheRunWith1) {
                             "not NODE=COST"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.out.find("The full update was not sent: 1 error, 1 warning in the network's "
-                            "files (kelcheck lists them)"),
+  EXPECT_NE(result.out.find("The full update was not sent: 1 error, 1 warning (kelcheck lists "
+                            "them)"),
             std::string::npos)
       << result.out;
   EXPECT_NE(log().find("full update: refused (the network check found 1 error, 1 warning)\n"),
