@@ -154,6 +154,8 @@ std::string files_check_text(Program& program) {
 }
 
 SendCheck check_before_send(Program& program, const char* send) {
+  // A Fidonet-type network keeps no node list of these files.
+  if (program.current_network.record.type != NET_TYPE_WWIV) return {};
   // What cannot be read is for the send itself to report, as it always has.
   const auto host_dir = dos::resolve_directory(program.current_network.directory());
   if (!host_dir) return {};
