@@ -52,7 +52,8 @@ bool has_role(const Program& program, const NodeRecord& own, const RoleBit& bit)
 template <typename Send>
 SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
-  return send(program.current_network, program.settings.flags, program.node_lists);
+  return send(program.current_network, program.settings.flags, program.node_lists,
+              program.packet_files);
 }
 
 // The send of the network's files, after the check of them let it through.
@@ -140,9 +141,9 @@ bool require_role(Program& program, Role kind) {
 SendOutcome run_action(Program& program, Action action) {
   switch (action) {
     case Action::ping:
-      return logged(
-          program, "ping",
-          ping_network(program.current_network, program.settings.flags, program.node_lists));
+      return logged(program, "ping",
+                    ping_network(program.current_network, program.settings.flags,
+                                 program.node_lists, program.packet_files));
     case Action::send_full:
       return logged(program, "full update",
                     send_checked(program, Role::nc, "The full update", send_full_update));

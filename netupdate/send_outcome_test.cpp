@@ -131,7 +131,8 @@ const std::map<std::string, std::string> ALL_FILES = {{"BBSLIST.NET", "list\r\n"
                                                       {"FBACKHDR.NET", "fb\r\n"}};
 
 TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
-  using Operation = SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
+  using Operation =
+      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
   struct Case {
     const char* name;
     Operation operation;
@@ -184,7 +185,7 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
     SCOPED_TRACE(c.name);
     install_with(c.files);
     const std::size_t before = packet_bytes();
-    const SendOutcome outcome = c.operation(current_network, c.flags, node_lists_);
+    const SendOutcome outcome = c.operation(current_network, c.flags, node_lists_, packet_files_);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.files, c.sent_files);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -197,7 +198,7 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
 TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
   install_with(ALL_FILES);
   fail_writes_to("P2.NET");
-  SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.reason,
             "P2.NET could not be written; BBSLIST.NET not sent; P2.NET could not be written; "
@@ -206,7 +207,7 @@ TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
 
   install_with(ALL_FILES);
   fail_writes_to("P7.NET");
-  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
   EXPECT_EQ(outcome.reason,
@@ -241,7 +242,7 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
     if (c.fidonet) current_network.record.type = NET_TYPE_FIDONET;
     if (c.without_node_list) remove_net_file("BBSDATA.NET");
     if (c.failing_file) fail_writes_to(c.failing_file);
-    const SendOutcome outcome = ping_network(current_network, c.flags, node_lists_);
+    const SendOutcome outcome = ping_network(current_network, c.flags, node_lists_, packet_files_);
     dos::set_write_hook(nullptr);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -268,7 +269,7 @@ class Wwiv5OutcomeTest : public OutcomeTest {
 
 TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   install_wwiv5(ALL_FILES);
-  SendOutcome update = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  SendOutcome update = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(update.result, SendResult::sent);
   EXPECT_EQ(update.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
   EXPECT_EQ(update.pending_files, (Files{"p1-k-0.net", "p1-k-1.net"}));
@@ -276,7 +277,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   EXPECT_EQ(update.bytes, pending_size("p1-k-0.net") + pending_size("p1-k-1.net"));
 
   keyboard::script("n");
-  const SendOutcome ping = ping_network(current_network, 0, node_lists_);
+  const SendOutcome ping = ping_network(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(ping.files, Files{"ping"});
   EXPECT_EQ(ping.pending_files, Files{"p1-k-2.net"});
   EXPECT_EQ(ping.bytes, pending_size("p1-k-2.net"));
@@ -284,7 +285,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   dos::set_write_hook([](const std::string& host, std::size_t count) -> long {
     return host.find("kel-pending-") == std::string::npos ? static_cast<long>(count) : -1;
   });
-  update = send_fbackhdr(current_network, 0, node_lists_);
+  update = send_fbackhdr(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(update.result, SendResult::failed);
   EXPECT_EQ(update.reason, "the pending file could not be written; FBACKHDR.NET not sent");
   EXPECT_TRUE(update.pending_files.empty());
@@ -296,7 +297,7 @@ TEST_F(Wwiv5OutcomeTest, NoNodeToSendToIsASkip) {
   net.files = ALL_FILES;
   install_network(net);
   current_network.packet_form = PacketForm::wwiv5;
-  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_);
+  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::skipped);
   EXPECT_EQ(outcome.reason, "no node to send to");
 }

@@ -69,10 +69,10 @@ std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<ui
 // The notice of an update that went, appended to P7.NET: one that cannot go
 // makes the send a failure, the update still counted as sent.
 void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendOutcome& sent,
-                   const std::string& name) {
+                   const std::string& name, PacketFileCache& packet_files) {
   if (!notices.is_open()) {
     add_file_outcome(sent, failed_send("P7.NET cannot be appended to; no notice of " + name));
-  } else if (!append_packet(notices, notice)) {
+  } else if (!append_packet(notices, notice, packet_files)) {
     add_file_outcome(sent, failed_send("P7.NET could not be written; no notice of " + name));
   } else {
     sent.bytes += notice.size();
@@ -85,7 +85,7 @@ void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendO
 // after the update lies whole in P2.NET.
 SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                                  uint16_t minor_type, const char* sender_role,
-                                 NodeListCache& node_lists) {
+                                 NodeListCache& node_lists, PacketFileCache& packet_files) {
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
   const std::string name = outcome_file_name(file_name);
@@ -100,7 +100,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
   dos::File updates;
   const auto update_path = bbs_path(directory, "P2.NET");
-  if (!update_path || !open_packet_file(updates, *update_path))
+  if (!update_path || !open_packet_file(updates, *update_path, packet_files))
     return failed_send("P2.NET cannot be appended to; " + name + " not sent");
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
@@ -110,7 +110,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   dos::File notices;
   if (with_notice) {
     const auto notice_path = bbs_path(directory, "P7.NET");
-    if (notice_path) open_packet_file(notices, *notice_path);
+    if (notice_path) open_packet_file(notices, *notice_path, packet_files);
   }
   std::string notice;
   if (with_notice) notice = notice_text(net, file_name);
@@ -121,10 +121,10 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
       build_update_packet(net.own_node, minor_type, date, *nodes, sender_role, *body);
   const std::vector<uint8_t> notice_bytes =
       with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
-  if (!append_packet(updates, update))
+  if (!append_packet(updates, update, packet_files))
     return failed_send("P2.NET could not be written; " + name + " not sent");
   SendOutcome sent = sent_send(name, nodes->size(), update.size());
-  if (with_notice) append_notice(notices, notice_bytes, sent, name);
+  if (with_notice) append_notice(notices, notice_bytes, sent, name, packet_files);
   return sent;
 }
 
@@ -174,13 +174,13 @@ bool is_present(const CurrentNetwork& net, const char* file_name) {
 // dots of a send never stop at a pause prompt.
 SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
                                const std::vector<UpdateFile>& files, const char* sender_role,
-                               NodeListCache& node_lists) {
+                               NodeListCache& node_lists, PacketFileCache& packet_files) {
   terminal.pause_enabled = false;
   SendOutcome outcome;
   for (const UpdateFile& file : files) {
     if (file.only_when_present && !is_present(net, file.name)) continue;
-    add_file_outcome(
-        outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists));
+    add_file_outcome(outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role,
+                                               node_lists, packet_files));
   }
   terminal.pause_enabled = true;
   return outcome;
@@ -201,29 +201,34 @@ SendOutcome write_pending(const std::string& directory, const std::vector<uint8_
   return sent;
 }
 
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                           PacketFileCache& packet_files) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG, true});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  return send_without_pause(net, flags, files, "SC", node_lists);
+  return send_without_pause(net, flags, files, "SC", node_lists, packet_files);
 }
 
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                             PacketFileCache& packet_files) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP, true});
   if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  return send_without_pause(net, flags, files, "NC", node_lists);
+  return send_without_pause(net, flags, files, "NC", node_lists, packet_files);
 }
 
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
+SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                          PacketFileCache& packet_files) {
+  return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists,
+                          packet_files);
 }
 
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists) {
+                             NodeListCache& node_lists, PacketFileCache& packet_files) {
   if (net.packet_form == PacketForm::wwiv5)
     return send_in_pending_file(net, flags, file_name, minor_type, node_lists);
-  return send_in_packet_files(net, flags, file_name, minor_type, sender_role, node_lists);
+  return send_in_packet_files(net, flags, file_name, minor_type, sender_role, node_lists,
+                              packet_files);
 }

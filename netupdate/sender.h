@@ -10,18 +10,23 @@
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/send_outcome.h"
+#include "packet/packet_file.h"
 #include "records/network_records.h"
 
 // `flags` are the settings' SET_* bits: which files go with which send
 // (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM. `node_lists`
-// keeps the network's node list from one send of the run to the next. Each
+// keeps the network's node list from one send of the run to the next, and
+// `packet_files` what the run knows of the packet files it has walked. Each
 // says what it did: the screen shows only the dots and "Reading File".
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
+SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                           PacketFileCache& packet_files);
+SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                             PacketFileCache& packet_files);
+SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                          PacketFileCache& packet_files);
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists);
+                             NodeListCache& node_lists, PacketFileCache& packet_files);
 
 // One "." per node of a packet, the progress of every send and ping.
 void draw_node_dots(std::size_t count);

@@ -19,6 +19,7 @@
 #include "platform/host.h"
 #include "platform/key_decode.h"
 #include "platform/posix/curses_view.h"
+#include "platform/posix/signal_wakeup.h"
 #include "platform/signals.h"
 
 namespace key_source {

@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/posix/signal_wakeup.h"
 #include "platform/program_end.h"
 
 namespace signals {
