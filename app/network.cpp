@@ -61,9 +61,9 @@ template <typename Send>
 SendOutcome send_checked(Program& program, Role kind, const char* what, Send send) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   const SendCheck check = check_before_send(program, what);
-  SendOutcome outcome =
-      check.send ? send(program.current_network, program.settings.flags, program.node_lists)
-                 : refused_send(check.note);
+  SendOutcome outcome = check.send ? send(program.current_network, program.settings.flags,
+                                          program.node_lists, program.packet_files)
+                                   : refused_send(check.note);
   if (check.send) outcome.check = check.note;
   return outcome;
 }
