@@ -28,8 +28,9 @@ std::string bbslist(const std::vector<NodeSetup>& nodes) {
   std::string text = "~816998400\r\n:PrairieNet node list, maintained by the NC @1\r\n";
   for (const NodeSetup& node : nodes) {
     const std::string number = std::to_string(node.node);
-    text += "@" + number + std::string(7 - number.size(), ' ') + node.phone + " #14400 [" +
-            (node.node == 1 ? "$" : "") + "] \"" + node.system_name + "\"\r\n";
+    // The NC, node 1, carries the flag '&'.
+    text += "@" + number + std::string(7 - number.size(), ' ') + "*" + node.phone + " #14400 " +
+            (node.node == 1 ? "& " : "") + "[] \"" + node.system_name + "\"\r\n";
   }
   return text;
 }
@@ -52,13 +53,13 @@ std::string connect_list() {
 std::string subs_list() {
   return "PrairieNet subs list\r\n"
          "\r\n"
-         "Type   Host  Description\r\n"
-         "------ ----- ------------------------------------------\r\n"
-         "PNGEN  1     PrairieNet general discussion\r\n"
-         "PNSYS  1     Sysops only: network business\r\n"
-         "PNWX   100   Weather on the prairies\r\n"
-         "PNTRD  200   Buy, sell and trade\r\n"
-         "PNPRG  201   Programming and BBS software\r\n";
+         "Type   Host   Description\r\n"
+         "------ ------ ------------------------------------------\r\n"
+         "PNGEN  1      PrairieNet general discussion\r\n"
+         "PNSYS  1      Sysops only: network business\r\n"
+         "PNWX   100    Weather on the prairies\r\n"
+         "PNTRD  200    Buy, sell and trade\r\n"
+         "PNPRG  201    Programming and BBS software\r\n";
 }
 
 std::string feedback_header() {
