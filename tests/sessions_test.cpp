@@ -207,9 +207,10 @@ TEST_F(Sessions, SendsAndPingFromTheNcAndScMenus) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const std::string alpha = "NETS\\ALPHA\\";
   const auto updates = packets(alpha, "P2.NET");
-  const std::vector<std::string> bodies = {
-      "node list of AlphaNet\r\n", "connections of AlphaNet\r\n", "feedback of AlphaNet\r\n",
-      "feedback of AlphaNet\r\n", "subs of AlphaNet\r\n"};
+  const auto& files = setup_.networks[0].files;
+  const std::vector<std::string> bodies = {files.at("BBSLIST.NET"), files.at("CONNECT.NET"),
+                                           "feedback of AlphaNet\r\n", "feedback of AlphaNet\r\n",
+                                           "subs of AlphaNet\r\n"};
   ASSERT_EQ(updates.size(), bodies.size());
   const std::string node_list = fixture::le16(1) + fixture::le16(9) + fixture::le16(12);
   for (std::size_t i = 0; i < updates.size(); ++i) {

@@ -381,7 +381,7 @@ TEST_F(Startup, BatchSwitchesRunInTheirOwnOrderAndEnd) {
   const auto path = find_file(host_dir("NETS\\ALPHA\\"), "P2.NET");
   ASSERT_TRUE(path.has_value());
   const std::string packets = fixture::read_file(*path).value_or("");
-  const auto list = packets.find("node list of AlphaNet");
+  const auto list = packets.find(setup_.networks[0].files.at("BBSLIST.NET"));
   const auto subs = packets.find("subs of AlphaNet");
   ASSERT_NE(list, std::string::npos);
   ASSERT_NE(subs, std::string::npos);

@@ -113,10 +113,9 @@ struct Workload {
 
 fixture::NetworkSetup test_network() {
   fixture::NetworkSetup net = fixture::numbered_network("TESTNET", NET_DIR, 20);
-  net.files = {{"BBSLIST.NET", std::string(3000, 'b')},
-               {"CONNECT.NET", std::string(1100, 'c')},
-               {"SUBS.LST", std::string(700, 's')},
-               {"FBACKHDR.NET", std::string(90, 'f')}};
+  net.files = {{"SUBS.LST", std::string(700, 's')}, {"FBACKHDR.NET", std::string(90, 'f')}};
+  // Node lists of the 20 nodes, padded to 3,000 and 1,100 bytes.
+  fixture::give_clean_node_files(net, 3000, 1100);
   return net;
 }
 
