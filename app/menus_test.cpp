@@ -20,6 +20,7 @@
 #include "testing/host_files.h"
 #include "testing/network_fixture.h"
 #include "testing/settings_bytes.h"
+#include "testing/text_lines.h"
 
 namespace {
 
@@ -162,13 +163,7 @@ class MenusTest : public nettest::NetworkFixture {
 
   // The fragments appear in this order.
   void expect_in_order(const std::vector<std::string>& fragments) const {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-      const auto found = shown.find(fragment, at);
-      ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
-                                          << shown;
-      at = found + fragment.size();
-    }
+    fixture::expect_in_order(shown, fragments);
   }
 
   // A network's directory as NETWORKS.DAT holds it on this system.

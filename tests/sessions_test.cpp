@@ -21,6 +21,7 @@
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
+#include "testing/text_lines.h"
 
 namespace {
 
@@ -90,15 +91,8 @@ class Sessions : public ::testing::Test {
     return n;
   }
 
-  // The fragments appear in this order.
   static void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-      const auto found = text.find(fragment, at);
-      ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
-                                          << text;
-      at = found + fragment.size();
-    }
+    fixture::expect_in_order(text, fragments);
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
