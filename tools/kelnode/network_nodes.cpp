@@ -29,8 +29,8 @@ std::optional<std::string> where_used(const netcheck::NetworkFiles& files, unsig
       if (line.node == node) return line_of(files.connect, line.line);
       for (const records::ConnectLink& link : line.links) {
         if (link.node == node)
-          return line_of(files.connect, line.line) + " (an entry on the line of @" +
-                 std::to_string(line.node) + ")";
+          return line_of(files.connect, line.line) + ", an entry on the line of @" +
+                 std::to_string(line.node);
       }
     }
   }

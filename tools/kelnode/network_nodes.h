@@ -12,7 +12,7 @@
 namespace kelnode {
 
 // Where a node number is first used: "BBSLIST.NET line 4", "CONNECT.NET
-// line 7 (an entry on the line of @2)"; nothing when no file uses it.
+// line 7, an entry on the line of @2"; nothing when no file uses it.
 std::optional<std::string> where_used(const netcheck::NetworkFiles& files, unsigned node);
 
 // The lowest node number at or above `from` that no file uses; nothing when
