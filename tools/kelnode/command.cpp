@@ -1,6 +1,7 @@
 #include "tools/kelnode/command.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string_view>
 #include <utility>
@@ -51,6 +52,74 @@ const std::map<std::string_view, Command> COMMANDS{
     {"set", Command::set},      {"link", Command::link}, {"unlink", Command::unlink},
     {"remove", Command::remove}};
 
+// Which commands take an option.
+enum class Takes { every, edits, fields, add };
+
+struct OptionSpec {
+  std::string_view name;
+  bool has_value;
+  Takes takes;
+};
+
+constexpr std::array<OptionSpec, 8> OPTIONS{{{"--dir", true, Takes::every},
+                                             {"--dry-run", false, Takes::edits},
+                                             {"--force", false, Takes::edits},
+                                             {"--name", true, Takes::fields},
+                                             {"--phone", true, Takes::fields},
+                                             {"--flags", true, Takes::fields},
+                                             {"--host", true, Takes::fields},
+                                             {"--link", true, Takes::add}}};
+
+const OptionSpec* option_named(std::string_view name) {
+  if (name == "-C") name = "--dir";
+  for (const OptionSpec& spec : OPTIONS) {
+    if (spec.name == name) return &spec;
+  }
+  return nullptr;
+}
+
+bool takes_value(std::string_view option) {
+  const OptionSpec* spec = option_named(option);
+  return spec != nullptr && spec->has_value;
+}
+
+bool command_takes(Command command, Takes takes) {
+  switch (takes) {
+    case Takes::every:
+      return true;
+    case Takes::edits:
+      return command != Command::list && command != Command::next;
+    case Takes::fields:
+      return command == Command::add || command == Command::set;
+    case Takes::add:
+      break;
+  }
+  return command == Command::add;
+}
+
+std::optional<std::string>* field_of(NodeFields& fields, std::string_view option) {
+  if (option == "--name") return &fields.name;
+  if (option == "--phone") return &fields.phone;
+  if (option == "--flags") return &fields.flags;
+  if (option == "--host") return &fields.host;
+  return nullptr;
+}
+
+bool is_help_or_version(std::string_view arg) {
+  return arg == "--help" || arg == "-h" || arg == "--version";
+}
+
+std::optional<unsigned> node_number(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value < 1 || value > records::MAX_NODE_NUMBER) return std::nullopt;
+  return value;
+}
+
 struct Options {
   std::string dir = ".";
   bool dry_run = false;
@@ -60,26 +129,8 @@ struct Options {
   std::vector<std::string> operands;
   NodeFields fields;
   std::vector<LinkRequest> links;
-  std::vector<std::string> given;  // the options given, by their long names
+  std::vector<const OptionSpec*> given;
 };
-
-bool takes_value(std::string_view option) {
-  return option == "-C" || option == "--dir" || option == "--name" || option == "--phone" ||
-         option == "--flags" || option == "--host" || option == "--link";
-}
-
-bool is_help_or_version(std::string_view arg) {
-  return arg == "--help" || arg == "-h" || arg == "--version";
-}
-
-std::optional<unsigned> node_number(std::string_view text) {
-  if (text.empty() || text.size() > 5 ||
-      !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return std::nullopt;
-  const unsigned value = static_cast<unsigned>(std::stoul(std::string(text)));
-  if (value < 1 || value > records::MAX_NODE_NUMBER) return std::nullopt;
-  return value;
-}
 
 class Parser {
  public:
@@ -124,37 +175,37 @@ class Parser {
       value = name.substr(equals + 1);
       name.resize(equals);
     }
-    if (takes_value(name) && !value) {
+    const OptionSpec* spec = option_named(name);
+    if (spec == nullptr) {
+      error = "no option " + name;
+      return false;
+    }
+    if (spec->has_value && !value) {
       if (i + 1 == args_.size()) {
         error = name + " needs a value";
         return false;
       }
       value = args_[++i];
-    } else if (!takes_value(name) && value) {
+    } else if (!spec->has_value && value) {
       error = name + " takes no value";
       return false;
     }
-    if (name == "-C") name = "--dir";
-    options.given.push_back(name);
-    if (name == "--dir") {
-      options.dir = *value;
-    } else if (name == "--dry-run") {
+    options.given.push_back(spec);
+    return store(options, *spec, value.value_or(""), error);
+  }
+
+  static bool store(Options& options, const OptionSpec& spec, const std::string& value,
+                    std::string& error) {
+    if (std::optional<std::string>* field = field_of(options.fields, spec.name)) {
+      *field = value;
+    } else if (spec.name == "--dir") {
+      options.dir = value;
+    } else if (spec.name == "--dry-run") {
       options.dry_run = true;
-    } else if (name == "--force") {
+    } else if (spec.name == "--force") {
       options.force = true;
-    } else if (name == "--name") {
-      options.fields.name = *value;
-    } else if (name == "--phone") {
-      options.fields.phone = *value;
-    } else if (name == "--flags") {
-      options.fields.flags = *value;
-    } else if (name == "--host") {
-      options.fields.host = *value;
-    } else if (name == "--link") {
-      return take_link(options, *value, error);
     } else {
-      error = "no option " + name;
-      return false;
+      return take_link(options, value, error);
     }
     return true;
   }
@@ -175,16 +226,9 @@ class Parser {
   // The options and operands that the command takes.
   static bool fits_command(const Options& options, std::string& error) {
     const Command command = *options.command;
-    const bool edits = command != Command::list && command != Command::next;
-    const bool takes_fields = command == Command::add || command == Command::set;
-    for (const std::string& option : options.given) {
-      const bool field =
-          option == "--name" || option == "--phone" || option == "--flags" || option == "--host";
-      const bool fits = option == "--dir" ||
-                        ((option == "--dry-run" || option == "--force") && edits) ||
-                        (field && takes_fields) || (option == "--link" && command == Command::add);
-      if (!fits) {
-        error = options.command_name + " takes no " + option;
+    for (const OptionSpec* option : options.given) {
+      if (!command_takes(command, option->takes)) {
+        error = options.command_name + " takes no " + std::string(option->name);
         return false;
       }
     }

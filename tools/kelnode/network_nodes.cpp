@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "records/network_files.h"
 #include "tools/kelnode/line_form.h"
@@ -69,12 +70,11 @@ std::optional<unsigned> next_free_node(const netcheck::NetworkFiles& files, unsi
 }
 
 std::vector<NodeSummary> merged_nodes(const netcheck::NetworkFiles& files) {
-  // Slots for every number the readers give (they cap at 65535).
-  std::vector<std::optional<NodeSummary>> slots(65536);
+  std::map<unsigned, NodeSummary> slots;
   const auto slot = [&](unsigned node) -> NodeSummary& {
-    if (!slots[node]) slots[node] = NodeSummary{node, "", "", "", "", ""};
-    return *slots[node];
+    return slots.try_emplace(node, NodeSummary{node, "", "", "", "", ""}).first->second;
   };
+  // Which nodes a line was taken for already (the readers cap at 65535).
   std::vector<bool> listed(65536, false);
   if (files.bbslist.text) {
     for (const records::BbsListNode& entry : records::read_bbslist(*files.bbslist.text)) {
@@ -112,9 +112,8 @@ std::vector<NodeSummary> merged_nodes(const netcheck::NetworkFiles& files) {
     }
   }
   std::vector<NodeSummary> nodes;
-  for (auto& node : slots) {
-    if (node) nodes.push_back(std::move(*node));
-  }
+  nodes.reserve(slots.size());
+  for (auto& [number, node] : slots) nodes.push_back(std::move(node));
   return nodes;
 }
 
