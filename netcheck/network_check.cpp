@@ -235,6 +235,7 @@ class Checker {
       if (node != *start && !routed) cut_off.push_back(node);
     }
     if (cut_off.empty()) return;
+    report_.cut_off = cut_off;
     warning(files_.bbslist, listed_[cut_off.front()],
             "no route from the NC " + at_node(*start) + " reaches " + node_names(cut_off) +
                 (cut_off.size() == 1 ? ": it gets" : ": they get") + " no update");

@@ -156,6 +156,15 @@ bool process_exists(int pid);
 using WriteHook = std::function<long(const std::string& host_path, std::size_t count)>;
 void set_write_hook(WriteHook hook);
 
+// Fault injection for tests: called before every replace_file and
+// rename_no_replace with both host paths; false fails that one call, leaving
+// both names as they were (a rename the file system refused). Without a hook
+// every rename goes through.
+using RenameHook = std::function<bool(const std::string& from_host, const std::string& to_host)>;
+void set_rename_hook(RenameHook hook);
+// Asked by the host's side of the file services before each rename.
+bool rename_allowed(const std::string& from_host, const std::string& to_host);
+
 // What changed on the disk, for tests that record a run and build the states
 // a power loss could leave: each operation that succeeded, in program order.
 struct FileOperation {

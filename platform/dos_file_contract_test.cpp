@@ -159,6 +159,7 @@ class FileServices : public testing::Test {
  protected:
   void TearDown() override {
     dos::set_write_hook(nullptr);
+    dos::set_rename_hook(nullptr);
     dos::set_file_observer(nullptr);
   }
 
@@ -230,6 +231,29 @@ TEST_F(FileServices, RenamesNeverReplaceAnEntry) {
   EXPECT_EQ(dos::rename_no_replace(host("kel-1.tmp"), host("p3.net")), dos::RenameResult::failed)
       << "no source";
   EXPECT_EQ(names(), (std::set<std::string>{"p0.net", "p1.net", "p2.net"}));
+}
+
+// The rename hook fails the one call it refuses, as a file system would,
+// and lets the next through.
+TEST_F(FileServices, TheRenameHookFailsTheRenamesItRefuses) {
+  ASSERT_TRUE(fixture::write_file(host("a.tmp"), std::string("new a")));
+  ASSERT_TRUE(fixture::write_file(host("b.tmp"), std::string("new b")));
+  ASSERT_TRUE(fixture::write_file(host("a.net"), std::string("old a")));
+  std::vector<std::string> asked;
+  dos::set_rename_hook([&](const std::string& from, const std::string& to) {
+    asked.push_back(from + " " + to);
+    return asked.size() != 1;
+  });
+  EXPECT_FALSE(dos::replace_file(host("a.tmp"), host("a.net")));
+  EXPECT_EQ(content("a.net"), "old a");
+  EXPECT_EQ(content("a.tmp"), "new a");
+  EXPECT_TRUE(dos::replace_file(host("a.tmp"), host("a.net")));
+  EXPECT_EQ(content("a.net"), "new a");
+  dos::set_rename_hook([](const std::string&, const std::string&) { return false; });
+  EXPECT_EQ(dos::rename_no_replace(host("b.tmp"), host("b.net")), dos::RenameResult::failed);
+  EXPECT_EQ(names(), (std::set<std::string>{"a.net", "b.tmp"}));
+  EXPECT_EQ(asked, (std::vector<std::string>{host("a.tmp") + " " + host("a.net"),
+                                             host("a.tmp") + " " + host("a.net")}));
 }
 
 TEST_F(FileServices, DirectoriesListTheirNamesWithoutDotEntries) {
