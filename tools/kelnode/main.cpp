@@ -11,7 +11,7 @@
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (const auto asked = kelnode::help_or_version_asked(args)) {
-    help_or_version::answered({"kelnode", kelnode::USAGE, "-h"}, asked->c_str());
+    help_or_version::answered({"kelnode", kelnode::USAGE}, asked->c_str());
     return kelnode::EXIT_DONE;
   }
   kelnode::Output output;
