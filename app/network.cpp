@@ -12,6 +12,7 @@
 #include "app/bbs_config.h"
 #include "app/program.h"
 #include "app/send_check.h"
+#include "app/send_report.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
@@ -67,7 +68,9 @@ SendOutcome send_checked(Program& program, Role kind, const char* what, Send sen
   return outcome;
 }
 
+// Told on the screen and written into the log of sends.
 SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
+  tell_failure(program, outcome);
   log_send(program, send, outcome);
   return outcome;
 }
