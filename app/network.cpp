@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/full_update.h"
 #include "app/program.h"
 #include "app/send_check.h"
 #include "app/send_report.h"
@@ -147,8 +148,7 @@ SendOutcome run_action(Program& program, Action action) {
           program, "ping",
           ping_network(program.current_network, program.settings.flags, program.node_lists));
     case Action::send_full:
-      return logged(program, "full update",
-                    send_checked(program, Role::nc, "The full update", send_full_update));
+      return logged(program, "full update", send_checked_full_update(program));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
       return logged(program, "SUBS.LST",

@@ -32,7 +32,8 @@ class SendFailure : public sendrun::SendRun {
         break;
       case Fault::file_over_limit:
         EXPECT_TRUE(put_net_file("FBACKHDR.NET", ""));
-        fs::resize_file(net_dir() + "/FBACKHDR.NET", 16u * 1024 * 1024 + 1);
+        fs::resize_file(fixture::find_file(net_dir(), "FBACKHDR.NET").value_or(""),
+                        16u * 1024 * 1024 + 1);
         break;
       case Fault::pending_file_blocked:
         // The name kel writes its pending file under, taken by a directory

@@ -84,8 +84,10 @@ class SendRun : public testing::Test {
     }
     return lines;
   }
+  // Over the file of that name in any case, else new.
   bool put_net_file(const std::string& name, const std::string& text) const {
-    return fixture::write_file(net_dir() + "/" + name, text);
+    const auto path = fixture::find_file(net_dir(), name);
+    return fixture::write_file(path.value_or(net_dir() + "/" + name), text);
   }
 
   std::unique_ptr<fixture::TempDir> root_;
