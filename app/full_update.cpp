@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/bbs_config.h"
@@ -82,38 +83,59 @@ void keep_copy(const Program& program, const std::string& copy_dir, const FileTe
   outcome.changes += std::string(outcome.changes.empty() ? "" : "; ") + "the copy not kept";
 }
 
-}  // namespace
+// What the update starts from: its files as they are now and the copy of
+// the last one.
+struct Starting {
+  std::string copy_dir;
+  FileTexts now;
+  SentCopy copy;
+};
 
-SendOutcome send_checked_full_update(Program& program) {
+Starting starting_point(const Program& program, const std::vector<UpdateFile>& files) {
   const CurrentNetwork& net = program.current_network;
-  if (!require_role(program, Role::nc)) return refused_outcome(Role::nc, net);
-  const uint16_t flags = program.settings.flags;
-  std::vector<UpdateFile> files = full_update_files(net, flags);
-  const std::string copy_dir = sent_copy_dir(data_dir(program), net);
-  const FileTexts now = read_network_texts(net.directory(), names_of(files));
-  const SentCopy copy = read_sent_copy(copy_dir);
-  if (copy.state == CopyState::damaged) say_damaged(program, copy_dir);
-  if (program.only_changed) {
-    files = differing(files, now, copy);
-    if (files.empty()) {
-      tell_line("Nothing has changed since the last full update; nothing sent");
-      return unchanged_send();
-    }
-  }
+  Starting start;
+  start.copy_dir = sent_copy_dir(data_dir(program), net);
+  start.now = read_network_texts(net.directory(), names_of(files));
+  start.copy = read_sent_copy(start.copy_dir);
+  return start;
+}
 
-  const SendCheck check = check_before_send(program, "The full update");
-  if (!check.send) return refused_send(check.note);
+// The send, what it changed, and the copy kept when it went whole.
+SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<UpdateFile> files,
+                          const SendCheck& check) {
   std::optional<NodeChanges> changes;
-  if (copy.state == CopyState::kept) changes = compare_node_files(copy.files, now);
+  if (start.copy.state == CopyState::kept)
+    changes = compare_node_files(start.copy.files, start.now);
   if (changes) announce_changes(program, files, *changes);
-
-  SendOutcome outcome = send_update_files(net, flags, files, "NC", program.node_lists);
+  SendOutcome outcome = send_update_files(program.current_network, program.settings.flags, files,
+                                          "NC", program.node_lists);
   outcome.check = check.note;
   if (changes && !outcome.files.empty()) {
     tell_line(changes_text(*changes, SCREEN_LISTED_NODES));
     outcome.changes = changes_text(*changes, LOG_LISTED_NODES);
   }
-  if (copy.state == CopyState::damaged) outcome.changes = "the copy of the last one was damaged";
-  if (outcome.went_whole()) keep_copy(program, copy_dir, now, outcome);
+  if (start.copy.state == CopyState::damaged)
+    outcome.changes = "the copy of the last one was damaged";
+  if (outcome.went_whole()) keep_copy(program, start.copy_dir, start.now, outcome);
   return outcome;
+}
+
+}  // namespace
+
+SendOutcome send_checked_full_update(Program& program) {
+  if (!require_role(program, Role::nc)) return refused_outcome(Role::nc, program.current_network);
+  std::vector<UpdateFile> files =
+      full_update_files(program.current_network, program.settings.flags);
+  const Starting start = starting_point(program, files);
+  if (start.copy.state == CopyState::damaged) say_damaged(program, start.copy_dir);
+  if (program.only_changed) {
+    files = differing(files, start.now, start.copy);
+    if (files.empty()) {
+      tell_line("Nothing has changed since the last full update; nothing sent");
+      return unchanged_send();
+    }
+  }
+  const SendCheck check = check_before_send(program, "The full update");
+  if (!check.send) return refused_send(check.note);
+  return send_and_keep(program, start, std::move(files), check);
 }

@@ -113,7 +113,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
     if (notice_path) open_packet_file(notices, *notice_path);
   }
   std::string notice;
-  if (with_notice) notice = file.notice.value_or(notice_text(net, file_name));
+  if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
   draw_node_dots(nodes->size());
   terminal.write_text("\nReading File\n");
 
@@ -147,7 +147,7 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
 
   const bool with_notice = (flags & SET_SEND_SSM) != 0;
   std::string notice;
-  if (with_notice) notice = file.notice.value_or(notice_text(net, file_name));
+  if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
   draw_node_dots(nodes->size());
   std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
                                               date, *nodes, net_info_text(*kind, content));

@@ -202,9 +202,11 @@ FileTexts read_network_texts(const std::string& net_dir, const std::vector<std::
 }
 
 SentCopy read_sent_copy(const std::string& copy_dir) {
-  if (copy_dir.empty() || !dos::resolve_directory(copy_dir) ||
-      !dos::directory_exists(copy_dir.substr(0, copy_dir.size() - 1)))
-    return {};
+  if (copy_dir.empty()) return {};
+  const std::string folder = copy_dir.substr(0, copy_dir.size() - 1);
+  // Something else in the folder's place keeps every copy out.
+  if (dos::file_exists(folder)) return {CopyState::damaged, {}};
+  if (!dos::directory_exists(folder)) return {};
   const std::string list_path = in_copy(copy_dir, SENT_COPY_LIST);
   if (!dos::file_exists(list_path)) return without_list(copy_dir);
   const auto list = read_text(list_path);

@@ -65,6 +65,14 @@ TEST_F(SentCopyTest, AnEmptyFolderIsNoCopy) {
   EXPECT_EQ(read_sent_copy(COPY).state, CopyState::none);
 }
 
+TEST_F(SentCopyTest, AFileInTheFoldersPlaceIsADamagedCopyThatCannotBeReplaced) {
+  ASSERT_TRUE(fs::create_directories(dir_.path() + "/DATA/kelsent"));
+  ASSERT_TRUE(fixture::write_file(copy_host(), "not a folder"));
+  EXPECT_EQ(read_sent_copy(COPY).state, CopyState::damaged);
+  EXPECT_FALSE(write_sent_copy(COPY, FIRST));
+  EXPECT_EQ(fixture::read_file(copy_host()), "not a folder");
+}
+
 TEST_F(SentCopyTest, ANewCopyReplacesTheOldWhole) {
   ASSERT_TRUE(write_sent_copy(COPY, FIRST));
   ASSERT_TRUE(write_sent_copy(COPY, SECOND));

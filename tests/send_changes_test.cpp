@@ -217,4 +217,20 @@ TEST_F(SendChanges, TheCopyHoldsTheFilesAsSent) {
   }
 }
 
+// A copy that cannot be kept is said; the send went all the same.
+TEST_F(SendChanges, ACopyThatCannotBeKeptIsSaidAndTheSendStands) {
+  build(Bbs::wwiv4, 0);
+  ASSERT_TRUE(fixture::write_file(data_dir() + "/kelsent", "a file where the folder goes"));
+  const auto run = kel({"/F"});
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  const std::string said =
+      "DATA/kelsent/testnet cannot be written; the next full update cannot tell what changed\n";
+  EXPECT_EQ(count_of(run.out, said), 1u) << run.out;
+  EXPECT_EQ(run.err, said);
+  const auto lines = log_lines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("sent BBSLIST.NET CONNECT.NET to 3 nodes"), std::string::npos);
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 19), "; the copy not kept") << lines[0];
+}
+
 }  // namespace
