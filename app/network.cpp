@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/full_update.h"
 #include "app/program.h"
 #include "app/send_check.h"
+#include "app/send_report.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "netupdate/sent_copy.h"
 #include "records/record_file.h"
 
 namespace {
@@ -68,7 +71,10 @@ SendOutcome send_checked(Program& program, Role kind, const char* what, Send sen
   return outcome;
 }
 
+// Told on the screen and written into the log of sends.
 SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
+  remove_left_copy_files(sent_copy_dir(data_dir(program), program.current_network));
+  tell_failure(program, outcome);
   log_send(program, send, outcome);
   return outcome;
 }
@@ -145,8 +151,7 @@ SendOutcome run_action(Program& program, Action action) {
                     ping_network(program.current_network, program.settings.flags,
                                  program.node_lists, program.packet_files));
     case Action::send_full:
-      return logged(program, "full update",
-                    send_checked(program, Role::nc, "The full update", send_full_update));
+      return logged(program, "full update", send_checked_full_update(program));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
       return logged(program, "SUBS.LST",

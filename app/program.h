@@ -41,6 +41,9 @@ struct Program {
   // error; with /U its sends go despite errors in the network's files.
   bool batch_run = false;
   bool send_unchecked = false;
+  // /D: a batch run's full update sends only the files that differ from
+  // those of the last full update that went.
+  bool only_changed = false;
   // A kel.log that cannot be written is said once a run.
   bool send_log_failure_said = false;
 };

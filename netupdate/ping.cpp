@@ -67,7 +67,7 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P4.NET");
   if (!packet_path || !open_packet_file(packets, *packet_path, packet_files))
-    return {failed_send("P4.NET cannot be appended to; ping not sent")};
+    return {failed_send("P4.NET cannot be written", "ping")};
 
   const std::size_t list_length = listed_records(node_file.file().length());
   const std::optional<std::vector<uint16_t>> nodes =
@@ -76,7 +76,7 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
   const std::vector<uint8_t> packet =
       build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {});
   if (!append_packet(packets, packet, packet_files))
-    return {failed_send("P4.NET could not be written; ping not sent"), true};
+    return {failed_send("P4.NET could not be written", "ping"), true};
   return {sent_send("ping", list_length, packet.size()), true};
 }
 

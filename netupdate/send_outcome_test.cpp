@@ -41,7 +41,7 @@ TEST(SendOutcomes, AnOperationIsWhatItsFilesAddUpTo) {
     uint64_t bytes;
   };
   SendOutcome half = sent({"CONNECT.NET"}, 3, 200);
-  add_file_outcome(half, failed_send("no notice"));
+  add_file_outcome(half, notice_failed("P7.NET cannot be written", "CONNECT.NET"));
   const Case cases[] = {
       {"nothing", {}, SendResult::skipped, "", {}, 0, 0},
       {"all skipped",
@@ -66,13 +66,45 @@ TEST(SendOutcomes, AnOperationIsWhatItsFilesAddUpTo) {
        4,
        130},
       {"a failure among sends",
-       {sent({"A"}, 4, 100), failed_send("P2.NET could not be written"), sent({"C"}, 4, 1)},
+       {sent({"A"}, 4, 100), failed_send("P2.NET could not be written", "B"), sent({"C"}, 4, 1)},
        SendResult::failed,
-       "P2.NET could not be written",
+       "P2.NET could not be written: B not sent",
        {"A", "C"},
        4,
        101},
-      {"sent, its notice failed", {half}, SendResult::failed, "no notice", {"CONNECT.NET"}, 3, 200},
+      {"sent, its notice failed",
+       {half},
+       SendResult::failed,
+       "P7.NET cannot be written: no notice of CONNECT.NET",
+       {"CONNECT.NET"},
+       3,
+       200},
+      {"one cause, said once with its files",
+       {failed_send("P2.NET cannot be written", "A"), failed_send("P2.NET cannot be written", "B")},
+       SendResult::failed,
+       "P2.NET cannot be written: A, B not sent",
+       {},
+       0,
+       0},
+      {"the same skip twice, said once",
+       {skipped_send("BBSDATA.NET cannot be read"), skipped_send("BBSDATA.NET cannot be read")},
+       SendResult::skipped,
+       "BBSDATA.NET cannot be read",
+       {},
+       0,
+       0},
+      {"causes in the order they came, a file's notice apart from its update",
+       {skipped_send("A cannot be read"), failed_send("P2.NET cannot be written", "B"),
+        notice_failed("P7.NET cannot be written", "C"),
+        failed_send("P2.NET cannot be written", "D"),
+        notice_failed("P7.NET cannot be written", "E")},
+       SendResult::failed,
+       "A cannot be read; P2.NET cannot be written: B, D not sent; P7.NET cannot be written: no "
+       "notice of C, E",
+       {},
+       0,
+       0},
+      {"nothing changed", {unchanged_send()}, SendResult::unchanged, "", {}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -172,14 +204,14 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
        {{"FBACKHDR.NET", "f"}, {"P2.NET", std::string(50, '\xFF')}},
        SendResult::failed,
        Files{},
-       "P2.NET cannot be appended to; FBACKHDR.NET not sent"},
+       "P2.NET cannot be written: FBACKHDR.NET not sent"},
       {"P7.NET not kel's to append to: the update goes without its notice",
        send_fbackhdr,
        SET_SEND_SSM,
        {{"FBACKHDR.NET", "f"}, {"P7.NET", std::string(50, '\xFF')}},
        SendResult::failed,
        Files{"FBACKHDR.NET"},
-       "P7.NET cannot be appended to; no notice of FBACKHDR.NET"},
+       "P7.NET cannot be written: no notice of FBACKHDR.NET"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,9 +232,7 @@ TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
   fail_writes_to("P2.NET");
   SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
-  EXPECT_EQ(outcome.reason,
-            "P2.NET could not be written; BBSLIST.NET not sent; P2.NET could not be written; "
-            "CONNECT.NET not sent");
+  EXPECT_EQ(outcome.reason, "P2.NET could not be written: BBSLIST.NET, CONNECT.NET not sent");
   EXPECT_EQ(outcome.bytes, 0u);
 
   install_with(ALL_FILES);
@@ -210,9 +240,7 @@ TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
   outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
-  EXPECT_EQ(outcome.reason,
-            "P7.NET could not be written; no notice of BBSLIST.NET; P7.NET could not be written; "
-            "no notice of CONNECT.NET");
+  EXPECT_EQ(outcome.reason, "P7.NET could not be written: no notice of BBSLIST.NET, CONNECT.NET");
   EXPECT_EQ(outcome.bytes, size_of("P2.NET"));
   EXPECT_EQ(size_of("P7.NET"), 0u);
 }
@@ -234,7 +262,7 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
        "These options only work for WWIV type networks"},
       {"no node list", 0, false, true, nullptr, SendResult::skipped, "BBSDATA.NET cannot be read"},
       {"P4.NET cannot be written", 0, false, false, "P4.NET", SendResult::failed,
-       "P4.NET could not be written; ping not sent"},
+       "P4.NET could not be written: ping not sent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -287,7 +315,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   });
   update = send_fbackhdr(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(update.result, SendResult::failed);
-  EXPECT_EQ(update.reason, "the pending file could not be written; FBACKHDR.NET not sent");
+  EXPECT_EQ(update.reason, "a pending file could not be written: FBACKHDR.NET not sent");
   EXPECT_TRUE(update.pending_files.empty());
   EXPECT_EQ(update.bytes, 0u);
 }

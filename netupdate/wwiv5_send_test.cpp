@@ -158,14 +158,17 @@ TEST_F(Wwiv5SendTest, NoNodeLeftSkipsTheSendSilently) {
   EXPECT_EQ(screen_output(), "");
 }
 
-TEST_F(Wwiv5SendTest, FileOver16MegabytesIsSkippedWithOneLine) {
+// The sender says it in its outcome; the line on the screen is the caller's.
+TEST_F(Wwiv5SendTest, FileOver16MegabytesFailsAndTheOthersStillGo) {
   install_with({{"CONNECT.NET", "c"}});
   put_net_file("BBSLIST.NET", "");
   std::filesystem::resize_file(host_dir() + "/BBSLIST.NET", 16u * 1024 * 1024 + 1);
-  send_full_update(current_network, 0, node_lists_, packet_files_);
+  const SendOutcome outcome = send_full_update(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(made_files(), (std::vector<std::string>{"BBSLIST.NET", "p1-k-0.net"}));
   EXPECT_EQ(pending_packets("p1-k-0.net").at(0).minor_type(), 2);
-  EXPECT_EQ(screen_output(), "bbslist.net is over 16 MB and was not sent\n...\nReading File\n");
+  EXPECT_EQ(screen_output(), "...\nReading File\n");
+  EXPECT_EQ(outcome.result, SendResult::failed);
+  EXPECT_EQ(outcome.reason, "over 16 MB: BBSLIST.NET not sent");
 }
 
 TEST_F(Wwiv5SendTest, ExistingPendingFilesAreNeitherAppendedToNorReplaced) {

@@ -118,6 +118,10 @@ std::optional<std::string> resolve_directory(std::string_view dos_prefix);
 // symbolic link to one counts).
 bool directory_exists(std::string_view dos_path);
 
+// Makes a host directory where no entry stands; true when a directory stands
+// there afterwards (one made before counts).
+bool make_host_directory(const std::string& host_path);
+
 // The names in a host directory, "." and ".." left out; nothing when it
 // cannot be read.
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir);

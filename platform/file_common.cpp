@@ -99,6 +99,12 @@ bool directory_exists(std::string_view dos_path) {
   return host && std::filesystem::is_directory(*host, error);
 }
 
+bool make_host_directory(const std::string& host_path) {
+  std::error_code error;
+  std::filesystem::create_directory(host_path, error);
+  return std::filesystem::is_directory(host_path, error);
+}
+
 void set_write_hook(WriteHook hook) {
   write_hook = std::move(hook);
 }

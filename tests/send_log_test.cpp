@@ -224,8 +224,7 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed (P2.NET cannot be appended to; BBSLIST.NET not sent; P2.NET cannot "
-       "be appended to; CONNECT.NET not sent)",
+       "full update: failed (P2.NET cannot be written: BBSLIST.NET, CONNECT.NET not sent)",
        {{"BBSLIST.NET", bbslist()},
         {"CONNECT.NET", connect()},
         {"P2.NET", std::string(100, '\xFF')}}},
@@ -235,9 +234,8 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed (P7.NET cannot be appended to; no notice of BBSLIST.NET; P7.NET "
-       "cannot be appended to; no notice of CONNECT.NET), sent BBSLIST.NET CONNECT.NET to 4 "
-       "nodes, #",
+       "full update: failed (P7.NET cannot be written: no notice of BBSLIST.NET, CONNECT.NET), "
+       "sent BBSLIST.NET CONNECT.NET to 4 nodes, #",
        {{"BBSLIST.NET", bbslist()},
         {"CONNECT.NET", connect()},
         {"P7.NET", std::string(100, '\xFF')}}},
@@ -269,7 +267,7 @@ TEST_F(SendLog, AFailedWriteIsLoggedAndEndsTheRunWith1) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   expect_lines(log().value_or("<no kel.log>"),
-               {"full update: failed (P2.NET could not be written; BBSLIST.NET not sent), sent "
+               {"full update: failed (P2.NET could not be written: BBSLIST.NET not sent), sent "
                 "CONNECT.NET to 4 nodes, " +
                 bytes_text(packet_bytes())});
 }

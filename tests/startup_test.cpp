@@ -228,6 +228,7 @@ TEST_F(Startup, UsageTextAndNothingElse) {
       "/S     : send SUBS.LST to net\n"
       "/P     : Ping Net\n"
       "/U     : send even if the network's files have errors\n"
+      "/D     : only the files that differ from the last full update\n"
       "/B     : use Black and white\n"
       "/C     : use Color\n";
   build(two_network_bbs());

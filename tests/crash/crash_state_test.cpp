@@ -262,6 +262,9 @@ class CrashStates : public ::testing::TestWithParam<std::size_t> {
       if (!content) {
         fs::remove(at);
       } else {
+        // A folder the run made (the copy of the last full update) stands in
+        // every state that has a file in it.
+        fs::create_directories(fs::path(at).parent_path());
         ASSERT_TRUE(fixture::write_file(at, *content)) << at;
       }
     }
