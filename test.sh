@@ -3,6 +3,8 @@
 # first the normal build in build/, then the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer in build/sanitize. Both include the fuzz
 # harnesses run over their seed corpora (fuzz/corpus/), through a plain driver.
+# Each build is a preset of CMakePresets.json (dev, sanitize, windows), which
+# holds its settings, the tests' timeouts and the sanitizers' options.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -16,32 +18,30 @@ scripts/install-deps.sh build-essential cmake ninja-build pkg-config libncurses-
   dpkg-dev file lintian groff-base man-db mandoc
 
 jobs=$(nproc)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON -DKEL_WERROR=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" --timeout 300
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
 
-# Any finding of a sanitizer ends its process with a failure, leaks included.
-export ASAN_OPTIONS=abort_on_error=0:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON \
-  -DKEL_WERROR=ON -DKEL_SANITIZE=ON
-cmake --build build/sanitize -j "$jobs"
-# The tmux tests run here too: they wait for what they expect on the screen
-# rather than for fixed times, so the sanitizers' slower start is no race.
-ctest --test-dir build/sanitize --output-on-failure -j "$jobs" --timeout 600
+# Any finding of a sanitizer ends its process with a failure, leaks included
+# (the preset's ASAN_OPTIONS and UBSAN_OPTIONS, for the programs that the
+# build runs as for the tests). The tmux tests run here too: they wait for
+# what they expect on the screen rather than for fixed times, so the
+# sanitizers' slower start is no race.
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 # The Windows programs, cross-built with mingw-w64 in build/windows; their
 # unit and black-box tests run under wine, in a wine prefix of that build tree
 # (made on first use; no window is ever opened). The build itself runs kelstr.exe
 # under wine to make the resource files.
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
-cmake -S . -B build/windows -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_TESTS=ON -DKEL_WERROR=ON
+cmake --preset windows
 if ! build/windows/wine-run.sh cmd /c exit 0 >/dev/null 2>&1; then
   echo "*** wine cannot run Windows programs on this machine: the Windows programs are" \
     "built, their tests are SKIPPED ***" >&2
-  cmake --build build/windows -j "$jobs" --target kel kelrecv kelstr
+  cmake --build --preset windows -j "$jobs" --target kel kelrecv kelstr
   exit 0
 fi
-cmake --build build/windows -j "$jobs"
-ctest --test-dir build/windows --output-on-failure -j "$jobs" --timeout 300
+cmake --build --preset windows -j "$jobs"
+ctest --preset windows -j "$jobs"

@@ -44,6 +44,7 @@ constexpr const char* USAGE_LINES[] = {
     "/S     : send SUBS.LST to net\n",
     "/P     : Ping Net\n",
     "/U     : send even if the network's files have errors\n",
+    "/D     : only the files that differ from the last full update\n",
     "/B     : use Black and white\n",
     "/C     : use Color\n",
 };
@@ -105,6 +106,7 @@ BatchRun run_batch_switches(Program& program, int argc, const char* const* argv)
   BatchRun run;
   program.batch_run = asks_batch_run(argc, argv);
   program.send_unchecked = scan_switch(argc, argv, 'U');
+  program.only_changed = program.batch_run && scan_switch(argc, argv, 'D');
   if (program.batch_run) display::show_in_own_colours();
   if (scan_switch(argc, argv, 'F')) run_batch_action(program, Action::send_full, run);
   if (scan_switch(argc, argv, 'S')) run_batch_action(program, Action::send_subs, run);

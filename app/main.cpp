@@ -8,7 +8,7 @@
 namespace {
 
 const char USAGE[] =
-    "Usage: kel [.N] [/F] [/S] [/P] [/U] [/B] [/C] [/?]\n"
+    "Usage: kel [.N] [/F] [/S] [/P] [/U] [/D] [/B] [/C] [/?]\n"
     "Sends a WWIV-type network's information files to every node, pings the\n"
     "network, and keeps kel's options and colours. Run it in the BBS's main\n"
     "directory, the one that holds CONFIG.DAT (or WWIV 5's config.json).\n"
@@ -18,6 +18,7 @@ const char USAGE[] =
     "  /S         send SUBS.LST\n"
     "  /P         ping the network\n"
     "  /U         with /F or /S: send even when the network's files have errors\n"
+    "  /D         with /F: only the files that differ from the last full update\n"
     "  /B         black and white, stored for later runs\n"
     "  /C         colour, stored for later runs\n"
     "  /?         kel's own usage text\n"
@@ -29,6 +30,9 @@ const char USAGE[] =
     "Before /F and /S the network's files are checked as the nodes read them\n"
     "(kelcheck lists the findings): warnings go to standard error and the send\n"
     "goes on; errors go there too and nothing is sent, unless /U is given.\n"
+    "A full update names the nodes it adds, removes and changes; with /D it\n"
+    "sends only the files that differ from those of the last one that went,\n"
+    "and nothing (exit status 0) when none does.\n"
     "\n"
     "Environment: WWIV_NET selects the network before .N does; KEL_DRIVE_C\n"
     "(KEL_DRIVE_D, ...) maps a DOS drive of the BBS's paths to a directory;\n"

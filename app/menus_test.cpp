@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -18,6 +19,7 @@
 #include "testing/host_files.h"
 #include "testing/network_fixture.h"
 #include "testing/settings_bytes.h"
+#include "testing/text_lines.h"
 
 namespace {
 
@@ -67,10 +69,12 @@ NetworkSetup wwiv_network(const std::string& name, uint16_t own, uint16_t flags)
   net.own_node = own;
   net.nodes = {{own, "306-555-0101", name + " home", 200, flags},
                {9, "555-555-0009", "Nine", 1, 0}};
-  net.files = {{"BBSLIST.NET", "list"},
-               {"CONNECT.NET", "connect"},
-               {"SUBS.LST", "subs"},
-               {"FBACKHDR.NET", "fback"}};
+  // In rising order, as the node-list compiler writes BBSDATA.NET.
+  std::sort(
+      net.nodes.begin(), net.nodes.end(),
+      [](const fixture::NodeSetup& a, const fixture::NodeSetup& b) { return a.node < b.node; });
+  net.files = {{"SUBS.LST", "subs"}, {"FBACKHDR.NET", "fback"}};
+  fixture::give_clean_node_files(net);
   return net;
 }
 
@@ -149,13 +153,7 @@ class MenusTest : public nettest::NetworkFixture {
 
   // The fragments appear in this order.
   void expect_in_order(const std::vector<std::string>& fragments) const {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-      const auto found = shown.find(fragment, at);
-      ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
-                                          << shown;
-      at = found + fragment.size();
-    }
+    fixture::expect_in_order(shown, fragments);
   }
 
   // A network's directory as NETWORKS.DAT holds it on this system.
@@ -188,7 +186,10 @@ TEST_F(MenusTest, MainMenuKeys) {
       {"r", {"R\n" + menu_screen(4) + "\n" + prompt("info:")}, 1},
       {"O", {"O\n" + menu_screen(5) + "\n" + prompt("options:")}, 1},
       {"GQ", {"Q\n" + menu_screen(0) + "\n" + main_prompt}, 2},
-      {"I", {"I\n\nNetwork Type  : WWIV\nName: ALPHA\n", "AC: No\n\n" + main_prompt}, 1},
+      {"I",
+       {"I\n\nNetwork Type  : WWIV\nName: ALPHA\n",
+        "AC: No\nNetwork Files : no findings\n\n" + main_prompt},
+       1},
       {"P",
        {"P\n\n", std::string("KEL v0.65 compiled on ") + BUILD_STAMP + "\n\n", "about 24\n",
         "about 26\n\n", "about 27\n", "about 30\n\n\n" + main_prompt},
@@ -389,7 +390,9 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
   select_network(program(), 0);
   const auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 4u) << "BBSLIST.NET, CONNECT.NET, FBACKHDR.NET, then FBACKHDR.NET";
-  const std::vector<std::string> bodies = {"list", "connect", "fback", "fback"};
+  const NetworkSetup alpha = wwiv_network("ALPHA", 1, NODE_NC);
+  const std::vector<std::string> bodies = {alpha.files.at("BBSLIST.NET"),
+                                           alpha.files.at("CONNECT.NET"), "fback", "fback"};
   for (std::size_t i = 0; i < updates.size(); ++i) {
     const auto content = updates[i].content();
     EXPECT_TRUE(std::string(content.begin(), content.end()).ends_with(bodies[i])) << i;

@@ -10,14 +10,17 @@
 #include <vector>
 
 #include "app/bbs_config.h"
+#include "app/full_update.h"
 #include "app/program.h"
 #include "app/send_check.h"
+#include "app/send_report.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list.h"
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "netupdate/sent_copy.h"
 #include "platform/keyboard.h"
 #include "records/record_file.h"
 
@@ -53,7 +56,8 @@ bool has_role(const Program& program, const NodeRecord& own, const RoleBit& bit)
 template <typename Send>
 SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
-  return send(program.current_network, program.settings.flags, program.node_lists);
+  return send(program.current_network, program.settings.flags, program.node_lists,
+              program.packet_files);
 }
 
 // The send of the network's files, after the check of them let it through.
@@ -61,16 +65,20 @@ template <typename Send>
 SendOutcome send_checked(Program& program, Role kind, const char* what, Send send) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   const SendCheck check = check_before_send(program, what);
-  SendOutcome outcome =
-      check.send ? send(program.current_network, program.settings.flags, program.node_lists)
-                 : refused_send(check.note);
+  SendOutcome outcome = check.send ? send(program.current_network, program.settings.flags,
+                                          program.node_lists, program.packet_files)
+                                   : refused_send(check.note);
   if (check.send) outcome.check = check.note;
   return outcome;
 }
 
-// Not when the keys ended at a question of the operation: the run ends.
+// Told on the screen and written into the log of sends; neither when the keys
+// ended at a question of the operation, for the run ends there.
 SendOutcome logged(Program& program, const char* send, const SendOutcome& outcome) {
-  if (!keyboard::keys_end()) log_send(program, send, outcome);
+  remove_left_copy_files(sent_copy_dir(data_dir(program), program.current_network));
+  if (keyboard::keys_end()) return outcome;
+  tell_failure(program, outcome);
+  log_send(program, send, outcome);
   return outcome;
 }
 
@@ -142,12 +150,11 @@ bool require_role(Program& program, Role kind) {
 SendOutcome run_action(Program& program, Action action) {
   switch (action) {
     case Action::ping:
-      return logged(
-          program, "ping",
-          ping_network(program.current_network, program.settings.flags, program.node_lists));
+      return logged(program, "ping",
+                    ping_network(program.current_network, program.settings.flags,
+                                 program.node_lists, program.packet_files));
     case Action::send_full:
-      return logged(program, "full update",
-                    send_checked(program, Role::nc, "The full update", send_full_update));
+      return logged(program, "full update", send_checked_full_update(program));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
       return logged(program, "SUBS.LST",

@@ -319,8 +319,8 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NetworkSetup net = wwiv_network("NET", {node(5, c.flags)}, 5);
-    net.files = {
-        {"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}};
+    net.files = {{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}};
+    fixture::give_clean_node_files(net);
     install_networks({net});
     remove_net_file("P2.NET");
     settings.flags = SET_EXPERT;

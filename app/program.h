@@ -1,8 +1,9 @@
 #pragma once
 // The program's state, which lives for the whole run: what start-up read of
-// the BBS, kel's own settings, the selected network and the node lists that
-// the run's sends and pings share, the indexes of the screen files. The
-// terminal and the string file stay in their own libraries below app/: every
+// the BBS, kel's own settings, the selected network, the node lists and what
+// is known of the packet files that the run's sends and pings share, the
+// indexes of the screen files. The terminal and the string file stay in
+// their own libraries below app/: every
 // layer above them writes through the one terminal and looks up the one
 // string file's texts, and none of those layers can see this object.
 
@@ -11,6 +12,7 @@
 
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list_cache.h"
+#include "packet/packet_file.h"
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 #include "records/record_file.h"
@@ -33,11 +35,15 @@ struct Program {
   RecordFile<Settings> settings_file;
   CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
+  PacketFileCache packet_files;
   ScreenFiles screens;
   // A run of batch switches, which asks nothing and reports on standard
   // error; with /U its sends go despite errors in the network's files.
   bool batch_run = false;
   bool send_unchecked = false;
+  // /D: a batch run's full update sends only the files that differ from
+  // those of the last full update that went.
+  bool only_changed = false;
   // A kel.log that cannot be written is said once a run.
   bool send_log_failure_said = false;
 };

@@ -91,8 +91,10 @@ std::string found_text(const netcheck::Report& report) {
 
 SendCheck refused(const netcheck::Report& report, const char* send) {
   terminal.new_lines(1);
-  write_screen_line("\0036" + std::string(send) + " was not sent: " + found_text(report) +
-                    " (kelcheck lists them)\0030");
+  const std::string line = std::string(send) + " was not sent: " + netcheck::count_text(report) +
+                           " (kelcheck lists them)";
+  for (const std::string& part : wrapped(line, SCREEN_LINE_WIDTH))
+    write_screen_line("\0036" + part + "\0030");
   return {false, "the network check found " + netcheck::count_text(report), report.errors};
 }
 
@@ -155,6 +157,8 @@ std::string files_check_text(Program& program) {
 }
 
 SendCheck check_before_send(Program& program, const char* send) {
+  // A Fidonet-type network keeps no node list of these files.
+  if (program.current_network.record.type != NET_TYPE_WWIV) return {};
   // What cannot be read is for the send itself to report, as it always has.
   const auto host_dir = dos::resolve_directory(program.current_network.directory());
   if (!host_dir) return {};

@@ -6,7 +6,7 @@
 # LICENSE.txt side by side.
 include(GNUInstallDirs)
 
-set(KEL_PROGRAMS kel kelrecv kelpkt kelstr kelsubs)
+set(KEL_PROGRAMS kel kelrecv kelpkt kelstr kelsubs kelnode)
 # Made by kelstr into the build tree's resources/ (resources/Resources.cmake).
 set(KEL_RESOURCE_FILES ${CMAKE_BINARY_DIR}/resources/KEL.STR ${CMAKE_BINARY_DIR}/resources/MENUS.KEL
                        ${CMAKE_BINARY_DIR}/resources/HELP.KEL)

@@ -73,12 +73,18 @@ class Checker {
     report_.findings.push_back({Severity::warning, file.name, line, std::move(text)});
   }
 
-  // The line a finding about a node points at: its BBSLIST.NET line, or its
-  // CONNECT.NET line where it has none.
-  std::pair<const NetworkFile*, std::size_t> place_of(unsigned node) const {
-    if (listed_.has(node)) return {&files_.bbslist, listed_[node]};
-    if (connect_line_.has(node)) return {&files_.connect, connect_line_[node]};
-    return {&files_.bbslist, NO_LINE};
+  void out_of_range(const NetworkFile& file, std::size_t line, const std::string& name) {
+    error(
+        file, line,
+        "node number " + name + " is outside 1 to 32767 (the nodes read the line as " + name + ")");
+  }
+
+  // In BBSLIST.NET and CONNECT.NET the nodes keep a node's first line.
+  void given_again(const NetworkFile& file, std::size_t line, const std::string& name,
+                   std::size_t first) {
+    error(file, line,
+          name + " is given again (first at line " + std::to_string(first) +
+              "); the nodes keep the first");
   }
 
   void check_bbslist() {
@@ -98,16 +104,8 @@ class Checker {
   void check_bbslist_node(const BbsListNode& node) {
     const NetworkFile& file = files_.bbslist;
     const std::string name = at_node(node.number);
-    if (!in_range(node.number)) {
-      return error(file, node.line,
-                   "node number " + name + " is outside 1 to 32767 (the nodes read the line as " +
-                       name + ")");
-    }
-    if (listed_.has(node.number)) {
-      return error(file, node.line,
-                   name + " is given again (first at line " + std::to_string(listed_[node.number]) +
-                       "); the nodes keep the first");
-    }
+    if (!in_range(node.number)) return out_of_range(file, node.line, name);
+    if (listed_.has(node.number)) return given_again(file, node.line, name, listed_[node.number]);
     listed_.set(node.number, node.line);
     listed_numbers_.push_back(node.number);
     if (!node.overrun.empty())
@@ -158,16 +156,9 @@ class Checker {
                    "the nodes drop the line of " + name + ": " + line.dropped +
                        ", and every connection of " + name + " with it");
     }
-    if (!in_range(line.node)) {
-      return error(file, line.line,
-                   "node number " + name + " is outside 1 to 32767 (the nodes read the line as " +
-                       name + ")");
-    }
-    if (connect_line_.has(line.node)) {
-      return error(file, line.line,
-                   name + " is given again (first at line " +
-                       std::to_string(connect_line_[line.node]) + "); the nodes keep the first");
-    }
+    if (!in_range(line.node)) return out_of_range(file, line.line, name);
+    if (connect_line_.has(line.node))
+      return given_again(file, line.line, name, connect_line_[line.node]);
     connect_line_.set(line.node, line.line);
     kept_.push_back(&line);
     for (const records::ConnectLink& link : line.links) {
@@ -244,6 +235,7 @@ class Checker {
       if (node != *start && !routed) cut_off.push_back(node);
     }
     if (cut_off.empty()) return;
+    report_.cut_off = cut_off;
     warning(files_.bbslist, listed_[cut_off.front()],
             "no route from the NC " + at_node(*start) + " reaches " + node_names(cut_off) +
                 (cut_off.size() == 1 ? ": it gets" : ": they get") + " no update");

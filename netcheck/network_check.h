@@ -60,6 +60,9 @@ struct Report {
   std::vector<Finding> findings;  // file by file, each in line order
   std::size_t errors = 0;
   std::size_t warnings = 0;
+  // The nodes of BBSLIST.NET that no route from the NC reaches, in its
+  // order: those the "no route" warning names.
+  std::vector<unsigned> cut_off;
 };
 
 Report check_network(const NetworkFiles& files, const CheckContext& context = {});

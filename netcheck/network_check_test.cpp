@@ -238,6 +238,18 @@ TEST(NetworkCheckTest, RoutesStartAtTheOwnNodeWhenNoNodeIsTheNc) {
   EXPECT_NE(std::find(on_bbs.begin(), on_bbs.end(), cut_off), on_bbs.end());
 }
 
+// The nodes the "no route" warning names, as numbers for a program to act on.
+TEST(NetworkCheckTest, NamesTheCutOffNodes) {
+  NetworkFiles files = clean_network();
+  EXPECT_EQ(check_network(files).cut_off, std::vector<unsigned>{});
+  files.bbslist.text = std::string(CLEAN_BBSLIST) + "@4 *555-555-0004 \"Four\"\r\n";
+  files.binkp.text = std::string(CLEAN_BINKP) + "@4 four.example.net\n";
+  files.connect.text = "@1 2=0.0\n@2 1=0.0 4=0.0\n@3 1=0.0\n@4 2=0.0\n";
+  EXPECT_EQ(check_network(files).cut_off, std::vector<unsigned>{3});
+  files.connect.text = "@1 3=0.0\n@2 4=0.0\n@3 1=0.0\n@4 2=0.0\n";
+  EXPECT_EQ(check_network(files).cut_off, (std::vector<unsigned>{2, 4}));
+}
+
 TEST(NetworkCheckTest, CountsAndSummary) {
   NetworkFiles files = clean_network();
   files.connect.text = "@1 2=0.0 3.0\n@2 1=0.0\n@3 1=0.0\n";

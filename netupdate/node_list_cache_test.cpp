@@ -111,7 +111,7 @@ class NodeListCacheTest : public nettest::NetworkFixture {
 
   void send(NodeListCache& node_lists) {
     send_update_file(current_network, settings.flags, "bbslist.net", MINOR_BBSLIST, "NC",
-                     node_lists);
+                     node_lists, packet_files_);
   }
 };
 
@@ -167,7 +167,7 @@ TEST_F(NodeListCacheTest, APingAfterASendSeesAChangedNodeList) {
   keep_modification_time(node_list_path(), [&] {
     fixture::write_file(node_list_path(), node_list_bytes({7, 1, 99}));
   });
-  ping_network(current_network, settings.flags, node_lists);
+  ping_network(current_network, settings.flags, node_lists, packet_files_);
   const auto pings = packets_of("P4.NET");
   ASSERT_EQ(pings.size(), 1u);
   EXPECT_EQ(pings[0].nodes(), (std::vector<uint16_t>{7, 1, 99}));

@@ -67,15 +67,15 @@ struct PingEnd {
 };
 
 PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& directory, bool fast,
-                            NodeListCache& node_lists) {
+                            NodeListCache& node_lists, PacketFileCache& packet_files) {
   const uint32_t date = packet_date();
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET"))
     return {skipped_send("BBSDATA.NET cannot be read")};
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P4.NET");
-  if (!packet_path || !open_packet_file(packets, *packet_path))
-    return {failed_send("P4.NET cannot be appended to; ping not sent")};
+  if (!packet_path || !open_packet_file(packets, *packet_path, packet_files))
+    return {failed_send("P4.NET cannot be written", "ping")};
 
   const std::size_t list_length = listed_records(node_file.file().length());
   const std::optional<std::vector<uint16_t>> nodes =
@@ -83,8 +83,8 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
   if (!nodes) return {skipped_send("BBSDATA.NET cannot be read")};
   const std::vector<uint8_t> packet =
       build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {});
-  if (!append_packet(packets, packet))
-    return {failed_send("P4.NET could not be written; ping not sent"), true};
+  if (!append_packet(packets, packet, packet_files))
+    return {failed_send("P4.NET could not be written", "ping"), true};
   return {sent_send("ping", list_length, packet.size()), true};
 }
 
@@ -115,7 +115,8 @@ bool file_exists(std::string_view path) {
   return dos::file_exists(path);
 }
 
-SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                         PacketFileCache& packet_files) {
   if (!require_role(Role::none, net, flags)) return refused_outcome(Role::none, net);
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
@@ -127,7 +128,7 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
     end.outcome = ping_in_pending_file(net, directory, fast, node_lists);
     end.ended_normally = end.outcome.result != SendResult::skipped;
   } else {
-    end = ping_in_packet_file(net, directory, fast, node_lists);
+    end = ping_in_packet_file(net, directory, fast, node_lists, packet_files);
   }
   terminal.pause_enabled = true;
   if (end.ended_normally) terminal.new_lines(1);

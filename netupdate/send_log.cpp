@@ -59,6 +59,8 @@ std::string result_text(const SendOutcome& outcome) {
     case SendResult::failed:
       return "failed" + in_brackets(outcome.reason) +
              (outcome.files.empty() ? "" : ", sent " + what_went(outcome));
+    case SendResult::unchanged:
+      return "unchanged";
   }
   return "";
 }
@@ -70,8 +72,9 @@ std::string send_log_line(const std::tm& local_time, std::string_view network,
   // With no network at all the refusal is still logged, under "-".
   const std::string name = network.empty() ? "-" : printable(network);
   const std::string check = outcome.check.empty() ? "" : "; " + outcome.check;
+  const std::string changes = outcome.changes.empty() ? "" : "; " + outcome.changes;
   return iso_time(local_time) + " " + name + " " + std::string(send) + ": " +
-         printable(result_text(outcome) + check) + "\n";
+         printable(result_text(outcome) + check + changes) + "\n";
 }
 
 std::tm local_time_now() {

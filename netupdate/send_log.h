@@ -15,6 +15,8 @@ constexpr char SEND_LOG_NAME[] = "kel.log";
 // ISO form, the network, the send ("full update", "ping"), then what became
 // of it, for example
 //   2026-12-25T03:15:02 WWIVnet full update: sent BBSLIST.NET CONNECT.NET to 4 nodes, 1386 bytes
+// then what the check before it found and what changed since the last full
+// update, each after a semicolon.
 // Control characters of a damaged network name show as '?', and no name
 // at all (no network) as '-'.
 std::string send_log_line(const std::tm& local_time, std::string_view network,

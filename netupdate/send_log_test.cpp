@@ -43,6 +43,11 @@ SendOutcome sent() {
   return outcome;
 }
 
+SendOutcome changed(SendOutcome outcome, std::string changes) {
+  outcome.changes = std::move(changes);
+  return outcome;
+}
+
 TEST(SendLogLine, SaysWhenWhereWhatAndWhatBecameOfIt) {
   struct Case {
     const char* network;
@@ -66,14 +71,19 @@ TEST(SendLogLine, SaysWhenWhereWhatAndWhatBecameOfIt) {
        "2026-12-25T03:05:09 WWIVnet SUBS.LST: nothing sent\n"},
       {"WWIVnet", "full update", refused_send("This is for network NCs only"),
        "2026-12-25T03:05:09 WWIVnet full update: refused (This is for network NCs only)\n"},
-      {"WWIVnet", "FBACKHDR.NET", failed_send("P2.NET could not be written; FBACKHDR.NET not sent"),
-       "2026-12-25T03:05:09 WWIVnet FBACKHDR.NET: failed (P2.NET could not be written; "
+      {"WWIVnet", "FBACKHDR.NET", failed_send("P2.NET could not be written", "FBACKHDR.NET"),
+       "2026-12-25T03:05:09 WWIVnet FBACKHDR.NET: failed (P2.NET could not be written: "
        "FBACKHDR.NET not sent)\n"},
       {"WWIVnet", "full update",
-       with(failed_send("P7.NET could not be written; no notice of BBSLIST.NET"), {"BBSLIST.NET"},
-            4, 300),
-       "2026-12-25T03:05:09 WWIVnet full update: failed (P7.NET could not be written; no notice of "
+       with(notice_failed("P7.NET could not be written", "BBSLIST.NET"), {"BBSLIST.NET"}, 4, 300),
+       "2026-12-25T03:05:09 WWIVnet full update: failed (P7.NET could not be written: no notice of "
        "BBSLIST.NET), sent BBSLIST.NET to 4 nodes, 300 bytes\n"},
+      {"WWIVnet", "full update", unchanged_send(),
+       "2026-12-25T03:05:09 WWIVnet full update: unchanged\n"},
+      {"WWIVnet", "full update",
+       changed(with(sent(), {"BBSLIST.NET"}, 4, 300), "1 node added (@9)"),
+       "2026-12-25T03:05:09 WWIVnet full update: sent BBSLIST.NET to 4 nodes, 300 bytes; 1 node "
+       "added (@9)\n"},
       {"Bad\nName\x1B\x7F", "ping", with(sent(), {"ping"}, 2, 28),
        "2026-12-25T03:05:09 Bad?Name?? ping: sent ping to 2 nodes, 28 bytes\n"},
       {"", "full update", refused_send("This is for network NCs only"),

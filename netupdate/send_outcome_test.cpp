@@ -41,7 +41,7 @@ TEST(SendOutcomes, AnOperationIsWhatItsFilesAddUpTo) {
     uint64_t bytes;
   };
   SendOutcome half = sent({"CONNECT.NET"}, 3, 200);
-  add_file_outcome(half, failed_send("no notice"));
+  add_file_outcome(half, notice_failed("P7.NET cannot be written", "CONNECT.NET"));
   const Case cases[] = {
       {"nothing", {}, SendResult::skipped, "", {}, 0, 0},
       {"all skipped",
@@ -66,13 +66,45 @@ TEST(SendOutcomes, AnOperationIsWhatItsFilesAddUpTo) {
        4,
        130},
       {"a failure among sends",
-       {sent({"A"}, 4, 100), failed_send("P2.NET could not be written"), sent({"C"}, 4, 1)},
+       {sent({"A"}, 4, 100), failed_send("P2.NET could not be written", "B"), sent({"C"}, 4, 1)},
        SendResult::failed,
-       "P2.NET could not be written",
+       "P2.NET could not be written: B not sent",
        {"A", "C"},
        4,
        101},
-      {"sent, its notice failed", {half}, SendResult::failed, "no notice", {"CONNECT.NET"}, 3, 200},
+      {"sent, its notice failed",
+       {half},
+       SendResult::failed,
+       "P7.NET cannot be written: no notice of CONNECT.NET",
+       {"CONNECT.NET"},
+       3,
+       200},
+      {"one cause, said once with its files",
+       {failed_send("P2.NET cannot be written", "A"), failed_send("P2.NET cannot be written", "B")},
+       SendResult::failed,
+       "P2.NET cannot be written: A, B not sent",
+       {},
+       0,
+       0},
+      {"the same skip twice, said once",
+       {skipped_send("BBSDATA.NET cannot be read"), skipped_send("BBSDATA.NET cannot be read")},
+       SendResult::skipped,
+       "BBSDATA.NET cannot be read",
+       {},
+       0,
+       0},
+      {"causes in the order they came, a file's notice apart from its update",
+       {skipped_send("A cannot be read"), failed_send("P2.NET cannot be written", "B"),
+        notice_failed("P7.NET cannot be written", "C"),
+        failed_send("P2.NET cannot be written", "D"),
+        notice_failed("P7.NET cannot be written", "E")},
+       SendResult::failed,
+       "A cannot be read; P2.NET cannot be written: B, D not sent; P7.NET cannot be written: no "
+       "notice of C, E",
+       {},
+       0,
+       0},
+      {"nothing changed", {unchanged_send()}, SendResult::unchanged, "", {}, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +163,8 @@ const std::map<std::string, std::string> ALL_FILES = {{"BBSLIST.NET", "list\r\n"
                                                       {"FBACKHDR.NET", "fb\r\n"}};
 
 TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
-  using Operation = SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
+  using Operation =
+      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
   struct Case {
     const char* name;
     Operation operation;
@@ -171,20 +204,20 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
        {{"FBACKHDR.NET", "f"}, {"P2.NET", std::string(50, '\xFF')}},
        SendResult::failed,
        Files{},
-       "P2.NET cannot be appended to; FBACKHDR.NET not sent"},
+       "P2.NET cannot be written: FBACKHDR.NET not sent"},
       {"P7.NET not kel's to append to: the update goes without its notice",
        send_fbackhdr,
        SET_SEND_SSM,
        {{"FBACKHDR.NET", "f"}, {"P7.NET", std::string(50, '\xFF')}},
        SendResult::failed,
        Files{"FBACKHDR.NET"},
-       "P7.NET cannot be appended to; no notice of FBACKHDR.NET"},
+       "P7.NET cannot be written: no notice of FBACKHDR.NET"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     install_with(c.files);
     const std::size_t before = packet_bytes();
-    const SendOutcome outcome = c.operation(current_network, c.flags, node_lists_);
+    const SendOutcome outcome = c.operation(current_network, c.flags, node_lists_, packet_files_);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.files, c.sent_files);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -197,21 +230,17 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
 TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
   install_with(ALL_FILES);
   fail_writes_to("P2.NET");
-  SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
-  EXPECT_EQ(outcome.reason,
-            "P2.NET could not be written; BBSLIST.NET not sent; P2.NET could not be written; "
-            "CONNECT.NET not sent");
+  EXPECT_EQ(outcome.reason, "P2.NET could not be written: BBSLIST.NET, CONNECT.NET not sent");
   EXPECT_EQ(outcome.bytes, 0u);
 
   install_with(ALL_FILES);
   fail_writes_to("P7.NET");
-  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
-  EXPECT_EQ(outcome.reason,
-            "P7.NET could not be written; no notice of BBSLIST.NET; P7.NET could not be written; "
-            "no notice of CONNECT.NET");
+  EXPECT_EQ(outcome.reason, "P7.NET could not be written: no notice of BBSLIST.NET, CONNECT.NET");
   EXPECT_EQ(outcome.bytes, size_of("P2.NET"));
   EXPECT_EQ(size_of("P7.NET"), 0u);
 }
@@ -233,7 +262,7 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
        "These options only work for WWIV type networks"},
       {"no node list", 0, false, true, nullptr, SendResult::skipped, "BBSDATA.NET cannot be read"},
       {"P4.NET cannot be written", 0, false, false, "P4.NET", SendResult::failed,
-       "P4.NET could not be written; ping not sent"},
+       "P4.NET could not be written: ping not sent"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,7 +270,7 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
     if (c.fidonet) current_network.record.type = NET_TYPE_FIDONET;
     if (c.without_node_list) remove_net_file("BBSDATA.NET");
     if (c.failing_file) fail_writes_to(c.failing_file);
-    const SendOutcome outcome = ping_network(current_network, c.flags, node_lists_);
+    const SendOutcome outcome = ping_network(current_network, c.flags, node_lists_, packet_files_);
     dos::set_write_hook(nullptr);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -268,7 +297,7 @@ class Wwiv5OutcomeTest : public OutcomeTest {
 
 TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   install_wwiv5(ALL_FILES);
-  SendOutcome update = send_full_update(current_network, SET_SEND_SSM, node_lists_);
+  SendOutcome update = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
   EXPECT_EQ(update.result, SendResult::sent);
   EXPECT_EQ(update.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
   EXPECT_EQ(update.pending_files, (Files{"p1-k-0.net", "p1-k-1.net"}));
@@ -276,7 +305,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   EXPECT_EQ(update.bytes, pending_size("p1-k-0.net") + pending_size("p1-k-1.net"));
 
   keyboard::script("n");
-  const SendOutcome ping = ping_network(current_network, 0, node_lists_);
+  const SendOutcome ping = ping_network(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(ping.files, Files{"ping"});
   EXPECT_EQ(ping.pending_files, Files{"p1-k-2.net"});
   EXPECT_EQ(ping.bytes, pending_size("p1-k-2.net"));
@@ -284,9 +313,9 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   dos::set_write_hook([](const std::string& host, std::size_t count) -> long {
     return host.find("kel-pending-") == std::string::npos ? static_cast<long>(count) : -1;
   });
-  update = send_fbackhdr(current_network, 0, node_lists_);
+  update = send_fbackhdr(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(update.result, SendResult::failed);
-  EXPECT_EQ(update.reason, "the pending file could not be written; FBACKHDR.NET not sent");
+  EXPECT_EQ(update.reason, "a pending file could not be written: FBACKHDR.NET not sent");
   EXPECT_TRUE(update.pending_files.empty());
   EXPECT_EQ(update.bytes, 0u);
 }
@@ -296,7 +325,7 @@ TEST_F(Wwiv5OutcomeTest, NoNodeToSendToIsASkip) {
   net.files = ALL_FILES;
   install_network(net);
   current_network.packet_form = PacketForm::wwiv5;
-  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_);
+  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_, packet_files_);
   EXPECT_EQ(outcome.result, SendResult::skipped);
   EXPECT_EQ(outcome.reason, "no node to send to");
 }

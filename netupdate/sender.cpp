@@ -37,21 +37,21 @@ std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t
   return bytes;
 }
 
-// The whole file; nothing when it cannot be read, or when it is larger than
-// one network-information packet carries (then the screen says so).
-std::optional<std::vector<uint8_t>> read_whole_file(const std::string& directory,
-                                                    const char* file_name) {
+// What reading a file for a network-information packet gave: its bytes, or
+// why not.
+struct WholeFile {
+  std::optional<std::vector<uint8_t>> bytes;
+  bool too_large = false;  // over what one network-information packet carries
+};
+
+WholeFile read_whole_file(const std::string& directory, const char* file_name) {
   dos::File file;
   const auto path = bbs_path(directory, file_name);
-  if (!path || !file.open(*path, dos::OpenMode::read_only)) return std::nullopt;
+  if (!path || !file.open(*path, dos::OpenMode::read_only)) return {};
   const long length = file.length();
-  if (length < 0) return std::nullopt;
-  if (static_cast<unsigned long>(length) > MAX_NET_INFO_TEXT) {
-    terminal.write_text((std::string(file_name) + " is over 16 MB and was not sent").c_str());
-    terminal.new_lines(1);
-    return std::nullopt;
-  }
-  return read_file_bytes(file, MAX_NET_INFO_TEXT);
+  if (length < 0) return {};
+  if (static_cast<unsigned long>(length) > MAX_NET_INFO_TEXT) return {std::nullopt, true};
+  return {read_file_bytes(file, MAX_NET_INFO_TEXT)};
 }
 
 // The notice, dated when it is built.
@@ -69,11 +69,11 @@ std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<ui
 // The notice of an update that went, appended to P7.NET: one that cannot go
 // makes the send a failure, the update still counted as sent.
 void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendOutcome& sent,
-                   const std::string& name) {
+                   const std::string& name, PacketFileCache& packet_files) {
   if (!notices.is_open()) {
-    add_file_outcome(sent, failed_send("P7.NET cannot be appended to; no notice of " + name));
-  } else if (!append_packet(notices, notice)) {
-    add_file_outcome(sent, failed_send("P7.NET could not be written; no notice of " + name));
+    add_file_outcome(sent, notice_failed("P7.NET cannot be written", name));
+  } else if (!append_packet(notices, notice, packet_files)) {
+    add_file_outcome(sent, notice_failed("P7.NET could not be written", name));
   } else {
     sent.bytes += notice.size();
   }
@@ -83,9 +83,10 @@ void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendO
 // opened (and repaired) before anything is shown, in the order P2.NET, then
 // P7.NET once the node list is read; they are written last, the notice only
 // after the update lies whole in P2.NET.
-SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                                 uint16_t minor_type, const char* sender_role,
-                                 NodeListCache& node_lists) {
+SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
+                                 const char* sender_role, NodeListCache& node_lists,
+                                 PacketFileCache& packet_files) {
+  const char* file_name = file.name;
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
   const std::string name = outcome_file_name(file_name);
@@ -100,8 +101,8 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
   dos::File updates;
   const auto update_path = bbs_path(directory, "P2.NET");
-  if (!update_path || !open_packet_file(updates, *update_path))
-    return failed_send("P2.NET cannot be appended to; " + name + " not sent");
+  if (!update_path || !open_packet_file(updates, *update_path, packet_files))
+    return failed_send("P2.NET cannot be written", name);
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
 
@@ -110,34 +111,37 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   dos::File notices;
   if (with_notice) {
     const auto notice_path = bbs_path(directory, "P7.NET");
-    if (notice_path) open_packet_file(notices, *notice_path);
+    if (notice_path) open_packet_file(notices, *notice_path, packet_files);
   }
   std::string notice;
-  if (with_notice) notice = notice_text(net, file_name);
+  if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
   draw_node_dots(nodes->size());
   terminal.write_text("\nReading File\n");
 
   const std::vector<uint8_t> update =
-      build_update_packet(net.own_node, minor_type, date, *nodes, sender_role, *body);
+      build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, *body);
   const std::vector<uint8_t> notice_bytes =
       with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
-  if (!append_packet(updates, update))
-    return failed_send("P2.NET could not be written; " + name + " not sent");
+  if (!append_packet(updates, update, packet_files))
+    return failed_send("P2.NET could not be written", name);
   SendOutcome sent = sent_send(name, nodes->size(), update.size());
-  if (with_notice) append_notice(notices, notice_bytes, sent, name);
+  if (with_notice) append_notice(notices, notice_bytes, sent, name, packet_files);
   return sent;
 }
 
 // A network-information packet, and its notice, in one new pending file.
-SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                                 uint16_t minor_type, NodeListCache& node_lists) {
+SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
+                                 NodeListCache& node_lists) {
+  const char* file_name = file.name;
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
   const std::string name = outcome_file_name(file_name);
-  const std::optional<NetInfoKind> kind = net_info_kind(minor_type);
+  const std::optional<NetInfoKind> kind = net_info_kind(file.minor_type);
   if (!kind) return skipped_send(name + " has no network-information kind");
-  const std::optional<std::vector<uint8_t>> content = read_whole_file(directory, file_name);
-  if (!content) return skipped_send(name + " cannot be read or is over 16 MB");
+  const WholeFile whole = read_whole_file(directory, file_name);
+  if (whole.too_large) return failed_send("over 16 MB", name);
+  if (!whole.bytes) return skipped_send(name + " cannot be read");
+  const std::vector<uint8_t>& content = *whole.bytes;
   const std::optional<std::vector<uint16_t>> nodes =
       read_reachable_nodes(directory, net.own_node, node_lists);
   if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
@@ -145,10 +149,10 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
 
   const bool with_notice = (flags & SET_SEND_SSM) != 0;
   std::string notice;
-  if (with_notice) notice = notice_text(net, file_name);
+  if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
   draw_node_dots(nodes->size());
   std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
-                                              date, *nodes, net_info_text(*kind, *content));
+                                              date, *nodes, net_info_text(*kind, content));
   if (with_notice) {
     const std::vector<uint8_t> notice_bytes = notice_packet(net.own_node, *nodes, notice);
     pending.insert(pending.end(), notice_bytes.begin(), notice_bytes.end());
@@ -157,33 +161,17 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   return write_pending(directory, pending, name, nodes->size());
 }
 
-struct UpdateFile {
-  const char* name;  // as the notice text names it; matched without regard to case
-  uint16_t minor_type;
-  // A file that many networks do not have: when it is missing, the send
-  // passes it over without a word, on the screen or in the log.
-  bool only_when_present = false;
-};
+SendOutcome send_one(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
+                     const char* sender_role, NodeListCache& node_lists,
+                     PacketFileCache& packet_files) {
+  if (net.packet_form == PacketForm::wwiv5)
+    return send_in_pending_file(net, flags, file, node_lists);
+  return send_in_packet_files(net, flags, file, sender_role, node_lists, packet_files);
+}
 
 bool is_present(const CurrentNetwork& net, const char* file_name) {
   const auto path = bbs_path(net.directory(), file_name);
   return path && dos::file_exists(*path);
-}
-
-// Each file of an operation is sent whatever became of the one before; the
-// dots of a send never stop at a pause prompt.
-SendOutcome send_without_pause(const CurrentNetwork& net, uint16_t flags,
-                               const std::vector<UpdateFile>& files, const char* sender_role,
-                               NodeListCache& node_lists) {
-  terminal.pause_enabled = false;
-  SendOutcome outcome;
-  for (const UpdateFile& file : files) {
-    if (file.only_when_present && !is_present(net, file.name)) continue;
-    add_file_outcome(
-        outcome, send_update_file(net, flags, file.name, file.minor_type, sender_role, node_lists));
-  }
-  terminal.pause_enabled = true;
-  return outcome;
 }
 
 }  // namespace
@@ -195,35 +183,55 @@ void draw_node_dots(std::size_t count) {
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
                           const std::string& what, std::size_t nodes) {
   const std::optional<std::string> pending = write_pending_file(directory, bytes);
-  if (!pending) return failed_send("the pending file could not be written; " + what + " not sent");
+  if (!pending) return failed_send("a pending file could not be written", what);
   SendOutcome sent = sent_send(what, nodes, bytes.size());
   sent.pending_files.push_back(*pending);
   return sent;
 }
 
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
+                              const std::vector<UpdateFile>& files, const char* sender_role,
+                              NodeListCache& node_lists, PacketFileCache& packet_files) {
+  terminal.pause_enabled = false;
+  SendOutcome outcome;
+  for (const UpdateFile& file : files) {
+    if (file.only_when_present && !is_present(net, file.name)) continue;
+    add_file_outcome(outcome, send_one(net, flags, file, sender_role, node_lists, packet_files));
+  }
+  terminal.pause_enabled = true;
+  return outcome;
+}
+
+SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                           PacketFileCache& packet_files) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG, true});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  return send_without_pause(net, flags, files, "SC", node_lists);
+  return send_update_files(net, flags, files, "SC", node_lists, packet_files);
 }
 
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
+std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t flags) {
   std::vector<UpdateFile> files{{"bbslist.net", MINOR_BBSLIST}, {"connect.net", MINOR_CONNECT}};
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"BINKP.NET", NET_INFO_BINKP, true});
   if (flags & SET_FBACK_ON_UPDATE) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  return send_without_pause(net, flags, files, "NC", node_lists);
+  return files;
 }
 
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists) {
-  return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists);
+SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                             PacketFileCache& packet_files) {
+  return send_update_files(net, flags, full_update_files(net, flags), "NC", node_lists,
+                           packet_files);
+}
+
+SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                          PacketFileCache& packet_files) {
+  return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists,
+                          packet_files);
 }
 
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists) {
-  if (net.packet_form == PacketForm::wwiv5)
-    return send_in_pending_file(net, flags, file_name, minor_type, node_lists);
-  return send_in_packet_files(net, flags, file_name, minor_type, sender_role, node_lists);
+                             NodeListCache& node_lists, PacketFileCache& packet_files) {
+  return send_one(net, flags, {file_name, minor_type}, sender_role, node_lists, packet_files);
 }

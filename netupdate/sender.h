@@ -5,23 +5,49 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/send_outcome.h"
+#include "packet/packet_file.h"
 #include "records/network_records.h"
+
+// A file of a send.
+struct UpdateFile {
+  const char* name;  // as the notice text names it; matched without regard to case
+  uint16_t minor_type;
+  // A file that many networks do not have: when it is missing, the send
+  // passes it over without a word, on the screen or in the log.
+  bool only_when_present = false;
+  // The notice's text when it says more than the string file's (what changed).
+  std::optional<std::string> notice = std::nullopt;
+};
+
+// The files of a full update on the network with the settings' `flags`.
+std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t flags);
 
 // `flags` are the settings' SET_* bits: which files go with which send
 // (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM. `node_lists`
-// keeps the network's node list from one send of the run to the next. Each
-// says what it did: the screen shows only the dots and "Reading File".
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists);
+// keeps the network's node list from one send of the run to the next, and
+// `packet_files` what the run knows of the packet files it has walked. Each
+// says what it did: the screen shows only the dots and "Reading File", and
+// the caller tells what did not go.
+SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                           PacketFileCache& packet_files);
+SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                             PacketFileCache& packet_files);
+SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
+                          PacketFileCache& packet_files);
+// The files in turn, each whatever became of the one before; the dots of a
+// send never stop at a pause prompt.
+SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
+                              const std::vector<UpdateFile>& files, const char* sender_role,
+                              NodeListCache& node_lists, PacketFileCache& packet_files);
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists);
+                             NodeListCache& node_lists, PacketFileCache& packet_files);
 
 // One "." per node of a packet, the progress of every send and ping.
 void draw_node_dots(std::size_t count);

@@ -62,7 +62,7 @@ class SenderTest : public nettest::NetworkFixture {
 TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
   install_with({{"BBSLIST.NET", "list of systems\r\n"}, {"CONNECT.NET", "@1 7=10\r\n"}});
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  send_full_update(current_network, settings.flags, node_lists_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
 
   auto packets = packets_of("P2.NET");
@@ -82,9 +82,9 @@ TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
 TEST_F(SenderTest, AppendsBehindPacketsAlreadyThere) {
   install_with({{"SUBS.LST", "subs"}});
   put_net_file("P2.NET", "");
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   auto first = net_file("P2.NET").value();
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   auto both = net_file("P2.NET").value();
   ASSERT_EQ(both.size(), 2 * first.size());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
@@ -101,7 +101,7 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
     SCOPED_TRACE(c.file_size);
     install_with({{"SUBS.LST", pattern(c.file_size)}});
     remove_net_file("P2.NET");
-    send_subs_list(current_network, settings.flags, node_lists_);
+    send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
     auto packets = packets_of("P2.NET");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].length(), c.body_size + 98);
@@ -115,7 +115,7 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
 TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
   struct Case {
     const char* name;
-    SendOutcome (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&);
+    SendOutcome (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
     uint16_t flags;
     std::vector<uint16_t> minors;
     std::string role;
@@ -135,7 +135,7 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
         {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
     remove_net_file("P2.NET");
     settings.flags = c.flags;
-    c.operation(current_network, settings.flags, node_lists_);
+    c.operation(current_network, settings.flags, node_lists_, packet_files_);
     auto packets = packets_of("P2.NET");
     ASSERT_EQ(packets.size(), c.minors.size());
     for (std::size_t i = 0; i < packets.size(); ++i) {
@@ -148,15 +148,16 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
 
 TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
-  using Operation = SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&);
+  using Operation =
+      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
   for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
     terminal.pause_enabled = false;
-    operation(current_network, settings.flags, node_lists_);
+    operation(current_network, settings.flags, node_lists_, packet_files_);
     EXPECT_TRUE(terminal.pause_enabled);
   }
   for (bool before : {false, true}) {
     terminal.pause_enabled = before;
-    send_fbackhdr(current_network, settings.flags, node_lists_);
+    send_fbackhdr(current_network, settings.flags, node_lists_, packet_files_);
     EXPECT_EQ(terminal.pause_enabled, before);
   }
 }
@@ -165,13 +166,13 @@ TEST_F(SenderTest, ScreenShowsOneDotPerNodeThenReadingFile) {
   auto net = nettest::test_network(nettest::numbers_from(1, 150), 1);
   net.files = {{"SUBS.LST", "s"}};
   install_network(net);
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   EXPECT_EQ(screen_output(), std::string(150, '.') + "\nReading File\n");
 }
 
 TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
   install_with({{"CONNECT.NET", "c"}});
-  send_full_update(current_network, settings.flags, node_lists_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].minor_type(), 2);
@@ -181,7 +182,7 @@ TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
 TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   install_with({{"SUBS.LST", "s"}});
   remove_net_file("BBSDATA.NET");
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   EXPECT_FALSE(net_file("P2.NET").has_value());
   EXPECT_EQ(screen_output(), "");
 
@@ -191,7 +192,7 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
   // A directory cannot be opened as a packet file.
   ASSERT_TRUE(std::filesystem::create_directory(p2));
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   EXPECT_EQ(screen_output(), "");
 }
 
@@ -199,7 +200,7 @@ TEST_F(SenderTest, NodeListComesFromNodeListFileEvenInFastMode) {
   install_with({{"SUBS.LST", "s"}});
   put_net_file("BBSDATA.IND", std::string("\x63\x00\x64\x00\x65\x00", 6));  // 99, 100, 101
   settings.flags = SET_SUPER_FAST;
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1, 12}));
@@ -211,7 +212,7 @@ TEST_F(SenderTest, PartialLastRecordIsNotListed) {
   auto list = net_file("BBSDATA.NET").value();
   list.resize(list.size() + 30, 0x11);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1, 12}));
@@ -228,7 +229,7 @@ TEST_F(SenderTest, HugeNodeListIsSentToItsFirst65535Nodes) {
   auto list = fixture::node_list_bytes(nettest::nodes_numbered(numbers));
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
   settings.flags = SET_SEND_SSM;
-  send_subs_list(current_network, settings.flags, node_lists_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
 
   auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 1u);
@@ -253,7 +254,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
   put_net_file("P7.NET", "");
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  send_full_update(current_network, settings.flags, node_lists_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
 
   auto updates = packets_of("P2.NET");
@@ -280,7 +281,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
 
 TEST_F(NoticeWithUpdateTest, NoNoticeWithoutTheSetting) {
   install_with({{"BBSLIST.NET", "b"}});
-  send_full_update(current_network, settings.flags, node_lists_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);
   EXPECT_FALSE(net_file("P7.NET").has_value());
 }
@@ -291,7 +292,7 @@ TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened
   ASSERT_TRUE(host);
   ASSERT_TRUE(std::filesystem::create_directory(host->substr(0, host->rfind('/')) + "/P7.NET"));
   settings.flags = SET_SEND_SSM;
-  send_full_update(current_network, settings.flags, node_lists_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);
   EXPECT_EQ(screen_output(), "...\nReading File\n");
 }

@@ -7,90 +7,26 @@
 #include <vector>
 
 #include "packet/packet.h"
+#include "packet/packet_walk.h"
 #include "platform/error_line.h"
 
 namespace {
 
-constexpr long WALK_BLOCK_SIZE = 4096;
 constexpr std::size_t COPY_CHUNK = 65536;
 constexpr std::string_view REPAIR_TEMP_STEM = "kel-repair";
 
-// Header, node list and content; in 64 bits (a long has 32 on Windows), as
-// a damaged header may claim up to 4 GB of content.
-long long packet_size(const NetHeader& header) {
-  return NET_HEADER_SIZE + 2LL * header.list_length + static_cast<long long>(header.length);
-}
-
-// Reads a packet file's bytes a block at a time: one positioned read takes
-// every header that lies in the block, and never more than one read per header.
-class BlockReader {
- public:
-  BlockReader(dos::File& file, long end) : file_(file), end_(end) {}
-
-  long end() const { return end_; }
-  bool failed() const { return failed_; }
-
-  // The bytes from `offset` on that the block holds, reading it when needed;
-  // at least `wanted` of them unless the file ends first.
-  std::string_view bytes_at(long offset, long wanted) {
-    if (offset < block_start_ || offset + wanted > block_start_ + block_length_) {
-      const long length = std::min<long>(std::max(WALK_BLOCK_SIZE, wanted), end_ - offset);
-      block_.resize(static_cast<std::size_t>(std::max<long>(length, 0)));
-      const long got = length > 0 ? file_.read_at(offset, block_.data(), block_.size()) : 0;
-      if (got < 0) failed_ = true;
-      block_start_ = offset;
-      block_length_ = std::max<long>(got, 0);
-    }
-    const long at = offset - block_start_;
-    return {block_.data() + at, static_cast<std::size_t>(block_length_ - at)};
-  }
-
-  // The header at `offset`; false when the file holds no whole header there.
-  bool header_at(long offset, NetHeader& header) {
-    const std::string_view bytes = bytes_at(offset, NET_HEADER_SIZE);
-    if (bytes.size() < sizeof header) return false;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    return true;
-  }
-
-  // The first byte from `offset` on that is not zero, or the end.
-  long first_nonzero(long offset) {
-    while (offset < end_ && !failed_) {
-      const std::string_view bytes = bytes_at(offset, 1);
-      if (bytes.empty()) break;
-      const std::size_t at = bytes.find_first_not_of('\0');
-      if (at != std::string_view::npos) return offset + static_cast<long>(at);
-      offset += static_cast<long>(bytes.size());
-    }
-    return end_;
-  }
-
- private:
-  dos::File& file_;
-  long end_;
-  std::vector<char> block_;
-  long block_start_ = 0;
-  long block_length_ = 0;
-  bool failed_ = false;
-};
-
 // A header that starts a packet the file holds whole.
-bool starts_whole_packet(BlockReader& reader, long offset) {
-  NetHeader header{};
-  return reader.header_at(offset, header) && !is_damaged_header(header) &&
-         offset + packet_size(header) <= reader.end();
+bool starts_whole_packet(PacketBlocks& reader, long offset) {
+  return PacketWalker(reader, offset).next() == PacketStep::whole;
 }
 
 // Walks whole packets from `start` on: where the walk stops, at the end or at
 // the first header that starts no whole packet.
-long walk_whole_packets(BlockReader& reader, long start) {
-  NetHeader header{};
-  while (start < reader.end() && reader.header_at(start, header) && !is_damaged_header(header)) {
-    const long long next = start + packet_size(header);
-    if (next > reader.end()) break;
-    start = static_cast<long>(next);
+long walk_whole_packets(PacketBlocks& reader, long start) {
+  PacketWalker walker(reader, start);
+  while (walker.next() == PacketStep::whole) {
   }
-  return start;
+  return walker.at();
 }
 
 // Through the display, which holds the line back while curses shows the
@@ -139,7 +75,7 @@ bool is_own_cut_short_header(const NetHeader& header, long offset, long end) {
 // Only a tail that a run killed while appending could have left is cut off: one
 // too short to hold a header, or a header of one of kel's packets that claims
 // no more than kel ever writes. Anything else is not kel's to throw away.
-bool is_own_cut_short_packet(BlockReader& reader, long offset) {
+bool is_own_cut_short_packet(PacketBlocks& reader, long offset) {
   if (reader.end() - offset < NET_HEADER_SIZE) return true;
   NetHeader header{};
   return reader.header_at(offset, header) && is_own_cut_short_header(header, offset, reader.end());
@@ -155,7 +91,7 @@ long first_candidate(long damage, long nonzero) {
 // How well the packets from a place after damage fit the rest of the file.
 enum class Fit { to_end, to_more_damage, to_cut_short_tail, none };
 
-Fit fit_from(BlockReader& reader, long start) {
+Fit fit_from(PacketBlocks& reader, long start) {
   if (!starts_whole_packet(reader, start)) return Fit::none;
   const long stop = walk_whole_packets(reader, start);
   if (stop == reader.end()) return Fit::to_end;
@@ -169,7 +105,7 @@ Fit fit_from(BlockReader& reader, long start) {
 // few bytes off its place shows a byte of another field in the high half.
 constexpr uint16_t LARGEST_PLAIN_MAIN_TYPE = 0xFF;
 
-bool has_plain_main_type(BlockReader& reader, long offset) {
+bool has_plain_main_type(PacketBlocks& reader, long offset) {
   NetHeader header{};
   return reader.header_at(offset, header) && header.main_type <= LARGEST_PLAIN_MAIN_TYPE;
 }
@@ -179,7 +115,7 @@ bool has_plain_main_type(BlockReader& reader, long offset) {
 // before to further damage, before to a cut-short tail), one with a plain main
 // type before one without, the earliest of equals. Nothing when no packet
 // follows.
-std::optional<long> resync(BlockReader& reader, long damage) {
+std::optional<long> resync(PacketBlocks& reader, long damage) {
   const long nonzero = reader.first_nonzero(damage);
   std::optional<long> best;
   std::pair<Fit, bool> best_rank{Fit::none, true};
@@ -197,7 +133,7 @@ std::optional<long> resync(BlockReader& reader, long damage) {
 
 // Zeros, then at most the start of one of kel's own packets: a lost append
 // followed by a cut-short one.
-bool is_zeros_and_own_tail(BlockReader& reader, long damage) {
+bool is_zeros_and_own_tail(PacketBlocks& reader, long damage) {
   const long nonzero = reader.first_nonzero(damage);
   if (nonzero == reader.end()) return true;
   for (long at = first_candidate(damage, nonzero); at <= nonzero; ++at) {
@@ -219,7 +155,7 @@ struct Layout {
   bool tail_is_foreign = false;
 };
 
-bool is_cuttable_tail(BlockReader& reader, long stop) {
+bool is_cuttable_tail(PacketBlocks& reader, long stop) {
   NetHeader header{};
   if (reader.header_at(stop, header) && is_damaged_header(header))
     return is_zeros_and_own_tail(reader, stop);
@@ -230,7 +166,7 @@ bool is_cuttable_tail(BlockReader& reader, long stop) {
 std::optional<Layout> lay_out(dos::File& file) {
   const long end = file.length();
   if (end < 0) return std::nullopt;
-  BlockReader reader(file, end);
+  PacketBlocks reader(file, end);
   Layout layout;
   long start = 0;
   for (;;) {
@@ -334,69 +270,55 @@ bool repair_packet_file(dos::File& file, std::string_view dos_path) {
   return true;
 }
 
-// The packet files this run has made sure of: walked when opened, or left
-// ending behind a packet of its own. One opened again with the same identity
-// and still with that packet's header where it was written holds whole
-// packets only and is not walked again; a change by anyone else shows in its
-// identity or in that header, even one made within the file times' grain.
-struct KnownWhole {
-  std::string host_path;
-  dos::FileIdentity identity;
-  long last_start = -1;  // where the own last packet starts; -1: none appended
-  NetHeader last_header{};
-};
-std::vector<KnownWhole> known_whole;
-constexpr std::size_t KNOWN_WHOLE_KEPT = 8;
+}  // namespace
 
-std::vector<KnownWhole>::iterator known_entry(const std::string& host_path) {
-  return std::find_if(known_whole.begin(), known_whole.end(),
-                      [&](const KnownWhole& entry) { return entry.host_path == host_path; });
+std::vector<PacketFileCache::KnownWhole>::iterator PacketFileCache::entry(
+    const std::string& host_path) {
+  return std::find_if(known_.begin(), known_.end(),
+                      [&](const KnownWhole& known) { return known.host_path == host_path; });
 }
 
-// The file is as this run made sure of it.
-bool is_known_whole(dos::File& file, bool needs_own_last_packet) {
-  const auto entry = known_entry(file.host_path());
-  if (entry == known_whole.end()) return false;
+bool PacketFileCache::is_known_whole(dos::File& file, bool needs_own_last_packet) {
+  const auto known = entry(file.host_path());
+  if (known == known_.end()) return false;
   const std::optional<dos::FileIdentity> identity = file.identity();
-  if (!identity || *identity != entry->identity) return false;
-  if (entry->last_start < 0) return !needs_own_last_packet;
+  if (!identity || *identity != known->identity) return false;
+  if (known->last_start < 0) return !needs_own_last_packet;
   NetHeader header{};
-  return file.read_at(entry->last_start, &header, sizeof header) == NET_HEADER_SIZE &&
-         std::memcmp(&header, &entry->last_header, sizeof header) == 0;
+  return file.read_at(known->last_start, &header, sizeof header) == NET_HEADER_SIZE &&
+         std::memcmp(&header, &known->last_header, sizeof header) == 0;
 }
 
-void forget_known_whole(dos::File& file) {
-  const auto entry = known_entry(file.host_path());
-  if (entry != known_whole.end()) known_whole.erase(entry);
+void PacketFileCache::forget(dos::File& file) {
+  const auto known = entry(file.host_path());
+  if (known != known_.end()) known_.erase(known);
 }
 
-void note_known_whole(dos::File& file, long last_start, const NetHeader& last_header) {
-  forget_known_whole(file);
+void PacketFileCache::note(dos::File& file, long last_start, const NetHeader& last_header) {
+  forget(file);
   const std::optional<dos::FileIdentity> identity = file.identity();
   if (!identity) return;
-  if (known_whole.size() == KNOWN_WHOLE_KEPT) known_whole.erase(known_whole.begin());
-  known_whole.push_back({file.host_path(), *identity, last_start, last_header});
+  if (known_.size() == KEPT) known_.erase(known_.begin());
+  known_.push_back({file.host_path(), *identity, last_start, last_header});
 }
-
-}  // namespace
 
 long whole_packets_length(dos::File& file) {
   const long end = file.length();
   if (end < 0) return -1;
-  BlockReader reader(file, end);
+  PacketBlocks reader(file, end);
   const long whole = walk_whole_packets(reader, 0);
   return reader.failed() ? -1 : whole;
 }
 
-bool open_packet_file(dos::File& file, std::string_view dos_path) {
+bool open_packet_file(dos::File& file, std::string_view dos_path, PacketFileCache& known) {
   if (!file.open(dos_path, dos::OpenMode::read_write_create)) return false;
-  if (!is_known_whole(file, true)) {
+  if (!known.is_known_whole(file, true)) {
     if (!repair_packet_file(file, dos_path)) {
-      forget_known_whole(file);
+      known.forget(file);
       file.close();
       return false;
     }
-    note_known_whole(file, -1, NetHeader{});
+    known.note(file, -1, NetHeader{});
   }
   if (file.seek(0, dos::Origin::end) < 0) {
     file.close();
@@ -405,24 +327,34 @@ bool open_packet_file(dos::File& file, std::string_view dos_path) {
   return true;
 }
 
-bool append_packet(dos::File& file, const std::vector<uint8_t>& packet) {
+bool append_packet(dos::File& file, const std::vector<uint8_t>& packet, PacketFileCache& known) {
   const long before = file.seek(0, dos::Origin::end);
   if (before < 0) return false;
-  const bool was_whole = is_known_whole(file, false);
+  const bool was_whole = known.is_known_whole(file, false);
   const long written = file.write(packet.data(), packet.size());
   if (written == static_cast<long>(packet.size())) {
     if (was_whole && packet.size() >= sizeof(NetHeader)) {
       NetHeader header{};
       std::memcpy(&header, packet.data(), sizeof header);
-      note_known_whole(file, before, header);
+      known.note(file, before, header);
     } else {
-      forget_known_whole(file);
+      known.forget(file);
     }
     return true;
   }
   // Only the bytes of this packet go; the packets before it stay whole.
-  forget_known_whole(file);
+  known.forget(file);
   file.truncate(before);
   file.seek(before);
   return false;
+}
+
+bool open_packet_file(dos::File& file, std::string_view dos_path) {
+  PacketFileCache none;
+  return open_packet_file(file, dos_path, none);
+}
+
+bool append_packet(dos::File& file, const std::vector<uint8_t>& packet) {
+  PacketFileCache none;
+  return append_packet(file, packet, none);
 }

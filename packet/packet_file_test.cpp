@@ -376,4 +376,46 @@ TEST_F(PacketFileTest, RepairThatCannotBeWrittenLeavesTheFileAsItWas) {
   EXPECT_EQ(names_in(dir_.path()), std::vector<std::string>{"p2.net"});
 }
 
+// The walk reads blocks of 64 KB: a header that straddles a block's end, a
+// packet larger than a block, and a packet cut short or the zeros of a lost
+// append in a later block, which the repair finds where they are.
+TEST_F(PacketFileTest, WalksAndRepairsAcrossBlocksOf64KB) {
+  constexpr uint32_t BLOCK = 65536;
+  const Bytes straddling = make_packet(0, BLOCK - 10 - NET_HEADER_SIZE, 0x11);
+  Bytes whole = straddling + make_packet(3, 200, 0x22) + make_packet(40000, 5, 0x33);
+  while (whole.size() < 3 * BLOCK) whole = whole + third_;
+  ASSERT_TRUE(fixture::write_file(path_, whole));
+  {
+    dos::File file;
+    ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+    EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+  }
+  const struct {
+    const char* what;
+    Bytes content;
+    Bytes kept;
+  } cases[] = {
+      {"a packet cut short in the last block", whole + first_bytes(first_, 70), whole},
+      {"zeros in a later block", whole + zeros(500) + first_, whole + first_},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(fixture::write_file(path_, c.content));
+    {
+      dos::File file;
+      ASSERT_TRUE(file.open(path_, dos::OpenMode::read_only));
+      EXPECT_EQ(whole_packets_length(file), static_cast<long>(whole.size()));
+    }
+    dos::File file;
+    testing::internal::CaptureStderr();
+    const bool opened = open_packet_file(file, path_);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    ASSERT_TRUE(append_packet(file, second_));
+    file.close();
+    EXPECT_EQ(file_bytes(path_), c.kept + second_);
+  }
+}
+
 }  // namespace

@@ -118,6 +118,10 @@ std::optional<std::string> resolve_directory(std::string_view dos_prefix);
 // symbolic link to one counts).
 bool directory_exists(std::string_view dos_path);
 
+// Makes a host directory where no entry stands; true when a directory stands
+// there afterwards (one made before counts).
+bool make_host_directory(const std::string& host_path);
+
 // The names in a host directory, "." and ".." left out; nothing when it
 // cannot be read.
 std::optional<std::vector<std::string>> list_directory(const std::string& host_dir);
@@ -155,6 +159,15 @@ bool process_exists(int pid);
 // it short) or -1 to fail it. Without a hook every write goes through.
 using WriteHook = std::function<long(const std::string& host_path, std::size_t count)>;
 void set_write_hook(WriteHook hook);
+
+// Fault injection for tests: called before every replace_file and
+// rename_no_replace with both host paths; false fails that one call, leaving
+// both names as they were (a rename the file system refused). Without a hook
+// every rename goes through.
+using RenameHook = std::function<bool(const std::string& from_host, const std::string& to_host)>;
+void set_rename_hook(RenameHook hook);
+// Asked by the host's side of the file services before each rename.
+bool rename_allowed(const std::string& from_host, const std::string& to_host);
 
 // What changed on the disk, for tests that record a run and build the states
 // a power loss could leave: each operation that succeeded, in program order.

@@ -1,6 +1,7 @@
 // The parts of the DOS file services that are the same on every host: opening
 // and removing by DOS path, moving an open file, whole reads, directories, and
-// the write hook that tests use to make writes fail or come back short.
+// the write hook that tests use to make writes fail or come back short, and
+// the rename hook that makes renames fail.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +16,7 @@ namespace dos {
 namespace {
 
 WriteHook write_hook;
+RenameHook rename_hook;
 FileObserver file_observer;
 
 bool opens_for_creation(OpenMode mode) {
@@ -97,8 +99,22 @@ bool directory_exists(std::string_view dos_path) {
   return host && std::filesystem::is_directory(*host, error);
 }
 
+bool make_host_directory(const std::string& host_path) {
+  std::error_code error;
+  std::filesystem::create_directory(host_path, error);
+  return std::filesystem::is_directory(host_path, error);
+}
+
 void set_write_hook(WriteHook hook) {
   write_hook = std::move(hook);
+}
+
+void set_rename_hook(RenameHook hook) {
+  rename_hook = std::move(hook);
+}
+
+bool rename_allowed(const std::string& from_host, const std::string& to_host) {
+  return !rename_hook || rename_hook(from_host, to_host);
 }
 
 std::string host_directory(const std::string& host_path) {

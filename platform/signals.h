@@ -1,9 +1,11 @@
 #pragma once
-// A hang-up, SIGTERM and SIGINT (on Windows: Ctrl-Break, closing the window,
-// logging off) end the program with exit code 1, through its one end. The
-// handler only notes the signal; the program ends at the next safe point: a
-// key wait returns it to the program's top, and a screen update, which has
-// no way back up, ends the run through the end of program_end.h.
+// A request from outside to end the program ends it with exit code 1,
+// through its one end: on Linux a hang-up, SIGTERM or SIGINT; on Windows
+// Ctrl-Break, Ctrl-C while it is no key, or the console window closed. The
+// handler only notes the request; the program ends at the next safe point: a
+// key wait returns at once and the program returns to its top, and a screen
+// update, which has no way back up, ends the run through the end that the
+// program installed (program_end.h).
 
 namespace signals {
 
@@ -17,7 +19,5 @@ bool end_asked();
 // The program has begun to end: a signal that arrives from now on no longer
 // ends it, so a normal end keeps its exit code.
 void note_exit_begun();
-// The descriptor that becomes readable when a signal arrives (for poll()).
-int signal_wakeup_fd();
 
 }  // namespace signals

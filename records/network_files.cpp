@@ -43,6 +43,18 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// What `read_line` makes of each node line: a line that begins with '@'
+// once trimmed, as the nodes read them.
+template <typename Entry, typename ReadLine>
+std::vector<Entry> read_node_lines(std::string_view text, ReadLine read_line) {
+  std::vector<Entry> entries;
+  for (const TextLine& line : split_lines(text)) {
+    const std::string_view trimmed = trim_blanks(line.text);
+    if (!trimmed.empty() && trimmed[0] == '@') entries.push_back(read_line(trimmed, line.number));
+  }
+  return entries;
+}
+
 }  // namespace
 
 std::vector<TextLine> split_lines(std::string_view text) {
@@ -129,13 +141,7 @@ BbsListNode read_bbslist_line(std::string_view line, std::size_t number) {
 }  // namespace
 
 std::vector<BbsListNode> read_bbslist(std::string_view text) {
-  std::vector<BbsListNode> nodes;
-  for (const TextLine& line : split_lines(text)) {
-    const std::string_view trimmed = trim_blanks(line.text);
-    if (!trimmed.empty() && trimmed[0] == '@')
-      nodes.push_back(read_bbslist_line(trimmed, line.number));
-  }
-  return nodes;
+  return read_node_lines<BbsListNode>(text, read_bbslist_line);
 }
 
 // --- CONNECT.NET -------------------------------------------------------------
@@ -199,13 +205,7 @@ ConnectLine read_connect_line(std::string_view line, std::size_t number) {
 }  // namespace
 
 std::vector<ConnectLine> read_connect(std::string_view text) {
-  std::vector<ConnectLine> lines;
-  for (const TextLine& line : split_lines(text)) {
-    const std::string_view trimmed = trim_blanks(line.text);
-    if (!trimmed.empty() && trimmed[0] == '@')
-      lines.push_back(read_connect_line(trimmed, line.number));
-  }
-  return lines;
+  return read_node_lines<ConnectLine>(text, read_connect_line);
 }
 
 // --- BINKP.NET ---------------------------------------------------------------
@@ -293,13 +293,7 @@ BinkpEntry read_binkp_line(std::string_view line, std::size_t number) {
 }  // namespace
 
 std::vector<BinkpEntry> read_binkp(std::string_view text) {
-  std::vector<BinkpEntry> entries;
-  for (const TextLine& line : split_lines(text)) {
-    const std::string_view trimmed = trim_blanks(line.text);
-    if (!trimmed.empty() && trimmed[0] == '@')
-      entries.push_back(read_binkp_line(trimmed, line.number));
-  }
-  return entries;
+  return read_node_lines<BinkpEntry>(text, read_binkp_line);
 }
 
 // --- SUBS.LST ----------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "netupdate/node_list_cache.h"
+#include "packet/packet_file.h"
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/network_records.h"
@@ -232,6 +233,7 @@ class NetworkFixture : public ::testing::Test {
   fixture::BbsSetup setup_;
   // The node lists kept between the operations of one test, as in one run.
   NodeListCache node_lists_;
+  PacketFileCache packet_files_;
 
   // The selected network and the options that the operations are given.
   CurrentNetwork& current_network;

@@ -1,5 +1,8 @@
 #pragma once
-// Texts whose lines end in CR LF, as kel writes them.
+// Texts whose lines end in CR LF, as kel writes them, and what a test looks
+// for in a transcript.
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
@@ -17,6 +20,17 @@ inline std::vector<std::string> crlf_lines(const std::string& text) {
     start = end == std::string::npos ? text.size() : end + 2;
   }
   return lines;
+}
+
+// The fragments appear in `text` in this order.
+inline void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
+  std::size_t at = 0;
+  for (const std::string& fragment : fragments) {
+    const auto found = text.find(fragment, at);
+    ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
+                                        << text;
+    at = found + fragment.size();
+  }
 }
 
 }  // namespace fixture

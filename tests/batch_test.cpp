@@ -47,23 +47,33 @@ std::string node_list() {
   return list;
 }
 
+std::vector<fixture::NodeSetup> node_setups() {
+  std::vector<fixture::NodeSetup> nodes;
+  for (uint16_t n : NODES) {
+    nodes.push_back({n, "555-555-5555", "System " + std::to_string(n), 1,
+                     static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
+  }
+  return nodes;
+}
+
+// BBSLIST.NET and CONNECT.NET as a clean network of NODES, whose NC is node 1,
+// has them: what the check before a send passes.
+const std::string BBSLIST = fixture::node_list_text(node_setups(), 1);
+const std::string CONNECT = fixture::connect_text(node_setups(), 1);
+
 class BatchTest : public testing::Test {
  protected:
   // This BBS is node `own` of TESTNET, whose NC is node 1.
   void build(uint16_t flags, uint16_t own = 1,
-             std::map<std::string, std::string> files = {{"BBSLIST.NET", "systems\r\n"},
-                                                         {"CONNECT.NET", "@1 2=10\r\n"},
-                                                         {"SUBS.LST", "subs\r\n"}}) {
+             std::map<std::string, std::string> files = {
+                 {"BBSLIST.NET", BBSLIST}, {"CONNECT.NET", CONNECT}, {"SUBS.LST", "subs\r\n"}}) {
     root_ = std::make_unique<fixture::TempDir>();
     setup_ = fixture::BbsSetup{};
     fixture::NetworkSetup net;
     net.name = "TESTNET";
     net.directory = NET_DIR;
     net.own_node = own;
-    for (uint16_t n : NODES) {
-      net.nodes.push_back({n, "555-555-5555", "System " + std::to_string(n), 1,
-                           static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
-    }
+    net.nodes = node_setups();
     net.files = std::move(files);
     setup_.networks = {net};
     std::string settings = settings_bytes(flags);
@@ -126,8 +136,8 @@ TEST_F(BatchTest, FullUpdateWithNoticesLeavesUpdatesAndNotices) {
   auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());
   ASSERT_EQ(updates->size(), 2u);
-  expect_update((*updates)[0], 1, "NC", "systems\r\n");
-  expect_update((*updates)[1], 2, "NC", "@1 2=10\r\n");
+  expect_update((*updates)[0], 1, "NC", BBSLIST);
+  expect_update((*updates)[1], 2, "NC", CONNECT);
 
   auto notices = split_packets(packet_file("P7.NET"));
   ASSERT_TRUE(notices.has_value());
@@ -152,8 +162,8 @@ TEST_F(BatchTest, SwitchesRunFullUpdateThenSubsWhateverTheirOrder) {
   auto updates = split_packets(packet_file("P2.NET"));
   ASSERT_TRUE(updates.has_value());
   ASSERT_EQ(updates->size(), 3u);
-  expect_update((*updates)[0], 1, "NC", "systems\r\n");
-  expect_update((*updates)[1], 2, "NC", "@1 2=10\r\n");
+  expect_update((*updates)[0], 1, "NC", BBSLIST);
+  expect_update((*updates)[1], 2, "NC", CONNECT);
   expect_update((*updates)[2], 3, "SC", "subs\r\n");
   EXPECT_EQ(packet_file("P7.NET"), "");
 }

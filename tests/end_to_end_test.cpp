@@ -54,8 +54,9 @@ fixture::BbsSetup sending_bbs() {
     if (node == 1) entry.flags = 0x0200;  // NODE_NC
     net.nodes.push_back(entry);
   }
-  net.files["BBSLIST.NET"] = numbered_lines("BBS", 200);
-  net.files["CONNECT.NET"] = numbered_lines("Connection", 80);
+  // Node lists that the check before a send passes, padded to a few
+  // thousand bytes so that each update carries a body of some length.
+  fixture::give_clean_node_files(net, 8000, 3000);
   net.files["SUBS.LST"] = numbered_lines("Sub", 1000);  // over 30,000 bytes
   net.files["FBACKHDR.NET"] = "Feedback to the sub host\r\n";
   setup.networks.push_back(net);

@@ -91,10 +91,12 @@ class KelsubsTest : public testing::Test {
     net.name = "TESTNET";
     net.directory = NET_DIR;
     net.own_node = 1;
-    for (const int n : {1, 2, 7, 300})
+    // Node 9 hosts a sub but never answers the ping.
+    for (const int n : {1, 2, 7, 9, 300})
       net.nodes.push_back(
           {static_cast<uint16_t>(n), "555-555-5555", "System " + std::to_string(n), 1, 0});
     net.files = std::move(files);
+    fixture::give_clean_node_files(net);
     setup_.networks = {net};
     ASSERT_TRUE(fixture::build_bbs(root_->path(), setup_));
   }
@@ -148,8 +150,9 @@ TEST_F(KelsubsTest, PingRoundGivesTheListThatKelSends) {
   EXPECT_EQ(run.out.substr(0, SUMMARY.size()), SUMMARY);
   EXPECT_EQ(net_file("SUBS.LST"), NEW_LIST);
   EXPECT_EQ(net_file("SUBS.BAK"), OLD_LIST);
-  EXPECT_EQ(net_entries(), (std::set<std::string>{"BBSDATA.IND", "BBSDATA.NET", "SUBS.LST",
-                                                  "p4.net", "subs.bak", "subs.inf"}));
+  EXPECT_EQ(net_entries(),
+            (std::set<std::string>{"BBSDATA.IND", "BBSDATA.NET", "BBSLIST.NET", "CONNECT.NET",
+                                   "SUBS.LST", "p4.net", "subs.bak", "subs.inf"}));
   expect_bbs_carries_every_sub(net_file("SUBS.LST").value_or(""));
 
   const auto send = kel({"/S"});

@@ -68,9 +68,10 @@ std::string older_settings() {
 fixture::BbsSetup network_bbs(uint16_t nodes) {
   fixture::BbsSetup bbs;
   fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, nodes);
-  net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
-               {"CONNECT.NET", std::string(12000, 'c')},
-               {"FBACKHDR.NET", std::string(400, 'f')}};
+  net.files = {{"FBACKHDR.NET", std::string(400, 'f')}};
+  // Node lists of the network, padded to 30,000 and 12,000 bytes where the
+  // nodes take fewer (on 20 nodes); on more the sender cuts them to 30,000.
+  fixture::give_clean_node_files(net, 30000, 12000);
   for (const std::string& name : PACKET_FILES) net.files[name] = older_packet();
   bbs.networks = {net};
   const std::string settings = older_settings();

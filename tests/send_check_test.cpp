@@ -12,6 +12,7 @@
 #include "testing/blackbox.h"
 #include "testing/host_files.h"
 #include "testing/packets.h"
+#include "testing/text_lines.h"
 
 namespace {
 
@@ -22,17 +23,6 @@ const std::string NET_DIR = "NETS\\TESTNET\\";
 constexpr char DROPPED_LINE[] = "@1 2=1 7.1\r\n@2 1=1\r\n@7 1=1\r\n";
 // A line for a node that is in no BBSLIST.NET: warnings, nothing more.
 constexpr char LEFTOVER_LINE[] = "@1 2=1 7=1\r\n@2 1=1\r\n@7 1=1\r\n@9 1=1\r\n";
-
-// The fragments appear in this order.
-void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
-  std::size_t at = 0;
-  for (const std::string& fragment : fragments) {
-    const auto found = text.find(fragment, at);
-    ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
-                                        << text;
-    at = found + fragment.size();
-  }
-}
 
 class SendCheck : public testing::Test {
  protected:
@@ -112,8 +102,8 @@ TEST_F(SendCheck, ErrorsStopABatchSendAndEndTheRunWith1) {
                             "not NODE=COST"),
             std::string::npos)
       << result.err;
-  EXPECT_NE(result.out.find("The full update was not sent: 1 error, 1 warning in the network's "
-                            "files (kelcheck lists them)"),
+  EXPECT_NE(result.out.find("The full update was not sent: 1 error, 1 warning (kelcheck lists "
+                            "them)"),
             std::string::npos)
       << result.out;
   EXPECT_NE(log().find("full update: refused (the network check found 1 error, 1 warning)\n"),
@@ -165,8 +155,8 @@ TEST_F(SendCheck, InTheMenusErrorsAreShownAndTheQuestionDecides) {
     build(DROPPED_LINE);
     const auto result = kel({}, std::string(" NF") + answer.key + "QQY");
     EXPECT_EQ(result.exit_code, 0) << result.out;
-    expect_in_order(result.out,
-                    {"CONNECT.NET:1: error: the nodes drop the line of @1", "Send anyway? "});
+    fixture::expect_in_order(
+        result.out, {"CONNECT.NET:1: error: the nodes drop the line of @1", "Send anyway? "});
     EXPECT_EQ(updates(), answer.updates);
     EXPECT_NE(log().find(answer.logged), std::string::npos) << log();
   }
@@ -176,8 +166,8 @@ TEST_F(SendCheck, InTheMenusWarningsAreOneLineBeforeTheSend) {
   build(LEFTOVER_LINE);
   const auto result = kel({}, " NFQQY");
   EXPECT_EQ(result.exit_code, 0);
-  expect_in_order(result.out,
-                  {"2 warnings in the network's files (kelcheck lists them)", "Reading File"});
+  fixture::expect_in_order(
+      result.out, {"2 warnings in the network's files (kelcheck lists them)", "Reading File"});
   EXPECT_EQ(result.out.find("Send anyway?"), std::string::npos);
   EXPECT_EQ(updates(), 3u);
 }

@@ -31,9 +31,27 @@ const std::string NET_DIR = "NETS\\TESTNET\\";
 // The local date and time in ISO form: '9' stands for a digit.
 constexpr char TIME_SHAPE[] = "9999-99-99T99:99:99";
 
+// The nodes of TESTNET, whose NC is node 1.
+std::vector<fixture::NodeSetup> testnet_nodes() {
+  std::vector<fixture::NodeSetup> nodes;
+  for (const uint16_t n : std::vector<uint16_t>{1, 2, 7, 300}) {
+    nodes.push_back({n, "555-555-5555", "System " + std::to_string(n), 1,
+                     static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
+  }
+  return nodes;
+}
+
+// BBSLIST.NET and CONNECT.NET of TESTNET, clean by the check before a send.
+std::string bbslist(std::size_t size = 0) {
+  return fixture::node_list_text(testnet_nodes(), 1, size);
+}
+std::string connect() {
+  return fixture::connect_text(testnet_nodes(), 1);
+}
+
 std::map<std::string, std::string> information_files() {
-  return {{"BBSLIST.NET", "systems\r\n"},
-          {"CONNECT.NET", "@1 2=10\r\n"},
+  return {{"BBSLIST.NET", bbslist()},
+          {"CONNECT.NET", connect()},
           {"SUBS.LST", "subs\r\n"},
           {"FBACKHDR.NET", "feedback\r\n"}};
 }
@@ -49,10 +67,7 @@ class SendLog : public testing::Test {
     net.name = "TESTNET";
     net.directory = NET_DIR;
     net.own_node = own;
-    for (const uint16_t n : std::vector<uint16_t>{1, 2, 7, 300}) {
-      net.nodes.push_back({n, "555-555-5555", "System " + std::to_string(n), 1,
-                           static_cast<uint16_t>(n == 1 ? NODE_NC_FLAG : 0)});
-    }
+    net.nodes = testnet_nodes();
     net.files = std::move(files);
     setup_.networks = {net};
     setup_.config_kel = fixture::to_bytes(fixture::settings_bytes(flags));
@@ -176,14 +191,24 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        " NSQQY",
        0,
        "FBACKHDR.NET: sent FBACKHDR.NET to 4 nodes, #"},
-      {"a file missing: the other still goes",
+      {"a file missing: the check stops the send",
        0,
        1,
        {"/F"},
        "",
+       1,
+       "full update: refused (the network check found 1 error)",
+       {{"CONNECT.NET", connect()}}},
+      // Sent unchecked: what the sender does when a file cannot be read.
+      {"a file missing, /U: the other still goes",
        0,
-       "full update: sent CONNECT.NET to 4 nodes, # (BBSLIST.NET cannot be read)",
-       {{"CONNECT.NET", "@1 2=10\r\n"}}},
+       1,
+       {"/F", "/U"},
+       "",
+       0,
+       "full update: sent CONNECT.NET to 4 nodes, # (BBSLIST.NET cannot be read); network "
+       "check: 1 error, sent unchecked",
+       {{"CONNECT.NET", connect()}}},
       {"nothing to send",
        0,
        7,
@@ -191,7 +216,7 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        "",
        0,
        "SUBS.LST: nothing sent (SUBS.LST cannot be read)",
-       {}},
+       {{"BBSLIST.NET", bbslist()}, {"CONNECT.NET", connect()}}},
       {"refused off the NC", SET_EXPERT, 7, {"/F"}, "", 1, nc_only},
       {"an unusable packet file",
        SET_SEND_SSM,
@@ -199,10 +224,9 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed (P2.NET cannot be appended to; BBSLIST.NET not sent; P2.NET cannot "
-       "be appended to; CONNECT.NET not sent)",
-       {{"BBSLIST.NET", "systems\r\n"},
-        {"CONNECT.NET", "@1 2=10\r\n"},
+       "full update: failed (P2.NET cannot be written: BBSLIST.NET, CONNECT.NET not sent)",
+       {{"BBSLIST.NET", bbslist()},
+        {"CONNECT.NET", connect()},
         {"P2.NET", std::string(100, '\xFF')}}},
       {"a notice's packet file unusable: the updates went without",
        SET_SEND_SSM,
@@ -210,11 +234,10 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
        {"/F"},
        "",
        1,
-       "full update: failed (P7.NET cannot be appended to; no notice of BBSLIST.NET; P7.NET "
-       "cannot be appended to; no notice of CONNECT.NET), sent BBSLIST.NET CONNECT.NET to 4 "
-       "nodes, #",
-       {{"BBSLIST.NET", "systems\r\n"},
-        {"CONNECT.NET", "@1 2=10\r\n"},
+       "full update: failed (P7.NET cannot be written: no notice of BBSLIST.NET, CONNECT.NET), "
+       "sent BBSLIST.NET CONNECT.NET to 4 nodes, #",
+       {{"BBSLIST.NET", bbslist()},
+        {"CONNECT.NET", connect()},
         {"P7.NET", std::string(100, '\xFF')}}},
   };
   for (const Case& c : cases) {
@@ -235,7 +258,8 @@ TEST_F(SendLog, ALinePerSendKindRefusalAndFailure) {
 // A write that fails (here at the shell's file-size limit, with SIGXFSZ
 // ignored): logged with its reason, and the batch run ends with 1.
 TEST_F(SendLog, AFailedWriteIsLoggedAndEndsTheRunWith1) {
-  build(0, 1, {{"BBSLIST.NET", std::string(2000, 'b')}, {"CONNECT.NET", "@1 2=10\r\n"}});
+  // BBSLIST.NET's packet is over the limit of 512 bytes, CONNECT.NET's under it.
+  build(0, 1, {{"BBSLIST.NET", bbslist(2000)}, {"CONNECT.NET", connect()}});
   const auto run = fixture::run_program(
       "/bin/sh",
       {"-c", "trap '' XFSZ; ulimit -f 1 && exec \"$0\" /F", fixture::program_path("kel")},
@@ -243,7 +267,7 @@ TEST_F(SendLog, AFailedWriteIsLoggedAndEndsTheRunWith1) {
   ASSERT_FALSE(run.timed_out);
   EXPECT_EQ(run.exit_code, 1) << run.out << run.err;
   expect_lines(log().value_or("<no kel.log>"),
-               {"full update: failed (P2.NET could not be written; BBSLIST.NET not sent), sent "
+               {"full update: failed (P2.NET could not be written: BBSLIST.NET not sent), sent "
                 "CONNECT.NET to 4 nodes, " +
                 bytes_text(packet_bytes())});
 }
@@ -331,6 +355,7 @@ TEST_F(SendLog, OnWwiv5InTheLogDirectoryWithThePendingFiles) {
     net.own_node = 5;
     net.nodes = {{1, "555-555-0001", "One", 1, 0}, {5, "555-555-0005", "The NC", 1, 0x0800}};
     net.files = information_files();
+    fixture::give_clean_node_files(net);
     setup_.networks = {net};
     setup_.config_kel = fixture::to_bytes(fixture::settings_bytes(0));
     if (with_logdir) {

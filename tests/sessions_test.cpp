@@ -21,6 +21,7 @@
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
+#include "testing/text_lines.h"
 
 namespace {
 
@@ -90,15 +91,8 @@ class Sessions : public ::testing::Test {
     return n;
   }
 
-  // The fragments appear in this order.
   static void expect_in_order(const std::string& text, const std::vector<std::string>& fragments) {
-    std::size_t at = 0;
-    for (const std::string& fragment : fragments) {
-      const auto found = text.find(fragment, at);
-      ASSERT_NE(found, std::string::npos) << "missing, or out of order: [" << fragment << "] in\n"
-                                          << text;
-      at = found + fragment.size();
-    }
+    fixture::expect_in_order(text, fragments);
   }
 
   std::unique_ptr<fixture::TempDir> dir_;
@@ -207,9 +201,10 @@ TEST_F(Sessions, SendsAndPingFromTheNcAndScMenus) {
   EXPECT_EQ(result.exit_code, 0) << result.err;
   const std::string alpha = "NETS\\ALPHA\\";
   const auto updates = packets(alpha, "P2.NET");
-  const std::vector<std::string> bodies = {
-      "node list of AlphaNet\r\n", "connections of AlphaNet\r\n", "feedback of AlphaNet\r\n",
-      "feedback of AlphaNet\r\n", "subs of AlphaNet\r\n"};
+  const auto& files = setup_.networks[0].files;
+  const std::vector<std::string> bodies = {files.at("BBSLIST.NET"), files.at("CONNECT.NET"),
+                                           "feedback of AlphaNet\r\n", "feedback of AlphaNet\r\n",
+                                           "subs of AlphaNet\r\n"};
   ASSERT_EQ(updates.size(), bodies.size());
   const std::string node_list = fixture::le16(1) + fixture::le16(9) + fixture::le16(12);
   for (std::size_t i = 0; i < updates.size(); ++i) {

@@ -202,10 +202,10 @@ class SignalExit : public ::testing::Test {
     ASSERT_FALSE(dir_->path().empty());
     bbs_ = fixture::BbsSetup{};
     fixture::NetworkSetup net = fixture::numbered_network("SIGNET", NET_DIR, nodes);
-    net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
-                 {"CONNECT.NET", std::string(30000, 'c')},
-                 {"FBACKHDR.NET", std::string(3000, 'f')},
-                 {"SUBS.INF", "kept subs\r\n"}};
+    net.files = {{"FBACKHDR.NET", std::string(3000, 'f')}, {"SUBS.INF", "kept subs\r\n"}};
+    // Node lists of the network, of 30,000 bytes or more: the sender cuts
+    // them to 30,000.
+    fixture::give_clean_node_files(net, 30000, 30000);
     for (const std::string& name : PACKET_FILES) net.files[name] = older_packet();
     bbs_.networks = {net};
     const std::string settings = restamped_settings();

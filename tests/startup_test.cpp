@@ -228,6 +228,7 @@ TEST_F(Startup, UsageTextAndNothingElse) {
       "/S     : send SUBS.LST to net\n"
       "/P     : Ping Net\n"
       "/U     : send even if the network's files have errors\n"
+      "/D     : only the files that differ from the last full update\n"
       "/B     : use Black and white\n"
       "/C     : use Color\n";
   build(two_network_bbs());
@@ -381,7 +382,7 @@ TEST_F(Startup, BatchSwitchesRunInTheirOwnOrderAndEnd) {
   const auto path = find_file(host_dir("NETS\\ALPHA\\"), "P2.NET");
   ASSERT_TRUE(path.has_value());
   const std::string packets = fixture::read_file(*path).value_or("");
-  const auto list = packets.find("node list of AlphaNet");
+  const auto list = packets.find(setup_.networks[0].files.at("BBSLIST.NET"));
   const auto subs = packets.find("subs of AlphaNet");
   ASSERT_NE(list, std::string::npos);
   ASSERT_NE(subs, std::string::npos);

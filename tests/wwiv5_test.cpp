@@ -46,17 +46,31 @@ constexpr uint16_t OWN = 5;
 const std::vector<uint16_t> REACHABLE = {1, 3, 300};
 const std::vector<uint16_t> ALL_RECORDS = {1, 3, 5, 7, 0, 300};
 
-std::string pattern(std::size_t size) {
-  std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>('A' + i % 23);
-  return text;
+// The records of TESTNET's BBSDATA.NET: node 7 unreachable, a record of 0.
+const std::vector<fixture::NodeSetup> RECORDS = {
+    {1, "555-555-0001", "Plain", 1, 0},
+    {3, "555-555-0003", "Network server", 1, 0x0200},
+    {5, "555-555-0005", "The NC", 1, WWIV5_NODE_NC},
+    {7, "555-555-0007", "Unreachable", 1, 0, NODE_UNREACHABLE},
+    {0, "", "", 0, 0},
+    {300, "555-555-0300", "Far", 2, 0}};
+
+// The nodes among the records: all but the records of 0.
+std::vector<fixture::NodeSetup> nodes_of(std::vector<fixture::NodeSetup> records) {
+  std::erase_if(records, [](const fixture::NodeSetup& record) { return record.node == 0; });
+  return records;
 }
 
-const std::string BBSLIST = pattern(45000);  // beyond the classic form's 30,000 bytes
-const std::string CONNECT = "@1 3=10\r\n@3 1=10\r\n";
-const std::string SUBS = "WWIVNEWS 1 news\r\n";
+// The network's files as the check before a send passes them, of the nodes
+// of RECORDS with node 5 as the NC.
+const std::string BBSLIST =
+    fixture::node_list_text(nodes_of(RECORDS), 5, 45000);  // beyond the classic 30,000 bytes
+const std::string CONNECT = fixture::connect_text(nodes_of(RECORDS), 5);
+const std::string SUBS = "NEWS        1 R     News~1\r\n";
 const std::string FBACKHDR = "Feedback header\r\n";
-const std::string BINKP = "@1 nc.example.org\r\n@3 bbs3.example.net:24555\r\n";
+const std::string BINKP =
+    "@1 nc.example.org\r\n@3 bbs3.example.net:24555\r\n@5 bbs5.example.net\r\n"
+    "@7 bbs7.example.net\r\n@300 bbs300.example.net\r\n";
 const std::string CATEG = "1 General\r\n2 Sysops\r\n";
 
 std::string header(uint16_t from, uint16_t main_type, uint16_t minor_type, uint16_t list_length,
@@ -102,12 +116,7 @@ fixture::NetworkSetup wwiv5_network(uint16_t own) {
   net.name = "TESTNET";
   net.directory = "nets/testnet";  // as WWIV 5 may store it: no separator
   net.own_node = own;
-  net.nodes = {{1, "555-555-0001", "Plain", 1, 0},
-               {3, "555-555-0003", "Network server", 1, 0x0200},
-               {5, "555-555-0005", "The NC", 1, WWIV5_NODE_NC},
-               {7, "555-555-0007", "Unreachable", 1, 0, NODE_UNREACHABLE},
-               {0, "", "", 0, 0},
-               {300, "555-555-0300", "Far", 2, 0}};
+  net.nodes = RECORDS;
   net.files = {{"BBSLIST.NET", BBSLIST},
                {"CONNECT.NET", CONNECT},
                {"SUBS.LST", SUBS},
@@ -391,7 +400,8 @@ TEST_F(Wwiv5Test, KelNetFormatChoosesThePacketsNeverTheRoles) {
   net.own_node = 2;
   net.nodes[0].flags = 0;
   net.nodes[1].flags = NODE_NC;
-  net.files = {{"BBSLIST.NET", BBSLIST}, {"CONNECT.NET", CONNECT}};
+  const std::string list = fixture::node_list_text(net.nodes, 2, BBSLIST.size());
+  net.files = {{"BBSLIST.NET", list}, {"CONNECT.NET", fixture::connect_text(net.nodes, 2)}};
   classic.networks = {net};
   classic.config_kel = wwiv5_setup(0).config_kel;
   build(classic);
@@ -403,8 +413,8 @@ TEST_F(Wwiv5Test, KelNetFormatChoosesThePacketsNeverTheRoles) {
   const auto sent = fixture::read_file(root_->path() + "/NETS/TESTNET/p1-k-0.net");
   ASSERT_TRUE(sent.has_value());
   EXPECT_EQ(sent->substr(0, 24),
-            header(2, 1, 1, 2, u32_at(*sent, 14), static_cast<uint32_t>(BBSLIST.size()), 0));
-  expect_same(sent->substr(24), le16(1) + le16(3) + BBSLIST);
+            header(2, 1, 1, 2, u32_at(*sent, 14), static_cast<uint32_t>(list.size()), 0));
+  expect_same(sent->substr(24), le16(1) + le16(3) + list);
 }
 
 TEST_F(Wwiv5Test, ABadKelNetFormatEndsKelBeforeAnyFile) {
@@ -563,6 +573,10 @@ TEST_F(Wwiv5Test, AStaleTailOfTheNodeListIsNeverSentTo) {
                {12, "555-555-0012", "Twelve, old", 1, 0},
                {20, "555-555-0020", "Gone too", 1, 0}};
   const std::vector<uint16_t> current = {1, 3, 9, 12};
+  // The network's files list the five nodes of the current list, not its stale tail.
+  const std::vector<fixture::NodeSetup> current_nodes(net.nodes.begin(), net.nodes.begin() + 5);
+  net.files["BBSLIST.NET"] = fixture::node_list_text(current_nodes, 5);
+  net.files["CONNECT.NET"] = fixture::connect_text(current_nodes, 5);
   const auto listed = [&](uint16_t main_type, uint16_t minor_type, uint32_t date,
                           const std::string& text) {
     return header(OWN, main_type, minor_type, static_cast<uint16_t>(current.size()), date,
@@ -577,7 +591,8 @@ TEST_F(Wwiv5Test, AStaleTailOfTheNodeListIsNeverSentTo) {
     const auto run = kel({"/F", "/S", "/P"});
     EXPECT_EQ(run.exit_code, 0) << run.err << run.out;
     expect_no_packet_file_but({"p1-k-0.net", "p1-k-1.net", "p1-k-2.net", "p1-k-3.net"});
-    const std::pair<uint16_t, std::string> updates[] = {{1, BBSLIST}, {2, CONNECT}, {3, SUBS}};
+    const std::pair<uint16_t, std::string> updates[] = {
+        {1, net.files.at("BBSLIST.NET")}, {2, net.files.at("CONNECT.NET")}, {3, SUBS}};
     for (std::size_t i = 0; i < 3; ++i) {
       const auto packets = packets_in("p1-k-" + std::to_string(i) + ".net");
       ASSERT_EQ(packets.size(), 2u);

@@ -348,6 +348,7 @@ RenameResult link_and_unlink(const std::string& from_host, const std::string& to
 }  // namespace
 
 RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
+  if (!rename_allowed(from_host, to_host)) return RenameResult::failed;
   if (::renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0) {
     observe_path(FileOperation::Kind::rename, from_host, to_host);
     return RenameResult::renamed;
@@ -382,6 +383,7 @@ bool sync_directory(const std::string& host_dir) {
 }  // namespace
 
 bool replace_file(const std::string& from_host, const std::string& to_host) {
+  if (!rename_allowed(from_host, to_host)) return false;
   if (::rename(from_host.c_str(), to_host.c_str()) != 0) return false;
   observe_path(FileOperation::Kind::replace, from_host, to_host);
   // The new name stands whatever the directory's sync says: a failed sync

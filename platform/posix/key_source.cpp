@@ -20,6 +20,7 @@
 #include "platform/key_decode.h"
 #include "platform/keyboard.h"
 #include "platform/posix/curses_view.h"
+#include "platform/posix/signal_wakeup.h"
 #include "platform/signals.h"
 
 namespace key_source {

@@ -32,7 +32,7 @@ set(kel_platform_system_sources
 set(kel_platform_system_tests
   posix/curses_keys_test.cpp
   posix/dos_file_test.cpp
-  posix/keyboard_test.cpp
+  posix/signals_test.cpp
   posix/terminal_description_test.cpp
   posix/terminal_keys_test.cpp)
 set(kel_platform_system_links kel_curses)

@@ -8,6 +8,7 @@
 
 #include <csignal>
 
+#include "platform/posix/signal_wakeup.h"
 #include "platform/program_end.h"
 
 namespace signals {

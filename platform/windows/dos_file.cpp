@@ -356,6 +356,7 @@ std::optional<std::vector<std::string>> list_directory(const std::string& host_d
 }
 
 RenameResult rename_no_replace(const std::string& from_host, const std::string& to_host) {
+  if (!rename_allowed(from_host, to_host)) return RenameResult::failed;
   // Without MOVEFILE_REPLACE_EXISTING the rename refuses any entry at the
   // target, in the same step.
   if (::MoveFileExA(from_host.c_str(), to_host.c_str(), 0)) {
@@ -375,6 +376,7 @@ bool remove_host_file(const std::string& host_path) {
 }
 
 bool replace_file(const std::string& from_host, const std::string& to_host) {
+  if (!rename_allowed(from_host, to_host)) return false;
   // Write-through: the move is on the disk when the call returns.
   if (!::MoveFileExA(from_host.c_str(), to_host.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))

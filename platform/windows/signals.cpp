@@ -78,10 +78,6 @@ void note_exit_begun() {
   exit_begun = true;
 }
 
-int signal_wakeup_fd() {
-  return -1;
-}
-
 HANDLE control_event() {
   return wakeup;
 }

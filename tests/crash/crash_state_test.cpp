@@ -113,10 +113,9 @@ struct Workload {
 
 fixture::NetworkSetup test_network() {
   fixture::NetworkSetup net = fixture::numbered_network("TESTNET", NET_DIR, 20);
-  net.files = {{"BBSLIST.NET", std::string(3000, 'b')},
-               {"CONNECT.NET", std::string(1100, 'c')},
-               {"SUBS.LST", std::string(700, 's')},
-               {"FBACKHDR.NET", std::string(90, 'f')}};
+  net.files = {{"SUBS.LST", std::string(700, 's')}, {"FBACKHDR.NET", std::string(90, 'f')}};
+  // Node lists of the 20 nodes, padded to 3,000 and 1,100 bytes.
+  fixture::give_clean_node_files(net, 3000, 1100);
   return net;
 }
 
@@ -263,6 +262,9 @@ class CrashStates : public ::testing::TestWithParam<std::size_t> {
       if (!content) {
         fs::remove(at);
       } else {
+        // A folder the run made (the copy of the last full update) stands in
+        // every state that has a file in it.
+        fs::create_directories(fs::path(at).parent_path());
         ASSERT_TRUE(fixture::write_file(at, *content)) << at;
       }
     }

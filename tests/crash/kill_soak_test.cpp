@@ -77,9 +77,8 @@ class KillSoak : public ::testing::TestWithParam<Form> {
     setup_ = form_.wwiv5 ? fixture::wwiv5_layout() : fixture::BbsSetup{};
     fixture::NetworkSetup net = fixture::numbered_network(
         "BIGNET", form_.wwiv5 ? "nets\\bignet\\" : "NETS\\BIGNET\\", NETWORK_SIZE);
-    net.files = {{"BBSLIST.NET", std::string(30000, 'b')},
-                 {"CONNECT.NET", std::string(12000, 'c')},
-                 {"FBACKHDR.NET", std::string(400, 'f')}};
+    net.files = {{"FBACKHDR.NET", std::string(400, 'f')}};
+    fixture::give_clean_node_files(net, 30000, 12000);
     if (!form_.wwiv5) {
       for (const char* name : {"P2.NET", "P4.NET", "P7.NET"}) net.files[name] = older_ping();
     }

@@ -10,6 +10,7 @@ fail() {
 expected_files() {
   cat <<'LIST'
 usr/bin/kel
+usr/bin/kelnode
 usr/bin/kelpkt
 usr/bin/kelrecv
 usr/bin/kelstr
@@ -20,6 +21,7 @@ usr/share/kel/HELP.KEL
 usr/share/kel/KEL.STR
 usr/share/kel/MENUS.KEL
 usr/share/man/man1/kel.1.gz
+usr/share/man/man1/kelnode.1.gz
 usr/share/man/man1/kelpkt.1.gz
 usr/share/man/man1/kelrecv.1.gz
 usr/share/man/man1/kelstr.1.gz

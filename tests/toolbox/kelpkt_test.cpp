@@ -51,8 +51,7 @@ class KelPackets : public ::testing::Test {
  protected:
   void SetUp() override {
     auto network = fixture::numbered_network("TESTNET", NET_DIR, NODES);
-    network.files["BBSLIST.NET"] = "BBS list\r\n";
-    network.files["CONNECT.NET"] = "Connections\r\n";
+    fixture::give_clean_node_files(network);
     network.files["SUBS.LST"] = "Subs, first\r\n";
     setup.networks.push_back(network);
     setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM));

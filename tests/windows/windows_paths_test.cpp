@@ -40,11 +40,9 @@ std::string backslashes(std::string path) {
 fixture::BbsSetup bbs_setup() {
   fixture::BbsSetup setup;
   fixture::NetworkSetup net = fixture::numbered_network("TESTNET", "NETS\\TESTNET\\", 5);
-  net.files = {{"BBSLIST.NET", "~1234567890\r\n@1 555-555-5555 System 1\r\n"},
-               {"CONNECT.NET", "@1 2=10 7=20\r\n"},
-               {"SUBS.LST", "TESTSUB 1\r\n"},
-               {"FBACKHDR.NET", "feedback header\r\n"},
-               {"SUBS.INF", "old"}};
+  net.files = {
+      {"SUBS.LST", "TESTSUB 1\r\n"}, {"FBACKHDR.NET", "feedback header\r\n"}, {"SUBS.INF", "old"}};
+  fixture::give_clean_node_files(net);
   setup.networks = {net};
   setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
   return setup;

@@ -66,6 +66,7 @@ bool walk(const std::string& path, const Options& options, std::vector<CarriedFi
     ++count;
     if (options.mode == Mode::list) std::printf("%s\n", packet_inspect::describe(packet).c_str());
     // Nothing for a packet whose content is unsound; its fault ends the walk.
+    if (options.mode != Mode::extract) return;
     if (auto file = packet_inspect::carried_file(packet)) carried.push_back(std::move(*file));
   });
   if (problem) {

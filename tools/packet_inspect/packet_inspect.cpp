@@ -251,13 +251,14 @@ std::string describe(const Packet& packet) {
 
 bool PacketReader::open(std::string_view path, Fault& fault) {
   fault = {};
+  walker_.reset();
+  blocks_.reset();
   if (!file_.open(path, dos::OpenMode::read_only)) {
     fault.what =
         dos::directory_exists(path) ? "is a directory, not a packet file" : "cannot be opened";
     return false;
   }
   length_ = file_.length();
-  at_ = 0;
   if (length_ < 0) {
     fault.what = "cannot be read";
     return false;
@@ -266,46 +267,55 @@ bool PacketReader::open(std::string_view path, Fault& fault) {
     fault.what = "is empty: it holds no packets";
     return false;
   }
+  blocks_.emplace(file_, length_);
+  walker_.emplace(*blocks_);
   return true;
 }
 
+namespace {
+
+std::string framing_fault(PacketStep step, const NetHeader& header, long left) {
+  switch (step) {
+    case PacketStep::header_cut:
+      return "the file ends inside a packet header (" + number(left) + " of 24 bytes)";
+    case PacketStep::unreadable:
+      return "the packet header cannot be read";
+    case PacketStep::damaged:
+      return "a header of main type 0, which no packet has (zeros, as a write lost in a "
+             "power failure leaves)";
+    case PacketStep::past_end:
+      return "the packet runs past the end of the file: list length " + number(header.list_length) +
+             " and length " + number(header.length) + " make " + number(packet_size(header)) +
+             " bytes, " + number(left) + " are left";
+    case PacketStep::whole:
+    case PacketStep::end:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
 PacketReader::Next PacketReader::next(Packet& packet, Fault& fault) {
-  if (at_ >= length_) return Next::end;
-  fault = {at_, ""};
-  const long left = length_ - at_;
-  if (left < NET_HEADER_SIZE) {
-    fault.what = "the file ends inside a packet header (" + number(left) + " of 24 bytes)";
+  if (!walker_) return Next::end;
+  const PacketStep step = walker_->next();
+  if (step == PacketStep::end) return Next::end;
+  if (step != PacketStep::whole) {
+    fault = {walker_->offset(),
+             framing_fault(step, walker_->header(), length_ - walker_->offset())};
     return Next::fault;
   }
-  packet = Packet{};
-  packet.offset = at_;
-  if (file_.seek(at_) != at_ || file_.read(&packet.header, NET_HEADER_SIZE) != NET_HEADER_SIZE) {
-    fault.what = "the packet header cannot be read";
-    return Next::fault;
-  }
-  if (is_damaged_header(packet.header)) {
-    fault.what =
-        "a header of main type 0, which no packet has (zeros, as a write lost in a "
-        "power failure leaves)";
-    return Next::fault;
-  }
-  const uint64_t list_bytes = 2ull * packet.header.list_length;
-  const uint64_t size = NET_HEADER_SIZE + list_bytes + packet.header.length;
-  if (size > static_cast<uint64_t>(left)) {
-    fault.what = "the packet runs past the end of the file: list length " +
-                 number(packet.header.list_length) + " and length " + number(packet.header.length) +
-                 " make " + number(size) + " bytes, " + number(left) + " are left";
+  packet.offset = walker_->offset();
+  packet.header = walker_->header();
+  const std::size_t list_bytes = 2u * packet.header.list_length;
+  const std::string_view body = walker_->body();
+  if (body.size() != list_bytes + packet.header.length) {
+    fault = {packet.offset, "the packet cannot be read"};
     return Next::fault;
   }
   packet.nodes.resize(packet.header.list_length);
-  packet.content.resize(packet.header.length);
-  if (file_.read(packet.nodes.data(), list_bytes) != static_cast<long>(list_bytes) ||
-      file_.read(packet.content.data(), packet.content.size()) !=
-          static_cast<long>(packet.content.size())) {
-    fault.what = "the packet cannot be read";
-    return Next::fault;
-  }
-  at_ += static_cast<long>(size);
+  if (list_bytes > 0) std::memcpy(packet.nodes.data(), body.data(), list_bytes);
+  packet.content.assign(body.data() + list_bytes, packet.header.length);
   return Next::packet;
 }
 

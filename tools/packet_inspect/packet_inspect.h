@@ -13,6 +13,7 @@
 
 #include "packet/net_info.h"
 #include "packet/packet.h"
+#include "packet/packet_walk.h"
 #include "platform/dos_file.h"
 
 namespace packet_inspect {
@@ -51,9 +52,15 @@ std::optional<NamedFile> named_file(const Packet& packet);
 // One line that describes the packet (no line end); times in local time.
 std::string describe(const Packet& packet);
 
-// Reads a packet file packet by packet.
+// Reads a packet file packet by packet, through the packet files' one walker
+// (packet/packet_walk.h): blocks of at least 64 KB, no read for each packet.
 class PacketReader {
  public:
+  PacketReader() = default;
+  // The walk holds on to the file: a reader stays where it was opened.
+  PacketReader(const PacketReader&) = delete;
+  PacketReader& operator=(const PacketReader&) = delete;
+
   // False, with the fault, when the path cannot be read as a packet file:
   // missing, a directory, unreadable or empty.
   bool open(std::string_view path, Fault& fault);
@@ -68,7 +75,8 @@ class PacketReader {
  private:
   dos::File file_;
   long length_ = 0;
-  long at_ = 0;
+  std::optional<PacketBlocks> blocks_;
+  std::optional<PacketWalker> walker_;
 };
 
 // Reads an open packet file to its end: `each` sees every whole packet, in

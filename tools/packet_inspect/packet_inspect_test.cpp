@@ -176,6 +176,74 @@ TEST_F(Inspector, NamesWhatIsWrongWithAPacket) {
   }
 }
 
+// The file is read in blocks of 64 KB: a packet that straddles a block's
+// end and one larger than a block are read whole, and a fault in a later
+// block is found at its offset, as in a file of one block.
+TEST_F(Inspector, WalksAcrossBlocksAndFindsAFaultInALaterBlockAtItsOffset) {
+  const std::vector<uint16_t> twenty = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                        11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+  std::string bytes;
+  std::vector<long> offsets;
+  const auto add = [&](const std::string& packet) {
+    offsets.push_back(static_cast<long>(bytes.size()));
+    bytes += packet;
+  };
+  while (bytes.size() + 64 < PACKET_BLOCK_SIZE - 10) add(tp::ping(twenty));
+  const std::size_t straddling = offsets.size();
+  add(tp::update(MINOR_BBSLIST, {1, 2, 3}, std::string(500, 'b')));
+  ASSERT_LT(offsets.back(), PACKET_BLOCK_SIZE);
+  ASSERT_GT(bytes.size(), static_cast<std::size_t>(PACKET_BLOCK_SIZE));
+  const std::size_t larger = offsets.size();
+  add(tp::packet(tp::header(1, 2, 40000, 3), std::vector<uint16_t>(40000, 7), "big"));
+  while (bytes.size() < 3 * PACKET_BLOCK_SIZE) add(tp::notice({9}, "a notice in a later block"));
+
+  const Walk sound = walk(file(bytes));
+  ASSERT_FALSE(sound.fault) << sound.fault->what;
+  ASSERT_EQ(sound.packets.size(), offsets.size());
+  for (std::size_t i = 0; i < offsets.size(); ++i)
+    ASSERT_EQ(sound.packets[i].offset, offsets[i]) << i;
+  EXPECT_EQ(sound.packets[straddling].content.substr(UPDATE_HEADER_SIZE), std::string(500, 'b'));
+  EXPECT_EQ(sound.packets[straddling].nodes, (std::vector<uint16_t>{1, 2, 3}));
+  EXPECT_EQ(sound.packets[larger].nodes, std::vector<uint16_t>(40000, 7));
+  EXPECT_EQ(sound.packets[larger].content, "big");
+  EXPECT_EQ(sound.packets.back().content, "a notice in a later block");
+
+  const long last = offsets.back();
+  const long zeros_at = offsets[larger + 3];
+  ASSERT_GT(zeros_at, 2 * PACKET_BLOCK_SIZE);
+  const struct {
+    const char* name;
+    std::string bytes;
+    long offset;
+    std::size_t packets_before;
+    std::string what;
+  } cases[] = {
+      {"cut in the last packet", bytes.substr(0, bytes.size() - 1), last, offsets.size() - 1,
+       "the packet runs past the end of the file: list length 1 and length 25 make 51 bytes, 50 "
+       "are left"},
+      {"cut in the last header", bytes.substr(0, static_cast<std::size_t>(last) + 5), last,
+       offsets.size() - 1, "the file ends inside a packet header (5 of 24 bytes)"},
+      {"zeros of a lost append",
+       bytes.substr(0, static_cast<std::size_t>(zeros_at)) + std::string(300, '\0') +
+           bytes.substr(static_cast<std::size_t>(zeros_at)),
+       zeros_at, larger + 3,
+       "a header of main type 0, which no packet has (zeros, as a write lost in a power failure "
+       "leaves)"},
+      {"the packet larger than a block cut short",
+       bytes.substr(0, static_cast<std::size_t>(offsets[larger]) + 70000), offsets[larger], larger,
+       "the packet runs past the end of the file: list length 40000 and length 3 make 80027 "
+       "bytes, 70000 are left"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Walk result = walk(file(c.bytes));
+    ASSERT_TRUE(result.fault);
+    EXPECT_EQ(result.fault->offset, c.offset);
+    EXPECT_EQ(result.fault->what, c.what);
+    EXPECT_EQ(result.packets.size(), c.packets_before);
+  }
+}
+
 TEST_F(Inspector, TakesTheLimitsOfSoundPackets) {
   const std::string bytes = tp::update(MINOR_FBACKHDR, {}, "") +
                             tp::update(MINOR_SUBS, {}, std::string(MAX_UPDATE_BODY, 's')) +

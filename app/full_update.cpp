@@ -1,0 +1,141 @@
+#include "app/full_update.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/bbs_config.h"
+#include "app/network.h"
+#include "app/program.h"
+#include "app/send_check.h"
+#include "app/send_report.h"
+#include "netupdate/node_changes.h"
+#include "netupdate/notice_writer.h"
+#include "netupdate/sender.h"
+#include "netupdate/sent_copy.h"
+#include "packet/packet.h"
+#include "platform/dos_file.h"
+#include "records/settings_record.h"
+
+namespace {
+
+// The screen's line stays short; the log keeps more of a long list.
+constexpr std::size_t SCREEN_LISTED_NODES = 10;
+constexpr std::size_t LOG_LISTED_NODES = 100;
+
+std::vector<std::string> names_of(const std::vector<UpdateFile>& files) {
+  std::vector<std::string> names;
+  for (const UpdateFile& file : files) names.push_back(outcome_file_name(file.name));
+  return names;
+}
+
+// The copy's folder as the host names it.
+std::string shown_copy(const std::string& copy_dir) {
+  return dos::shown_path(copy_dir.substr(0, copy_dir.size() - 1));
+}
+
+const std::string* text_in(const FileTexts& files, const std::string& name) {
+  const auto found = files.find(name);
+  return found == files.end() ? nullptr : &found->second;
+}
+
+// A file that is new, whose bytes changed, or that is gone since the copy
+// (which its send then reports). Without a copy, every file.
+bool differs(const UpdateFile& file, const FileTexts& now, const SentCopy& copy) {
+  if (copy.state != CopyState::kept) return true;
+  const std::string name = outcome_file_name(file.name);
+  const std::string* current = text_in(now, name);
+  const std::string* kept = text_in(copy.files, name);
+  if (!current) return kept != nullptr;
+  return !kept || *kept != *current;
+}
+
+std::vector<UpdateFile> differing(const std::vector<UpdateFile>& files, const FileTexts& now,
+                                  const SentCopy& copy) {
+  std::vector<UpdateFile> chosen;
+  for (const UpdateFile& file : files) {
+    if (differs(file, now, copy)) chosen.push_back(file);
+  }
+  return chosen;
+}
+
+// BBSLIST.NET's notice names the nodes the update changes.
+void announce_changes(const Program& program, std::vector<UpdateFile>& files,
+                      const NodeChanges& changes) {
+  if ((program.settings.flags & SET_SEND_SSM) == 0) return;
+  for (UpdateFile& file : files) {
+    if (file.minor_type == MINOR_BBSLIST)
+      file.notice = notice_with_changes(notice_text(program.current_network, file.name), changes);
+  }
+}
+
+void say_damaged(const Program& program, const std::string& copy_dir) {
+  tell_problem(program, "The copy of the last full update in " + shown_copy(copy_dir) +
+                            " is damaged; it counts as none");
+}
+
+void keep_copy(const Program& program, const std::string& copy_dir, const FileTexts& now,
+               SendOutcome& outcome) {
+  if (write_sent_copy(copy_dir, now)) return;
+  tell_problem(program, shown_copy(copy_dir) +
+                            " cannot be written; the next full update cannot tell what changed");
+  outcome.changes += std::string(outcome.changes.empty() ? "" : "; ") + "the copy not kept";
+}
+
+// What the update starts from: its files as they are now and the copy of
+// the last one.
+struct Starting {
+  std::string copy_dir;
+  FileTexts now;
+  SentCopy copy;
+};
+
+Starting starting_point(const Program& program, const std::vector<UpdateFile>& files) {
+  const CurrentNetwork& net = program.current_network;
+  Starting start;
+  start.copy_dir = sent_copy_dir(data_dir(program), net);
+  start.now = read_network_texts(net.directory(), names_of(files));
+  start.copy = read_sent_copy(start.copy_dir);
+  return start;
+}
+
+// The send, what it changed, and the copy kept when it went whole.
+SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<UpdateFile> files,
+                          const SendCheck& check) {
+  std::optional<NodeChanges> changes;
+  if (start.copy.state == CopyState::kept)
+    changes = compare_node_files(start.copy.files, start.now);
+  if (changes) announce_changes(program, files, *changes);
+  SendOutcome outcome = send_update_files(program.current_network, program.settings.flags, files,
+                                          "NC", program.node_lists, program.packet_files);
+  outcome.check = check.note;
+  if (changes && !outcome.files.empty()) {
+    tell_line(changes_text(*changes, SCREEN_LISTED_NODES));
+    outcome.changes = changes_text(*changes, LOG_LISTED_NODES);
+  }
+  if (start.copy.state == CopyState::damaged)
+    outcome.changes = "the copy of the last one was damaged";
+  if (outcome.went_whole()) keep_copy(program, start.copy_dir, start.now, outcome);
+  return outcome;
+}
+
+}  // namespace
+
+SendOutcome send_checked_full_update(Program& program) {
+  if (!require_role(program, Role::nc)) return refused_outcome(Role::nc, program.current_network);
+  std::vector<UpdateFile> files =
+      full_update_files(program.current_network, program.settings.flags);
+  const Starting start = starting_point(program, files);
+  if (start.copy.state == CopyState::damaged) say_damaged(program, start.copy_dir);
+  if (program.only_changed) {
+    files = differing(files, start.now, start.copy);
+    if (files.empty()) {
+      tell_line("Nothing has changed since the last full update; nothing sent");
+      return unchanged_send();
+    }
+  }
+  const SendCheck check = check_before_send(program, "The full update");
+  if (!check.send) return refused_send(check.note);
+  return send_and_keep(program, start, std::move(files), check);
+}

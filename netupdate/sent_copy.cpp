@@ -1,0 +1,242 @@
+#include "netupdate/sent_copy.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/dos_file.h"
+#include "records/bbs_path.h"
+
+namespace {
+
+constexpr std::string_view LIST_HEADER = "kelsent 1";
+constexpr std::string_view TEMP_STEM = "kel-sent";
+// No network's information file comes near it; a larger one is not read.
+constexpr long MAX_TEXT_SIZE = 64L * 1024 * 1024;
+
+// A name that every file system takes as it stands.
+bool is_plain_name(std::string_view name) {
+  if (name.empty() || name.size() > 32) return false;
+  for (const char c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+std::string last_part(std::string directory) {
+  while (!directory.empty() && (directory.back() == '\\' || directory.back() == '/'))
+    directory.pop_back();
+  const std::size_t cut = directory.find_last_of("\\/:");
+  return cut == std::string::npos ? directory : directory.substr(cut + 1);
+}
+
+std::string upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// 64-bit FNV-1a: a file changed by hand or cut short shows another sum.
+uint64_t checksum(std::string_view bytes) {
+  uint64_t sum = 0xcbf29ce484222325ULL;
+  for (const char c : bytes) {
+    sum ^= static_cast<uint8_t>(c);
+    sum *= 0x100000001b3ULL;
+  }
+  return sum;
+}
+
+std::optional<std::string> read_text(const std::string& dos_path) {
+  dos::File file;
+  if (!file.open(dos_path, dos::OpenMode::read_only)) return std::nullopt;
+  const long length = file.length();
+  if (length < 0 || length > MAX_TEXT_SIZE) return std::nullopt;
+  std::string text(static_cast<std::size_t>(length), '\0');
+  if (file.read(text.data(), text.size()) != length) return std::nullopt;
+  return text;
+}
+
+std::string in_copy(const std::string& copy_dir, const std::string& name) {
+  return bbs_path(copy_dir, name).value_or("");
+}
+
+struct ListedFile {
+  std::string name;
+  std::size_t size = 0;
+  uint64_t sum = 0;
+};
+
+// "NAME SIZE SUM", the sum in 16 hexadecimal digits.
+std::optional<ListedFile> listed_file(std::string_view line) {
+  const std::size_t first = line.find(' ');
+  const std::size_t second = first == std::string_view::npos ? first : line.find(' ', first + 1);
+  if (first == 0 || second == std::string_view::npos) return std::nullopt;
+  ListedFile file;
+  file.name = std::string(line.substr(0, first));
+  const std::string_view size = line.substr(first + 1, second - first - 1);
+  const std::string_view sum = line.substr(second + 1);
+  const char* size_end = size.data() + size.size();
+  const char* sum_end = sum.data() + sum.size();
+  if (size.empty() || sum.size() != 16 ||
+      std::from_chars(size.data(), size_end, file.size).ptr != size_end ||
+      std::from_chars(sum.data(), sum_end, file.sum, 16).ptr != sum_end)
+    return std::nullopt;
+  return file;
+}
+
+// The list's files, or nothing when it is not a list kel wrote.
+std::optional<std::vector<ListedFile>> parse_list(const std::string& text) {
+  std::vector<ListedFile> files;
+  std::size_t at = 0;
+  bool header = true;
+  while (at < text.size()) {
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) return std::nullopt;
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (header) {
+      if (line != LIST_HEADER) return std::nullopt;
+      header = false;
+      continue;
+    }
+    const auto file = listed_file(line);
+    if (!file) return std::nullopt;
+    files.push_back(*file);
+  }
+  if (header) return std::nullopt;
+  return files;
+}
+
+std::string list_text(const FileTexts& files) {
+  std::string text = std::string(LIST_HEADER) + "\n";
+  for (const auto& [name, bytes] : files) {
+    std::string sum(16, '0');
+    const uint64_t value = checksum(bytes);
+    for (std::size_t i = 0; i < 16; ++i) sum[15 - i] = "0123456789abcdef"[(value >> (4 * i)) & 0xF];
+    text += name + " " + std::to_string(bytes.size()) + " " + sum + "\n";
+  }
+  return text;
+}
+
+bool is_temp_name(std::string_view name) {
+  return upper(std::string(name.substr(0, TEMP_STEM.size()))) == upper(std::string(TEMP_STEM));
+}
+
+// A folder without a list is no copy only when it holds none of a copy's files.
+SentCopy without_list(const std::string& copy_dir) {
+  const auto host = dos::resolve_directory(copy_dir);
+  const auto names = host ? dos::list_directory(*host) : std::nullopt;
+  if (!names) return {};
+  for (const std::string& name : *names) {
+    if (!is_temp_name(name)) return {CopyState::damaged, {}};
+  }
+  return {};
+}
+
+bool write_all(dos::File& file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const long n = file.write(bytes.data(), bytes.size());
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+// Under a temporary name beside the target, put on the disk, then renamed
+// over it: the name holds the old file or the new, never a part of one.
+bool replace_whole(const std::string& dos_path, std::string_view bytes) {
+  const auto target = dos::resolve_path(dos_path, true);
+  if (!target) return false;
+  const std::string temp = dos::temp_path_beside(*target, TEMP_STEM);
+  dos::remove_host_file(temp);
+  dos::File out;
+  bool written =
+      out.open_host(temp, dos::OpenMode::create_exclusive) && write_all(out, bytes) && out.sync();
+  out.close();
+  written = written && dos::replace_file(temp, *target);
+  if (!written) dos::remove_host_file(temp);
+  return written;
+}
+
+// The folder and the one above it, made where missing.
+std::optional<std::string> made_folder(const std::string& copy_dir) {
+  std::string dos_dir = copy_dir;
+  while (!dos_dir.empty() && dos_dir.back() == '\\') dos_dir.pop_back();
+  const std::size_t cut = dos_dir.rfind('\\');
+  if (cut == std::string::npos) return std::nullopt;
+  for (const std::string& part : {dos_dir.substr(0, cut), dos_dir}) {
+    const auto host = dos::resolve_path(part, true);
+    if (!host || !dos::make_host_directory(*host)) return std::nullopt;
+  }
+  return dos::resolve_directory(copy_dir);
+}
+
+// What an older copy held beyond the new one goes.
+void remove_unlisted(const std::string& host_dir, const FileTexts& files) {
+  const auto names = dos::list_directory(host_dir);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    const std::string key = upper(name);
+    if (key == SENT_COPY_LIST || files.count(key) || is_temp_name(name)) continue;
+    dos::remove_host_file(host_dir + "/" + name);
+  }
+}
+
+}  // namespace
+
+std::string sent_copy_dir(const std::string& data_dir, const CurrentNetwork& net) {
+  std::string folder = net.name();
+  if (!is_plain_name(folder)) folder = last_part(net.directory());
+  if (!is_plain_name(folder)) folder = "net" + std::to_string(net.index);
+  return bbs_path(data_dir, std::string(SENT_COPY_FOLDER) + "\\" + folder + "\\").value_or("");
+}
+
+FileTexts read_network_texts(const std::string& net_dir, const std::vector<std::string>& names) {
+  FileTexts texts;
+  for (const std::string& name : names) {
+    const auto path = bbs_path(net_dir, name);
+    if (!path) continue;
+    if (auto text = read_text(*path)) texts.emplace(upper(name), std::move(*text));
+  }
+  return texts;
+}
+
+SentCopy read_sent_copy(const std::string& copy_dir) {
+  if (copy_dir.empty()) return {};
+  const std::string folder = copy_dir.substr(0, copy_dir.size() - 1);
+  // Something else in the folder's place keeps every copy out.
+  if (dos::file_exists(folder)) return {CopyState::damaged, {}};
+  if (!dos::directory_exists(folder)) return {};
+  const std::string list_path = in_copy(copy_dir, SENT_COPY_LIST);
+  if (!dos::file_exists(list_path)) return without_list(copy_dir);
+  const auto list = read_text(list_path);
+  const auto listed = list ? parse_list(*list) : std::nullopt;
+  if (!listed) return {CopyState::damaged, {}};
+  SentCopy copy{CopyState::kept, {}};
+  for (const ListedFile& file : *listed) {
+    auto text = read_text(in_copy(copy_dir, file.name));
+    if (!text || text->size() != file.size || checksum(*text) != file.sum)
+      return {CopyState::damaged, {}};
+    copy.files.emplace(upper(file.name), std::move(*text));
+  }
+  return copy;
+}
+
+void remove_left_copy_files(const std::string& copy_dir) {
+  if (copy_dir.empty()) return;
+  if (const auto host_dir = dos::resolve_directory(copy_dir))
+    dos::remove_left_temp_files(*host_dir, TEMP_STEM);
+}
+
+bool write_sent_copy(const std::string& copy_dir, const FileTexts& files) {
+  const auto host_dir = made_folder(copy_dir);
+  if (!host_dir) return false;
+  dos::remove_left_temp_files(*host_dir, TEMP_STEM);
+  for (const auto& [name, bytes] : files) {
+    if (!replace_whole(in_copy(copy_dir, name), bytes)) return false;
+  }
+  // The list last: until it is in place the old list names the old sums.
+  if (!replace_whole(in_copy(copy_dir, SENT_COPY_LIST), list_text(files))) return false;
+  remove_unlisted(*host_dir, files);
+  return true;
+}

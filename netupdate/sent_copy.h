@@ -1,0 +1,44 @@
+#pragma once
+// kel's copy of the files of the last full update that went whole, per
+// network in a folder of its own in the data directory (kelsent\WWIVNET\ in
+// DATA\), from which the next full update tells what it changes and which
+// of its files differ. The copy is replaced whole after each full update that
+// went: every file, then the list of them with their sizes and checksums, is
+// written to a temporary file, put on the disk and renamed over the old one.
+// A copy whose files do not match that list (a run stopped while it wrote
+// them, a file changed by hand) is damaged and counts as none.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "netupdate/node_changes.h"
+#include "records/network_records.h"
+
+constexpr char SENT_COPY_FOLDER[] = "kelsent";
+// The list of the copy's files in its folder.
+constexpr char SENT_COPY_LIST[] = "KELSENT.LST";
+
+enum class CopyState { none, kept, damaged };
+
+struct SentCopy {
+  CopyState state = CopyState::none;
+  FileTexts files;  // when kept
+};
+
+// The DOS prefix of the network's copy under the data directory: in a folder
+// named after the network where its name makes a plain file name, else after
+// the last part of its directory.
+std::string sent_copy_dir(const std::string& data_dir, const CurrentNetwork& net);
+
+// The files of `names` in the network directory as they are now, by name in
+// upper case; those that cannot be read are left out.
+FileTexts read_network_texts(const std::string& net_dir, const std::vector<std::string>& names);
+
+SentCopy read_sent_copy(const std::string& copy_dir);
+// Removes what a run that was stopped while it wrote the copy left behind;
+// every send of the network does, as every run does for CONFIG.KEL.
+void remove_left_copy_files(const std::string& copy_dir);
+// Replaces the copy with `files`; false when it could not be written whole
+// (the copy may then be damaged, and counts as none next time).
+bool write_sent_copy(const std::string& copy_dir, const FileTexts& files);
