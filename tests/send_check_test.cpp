@@ -162,6 +162,23 @@ TEST_F(SendCheck, InTheMenusErrorsAreShownAndTheQuestionDecides) {
   }
 }
 
+// The keys end at the question: the run ends there, with nothing sent, told
+// or logged, as at any other question.
+TEST_F(SendCheck, KeysEndingAtTheQuestionEndTheRunThere) {
+  for (const char* keys : {" NF", " SS"}) {
+    SCOPED_TRACE(keys);
+    build(DROPPED_LINE);
+    const auto result = kel({}, keys);
+    EXPECT_EQ(result.exit_code, 1) << result.out;
+    EXPECT_EQ(result.err, "kel: keyboard input ended\n");
+    fixture::expect_in_order(
+        result.out, {"CONNECT.NET:1: error: the nodes drop the line of @1", "Send anyway? "});
+    EXPECT_EQ(result.out.find("was not sent"), std::string::npos) << result.out;
+    EXPECT_EQ(updates(), 0u);
+    EXPECT_EQ(log(), "");
+  }
+}
+
 TEST_F(SendCheck, InTheMenusWarningsAreOneLineBeforeTheSend) {
   build(LEFTOVER_LINE);
   const auto result = kel({}, " NFQQY");
