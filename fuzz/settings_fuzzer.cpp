@@ -134,6 +134,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check(written.size() == std::max<std::size_t>(file.size(), SETTINGS_SIZE),
               "the record is written over the start of the file");
   fuzz::check(written.substr(0, SETTINGS_SIZE) == bytes_of(kept),
-              "the exit handler writes the record whole");
+              "the end of the run writes the record whole");
   return 0;
 }

@@ -19,7 +19,7 @@ struct StringSlot {
 };
 
 // Kept for the whole run and never destroyed: the global string file's
-// destructor and the exit handler still read it while statics go away.
+// destructor and the end of the run still read it while statics go away.
 std::array<StringSlot, STRING_SLOTS>& slots() {
   static auto* table = new std::array<StringSlot, STRING_SLOTS>;
   return *table;

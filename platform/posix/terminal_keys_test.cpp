@@ -44,7 +44,7 @@ struct ChildRun {
   bool screen_on_terminal;      // otherwise standard output is /dev/null
   int keys;                     // bytes the child reads before it ends
   bool wait_for_waiting;        // look for a waiting key before each read
-  bool farewell = false;        // an exit handler writes a last line to the console
+  bool farewell = false;        // the end writes a last line to the console
   int first_read_after_ms = 0;  // keys typed meanwhile are typed ahead
 };
 
