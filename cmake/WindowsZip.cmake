@@ -1,4 +1,4 @@
-# The Windows zip (cpack -G ZIP in the Windows build): the five programs, the
+# The Windows zip (cpack -G ZIP in the Windows build): the programs, the
 # resource files, README.txt (where each file goes on a WWIV BBS) and
 # LICENSE.txt side by side at its top, the two texts in CR LF lines.
 install(TARGETS ${KEL_PROGRAMS} RUNTIME DESTINATION .)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # cpack -G ZIP in the Windows build gives kel-VERSION-win64.zip holding the
-# five programs, the resource files, README.txt and LICENSE.txt in CR LF
+# programs, the resource files, README.txt and LICENSE.txt in CR LF
 # lines, and nothing else. Unpacked into an empty folder, every program
 # answers --version under wine, and kel.exe /F sends on a fixture BBS whose
 # gfiles directory holds the unpacked resource files.
@@ -21,7 +21,7 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >"$scratch/cp
 zip=$scratch/out/kel-$version-win64.zip
 [ -f "$zip" ] || { ls "$scratch/out"; fail "no kel-$version-win64.zip"; }
 
-programs=(kel kelpkt kelrecv kelstr kelsubs)
+programs=(kel kelcheck kelpkt kelrecv kelstr kelsubs)
 expected=$(printf '%s\n' "${programs[@]/%/.exe}" KEL.STR MENUS.KEL HELP.KEL README.txt LICENSE.txt |
   sort)
 diff <(echo "$expected") <(cmake -E tar tf "$zip" | sort) || fail "the zip holds other files"
