@@ -261,6 +261,8 @@ def network_check() -> None:
     write("network_check", "own-node-compiled-list-on-disk",
           own_and_compiled + b"".join(part(t) for t in [no_nc, connect, binkp, subs]) + categ)
     write("network_check", "missing-files", files(0x04, [b"", b"", b"@1 hub\n", b"", b""]))
+    write("network_check", "found-binkp-number-above-65535",
+          files(0x04, [b"", b"", b"@99999 big.example.net\n@65535 top.example.net\n", b"", b""]))
     write("network_check", "blanks-and-line-ends",
           files(0x03 | 0x80, [b"\t @1 &\"Hub\"\r\n\v@2 \"Two\"\n@3", b"  @1 2=1.5\t3=2\r@2 1=0\n@3 1=0", b"", b"", b""]))
 

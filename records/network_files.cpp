@@ -225,12 +225,16 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
+// A node number as the nodes write one: 1 to 32767 in decimal, without a
+// leading zero. A larger number names no node they could look up.
 std::optional<unsigned> canonical_number(std::string_view text) {
   if (text.empty() || text.size() > 5 || (text[0] == '0') ||
       !std::all_of(text.begin(), text.end(), is_digit))
     return std::nullopt;
   std::size_t at = 0;
-  return take_digits(text, at);
+  const unsigned number = take_digits(text, at);
+  if (number > MAX_NODE_NUMBER) return std::nullopt;
+  return number;
 }
 
 // A phone number as BBSLIST.NET writes one: digits and dashes, a dash among them.

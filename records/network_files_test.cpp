@@ -63,6 +63,22 @@ TEST(BinkpReaderTest, HostAndPort) {
   EXPECT_TRUE(entries[1].fault.empty());
 }
 
+// The nodes look a node up by the decimal text of its number, 1 to 32767: a
+// larger number is no node of theirs, nor the 16-bit number it caps at.
+TEST(BinkpReaderTest, NumbersAboveTheLastNodeNameNoNode) {
+  const auto entries = read_binkp("@32767 a.example.net\n@32768 b.example.net\n@99999 c\n");
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].node, 32767u);
+  EXPECT_TRUE(entries[0].fault.empty());
+  for (const std::size_t i : {1u, 2u}) {
+    SCOPED_TRACE(entries[i].key);
+    EXPECT_FALSE(entries[i].node.has_value());
+    EXPECT_EQ(entries[i].fault, "names node \"" + entries[i].key +
+                                    "\", which the nodes never look up (they look up a number "
+                                    "as 1 to 32767 without leading zeros)");
+  }
+}
+
 TEST(SubsReaderTest, HeadingsAreNoSubsAndCategoriesAreRead) {
   const auto subs = read_subs_list("The subs\n GENCHAT 1 R x~3\nGENCHAT     1 R     Chat~3\n");
   ASSERT_EQ(subs.size(), 1u);
