@@ -6,8 +6,9 @@
 // of 16-bit node numbers; bit 7: the files go through a directory, under
 // lower-case names), then the first four files as parts and CATEG.NET as the
 // rest. Whatever they hold, every line a reader gives is a line of the text
-// that it reads, and every finding names a line of a file that is there,
-// in order, counted once.
+// that it reads, the readers of a line at a time read as those of a whole
+// file, and every finding names a line of a file that is there, in order,
+// counted once.
 
 #include <array>
 #include <cstdint>
@@ -120,29 +121,56 @@ void check_readers(const NetworkFiles& files) {
   if (files.bbslist.text) {
     const auto lines = checked_lines(*files.bbslist.text);
     std::size_t last = 0;
+    records::BbsListReader reader(*files.bbslist.text);
+    records::BbsListView view;
     for (const records::BbsListNode& node : records::read_bbslist(*files.bbslist.text)) {
       check_node_line(lines, node.line, last);
       fuzz::check(node.number <= 65535, "a node number is a 16-bit number");
+      fuzz::check(reader.next(view) && view.line == node.line && view.number == node.number &&
+                      view.phone == node.phone && view.name == node.name &&
+                      view.registration == node.registration && view.overrun == node.overrun &&
+                      ((view.flags & records::flag_bit('&')) != 0) == records::has_flag(node, '&'),
+                  "a node line reads alike line by line and all at once");
     }
+    fuzz::check(!reader.next(view), "both readers find the same node lines");
   }
   if (files.connect.text) {
     const auto lines = checked_lines(*files.connect.text);
     std::size_t last = 0;
+    records::ConnectReader reader(*files.connect.text);
+    records::ConnectLineView view;
+    std::vector<records::ConnectLinkView> links;
     for (const records::ConnectLine& line : records::read_connect(*files.connect.text)) {
       check_node_line(lines, line.line, last);
       fuzz::check(line.dropped.empty() || line.links.empty(), "a dropped line keeps no link");
-      for (const records::ConnectLink& link : line.links)
+      fuzz::check(reader.next(view, links) && view.line == line.line && view.node == line.node &&
+                      view.dropped == line.dropped && links.size() == line.links.size(),
+                  "a connect line reads alike line by line and all at once");
+      for (std::size_t i = 0; i < line.links.size(); ++i) {
+        const records::ConnectLink& link = line.links[i];
         fuzz::check(link.node <= 65535, "a linked node is a 16-bit number");
+        fuzz::check(links[i].node == link.node && links[i].text == link.text &&
+                        records::misread_text(links[i]) == link.misread,
+                    "a link reads alike line by line and all at once");
+      }
     }
+    fuzz::check(!reader.next(view, links), "both readers find the same connect lines");
   }
   if (files.binkp.text) {
     const auto lines = checked_lines(*files.binkp.text);
     std::size_t last = 0;
+    records::BinkpReader reader(*files.binkp.text);
+    records::BinkpView view;
     for (const records::BinkpEntry& entry : records::read_binkp(*files.binkp.text)) {
       check_node_line(lines, entry.line, last);
       fuzz::check(!entry.node || std::to_string(*entry.node) == entry.key,
                   "a node is looked up by the decimal text of its number");
+      fuzz::check(reader.next(view) && view.line == entry.line && view.key == entry.key &&
+                      view.node == entry.node && view.host == entry.host &&
+                      view.port == entry.port && view.fault == entry.fault,
+                  "a binkp line reads alike line by line and all at once");
     }
+    fuzz::check(!reader.next(view), "both readers find the same binkp lines");
   }
   if (files.subs.text) {
     const auto lines = checked_lines(*files.subs.text);

@@ -79,6 +79,17 @@ TEST(BinkpReaderTest, NumbersAboveTheLastNodeNameNoNode) {
   }
 }
 
+// A third word that is a port number, whatever its size, is a port given
+// after a blank, which the nodes do not read.
+TEST(BinkpReaderTest, PortAfterABlank) {
+  for (const char* port : {"6502", "60000"}) {
+    SCOPED_TRACE(port);
+    const auto entries = read_binkp(std::string("@1 hub.example.net ") + port + "\n");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].fault, "gives the port after a blank: the nodes call port 24554");
+  }
+}
+
 TEST(SubsReaderTest, HeadingsAreNoSubsAndCategoriesAreRead) {
   const auto subs = read_subs_list("The subs\n GENCHAT 1 R x~3\nGENCHAT     1 R     Chat~3\n");
   ASSERT_EQ(subs.size(), 1u);
@@ -91,6 +102,85 @@ TEST(SubsReaderTest, HeadingsAreNoSubsAndCategoriesAreRead) {
   ASSERT_EQ(categories.size(), 2u);
   EXPECT_EQ(categories[1].number, 12u);
   EXPECT_EQ(categories[1].line, 3u);
+}
+
+// The readers that give a line at a time read every line as the readers of
+// the whole file do.
+TEST(ViewReaderTest, ReadAsTheWholeFileReadersRead) {
+  const std::string bbslist =
+      "~1700000000\r\n  @ 12 *555-555-0012 #9600 <&! [307] \"  Prairie Hub  \"\r\n"
+      "not a node\n@-5 \"Wrapped\n\t@7 *555 \r\n@8 #";
+  const auto nodes = read_bbslist(bbslist);
+  ASSERT_EQ(nodes.size(), 4u);
+  BbsListReader bbs(bbslist);
+  for (const BbsListNode& node : nodes) {
+    SCOPED_TRACE(node.line);
+    BbsListView view;
+    ASSERT_TRUE(bbs.next(view));
+    EXPECT_EQ(view.line, node.line);
+    EXPECT_EQ(view.number, node.number);
+    EXPECT_EQ(view.phone, node.phone);
+    EXPECT_EQ(view.has_phone, node.has_phone);
+    EXPECT_EQ(view.name, node.name);
+    EXPECT_EQ(view.has_name, node.has_name);
+    EXPECT_EQ(view.registration.has_value(), node.registration.has_value());
+    EXPECT_EQ(view.overrun, node.overrun);
+    for (const char flag : std::string("&%^~$\\|<>!/?_+=@a"))
+      EXPECT_EQ((view.flags & flag_bit(flag)) != 0, has_flag(node, flag)) << flag;
+  }
+  BbsListView after;
+  EXPECT_FALSE(bbs.next(after));
+
+  const std::string connect = "@7\t1=2.75   9=0 =3 1=\n@8\n@9 2=1 3.0\n@10 1=1";
+  const auto lines = read_connect(connect);
+  ASSERT_EQ(lines.size(), 4u);
+  ConnectReader reader(connect);
+  ConnectLineView line;
+  std::vector<ConnectLinkView> links;
+  for (const ConnectLine& expected : lines) {
+    SCOPED_TRACE(expected.line);
+    ASSERT_TRUE(reader.next(line, links));
+    EXPECT_EQ(line.line, expected.line);
+    EXPECT_EQ(line.node, expected.node);
+    EXPECT_EQ(line.dropped, expected.dropped);
+    EXPECT_EQ(line.text, expected.text);
+    ASSERT_EQ(links.size(), expected.links.size());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      EXPECT_EQ(links[i].node, expected.links[i].node);
+      EXPECT_EQ(links[i].cost, expected.links[i].cost);
+      EXPECT_EQ(links[i].text, expected.links[i].text);
+      EXPECT_EQ(misread_text(links[i]), expected.links[i].misread);
+    }
+  }
+  EXPECT_FALSE(reader.next(line, links));
+
+  const std::string binkp = "@5 five.example.net:2323\n@6\n@x y\n@7 a:b\n@8 h 9\n";
+  const auto entries = read_binkp(binkp);
+  ASSERT_EQ(entries.size(), 5u);
+  BinkpReader binkp_reader(binkp);
+  BinkpView entry;
+  for (const BinkpEntry& expected : entries) {
+    SCOPED_TRACE(expected.line);
+    ASSERT_TRUE(binkp_reader.next(entry));
+    EXPECT_EQ(entry.line, expected.line);
+    EXPECT_EQ(entry.key, expected.key);
+    EXPECT_EQ(entry.node, expected.node);
+    EXPECT_EQ(entry.host, expected.host);
+    EXPECT_EQ(entry.port, expected.port);
+    EXPECT_EQ(entry.fault, expected.fault);
+  }
+  EXPECT_FALSE(binkp_reader.next(entry));
+}
+
+TEST(ViewReaderTest, EachNodeFlagHasABitOfItsOwn) {
+  uint16_t all = 0;
+  for (const char flag : std::string("&%^~$\\|<>!/?_+=")) {
+    SCOPED_TRACE(flag);
+    EXPECT_NE(flag_bit(flag), 0);
+    EXPECT_EQ(all & flag_bit(flag), 0);
+    all |= flag_bit(flag);
+  }
+  for (const char other : std::string("@#*\"[a0 \0", 9)) EXPECT_EQ(flag_bit(other), 0) << other;
 }
 
 }  // namespace
