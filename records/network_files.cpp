@@ -5,6 +5,9 @@
 #include <bit>
 #include <cctype>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace records {
 
@@ -20,17 +23,28 @@ bool is_digit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The digits at `at`, as the nodes turn them into a 16-bit number: capped at
-// 65535; 0 for no digits.
-unsigned take_digits(std::string_view text, std::size_t& at) {
+// The digits at `next`, as the nodes turn them into a 16-bit number: capped
+// at 65535; 0 for no digits. `next` ends after them.
+unsigned take_digits(const char*& next, const char* end) {
   // Capping each step gives what capping the whole number gives, so the
   // number grows uncapped until it is past the cap, and stays there.
   uint32_t value = 0;
-  while (at < text.size() && is_digit(text[at])) {
-    if (value <= NUMBER_CAP) value = value * 10 + static_cast<uint32_t>(text[at] - '0');
-    ++at;
+  for (; next < end && is_digit(*next); ++next) {
+    if (value <= NUMBER_CAP) value = value * 10 + static_cast<uint32_t>(*next - '0');
   }
   return std::min<uint32_t>(value, NUMBER_CAP);
+}
+
+unsigned take_digits(std::string_view text, std::size_t& at) {
+  const char* next = text.data() + at;
+  const unsigned value = take_digits(next, text.data() + text.size());
+  at = static_cast<std::size_t>(next - text.data());
+  return value;
+}
+
+const char* skip_blanks(const char* next, const char* end) {
+  while (next < end && is_blank(*next)) ++next;
+  return next;
 }
 
 // A number read as the C library reads one from the start of a text: blanks
@@ -44,53 +58,76 @@ unsigned read_number_like_strtoul(std::string_view text) {
   return negative && value != 0 ? NUMBER_CAP : value;
 }
 
-constexpr uint64_t ONES = 0x0101010101010101u;
-constexpr uint64_t HIGH_BITS = 0x8080808080808080u;
-
-// The index of the lowest byte of `word` whose high bit `found` has set.
-std::size_t lowest_byte(uint64_t found) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(found)) / 8;
-  } else {
-    return static_cast<std::size_t>(std::countl_zero(found)) / 8;
+// The first character at or after `at` that `is_wanted` takes, or the end.
+// The lines and words are many and short, so where the processor can, 16
+// characters are looked at a time, as far as `readable_end` (the end of the
+// whole text the searched part lies in), those past the part left out; a
+// call of memchr would cost more than the search. `wanted` marks in 16
+// characters those `is_wanted` takes.
+template <typename Wanted, typename IsWanted>
+[[gnu::always_inline]] inline std::size_t find_first(std::string_view text, std::size_t at,
+                                                     const char* readable_end,
+                                                     [[maybe_unused]] Wanted wanted,
+                                                     IsWanted is_wanted) {
+#if defined(__SSE2__)
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  const char* next = begin + at;
+  while (next < end && next + 16 <= readable_end) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(next));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(wanted(chunk)));
+    if (found != 0)
+      return std::min(static_cast<std::size_t>(next - begin) + std::countr_zero(found),
+                      text.size());
+    next += 16;
   }
-}
-
-// The first line feed at or after `at`, or the end: eight characters at a
-// time, as the lines are many and short (a call of memchr costs more here).
-std::size_t find_line_feed(std::string_view text, std::size_t at) {
-  while (at + sizeof(uint64_t) <= text.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    const uint64_t feeds = word ^ (ONES * '\n');
-    // The lowest zero byte, exactly: a byte that is a line feed.
-    const uint64_t found = (feeds - ONES) & ~feeds & HIGH_BITS;
-    if (found != 0) return at + lowest_byte(found);
-    at += sizeof word;
-  }
-  while (at < text.size() && text[at] != '\n') ++at;
+  if (next >= end) return text.size();
+  at = static_cast<std::size_t>(next - begin);
+#endif
+  while (at < text.size() && !is_wanted(text[at])) ++at;
   return at;
 }
 
-// The first blank at or after `at`, or the end. Hosts and phones run long
-// between blanks, so eight characters are looked at a time: the lowest byte
-// below 0x21 in a word (every blank is one) is found with arithmetic alone;
-// what lies above it may be wrong, so the search goes on from there.
-std::size_t find_blank(std::string_view text, std::size_t at) {
-  while (at + sizeof(uint64_t) <= text.size()) {
-    uint64_t word = 0;
-    std::memcpy(&word, text.data() + at, sizeof word);
-    const uint64_t below = (word - ONES * 0x21) & ~word & HIGH_BITS;
-    if (below == 0) {
-      at += sizeof word;
-      continue;
-    }
-    at += lowest_byte(below);
-    if (is_blank(text[at])) return at;
-    ++at;
-  }
-  while (at < text.size() && !is_blank(text[at])) ++at;
-  return at;
+std::size_t find_char(std::string_view text, std::size_t at, char c, const char* readable_end) {
+#if defined(__SSE2__)
+  const __m128i pattern = _mm_set1_epi8(c);
+  const auto wanted = [pattern](__m128i chunk) { return _mm_cmpeq_epi8(chunk, pattern); };
+#else
+  const auto wanted = nullptr;
+#endif
+  return find_first(text, at, readable_end, wanted, [c](char x) { return x == c; });
+}
+
+bool contains(std::string_view text, char c, const char* readable_end) {
+  return find_char(text, 0, c, readable_end) != text.size();
+}
+
+// The first blank at or after `at` (or the end), and in `found` the first
+// `c` before it (or the blank's place): both in one look at the characters.
+std::size_t find_blank_and(std::string_view text, std::size_t at, const char* readable_end, char c,
+                           std::size_t& found);
+
+std::size_t find_blank(std::string_view text, std::size_t at, const char* readable_end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i below_tab = _mm_set1_epi8('\t' - 1);
+  const __m128i above_cr = _mm_set1_epi8('\r' + 1);
+  const auto wanted = [=](__m128i chunk) {
+    const __m128i control =
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, below_tab), _mm_cmplt_epi8(chunk, above_cr));
+    return _mm_or_si128(_mm_cmpeq_epi8(chunk, space), control);
+  };
+#else
+  const auto wanted = nullptr;
+#endif
+  return find_first(text, at, readable_end, wanted, is_blank);
+}
+
+std::size_t find_blank_and(std::string_view text, std::size_t at, const char* readable_end, char c,
+                           std::size_t& found) {
+  const std::size_t blank = find_blank(text, at, readable_end);
+  found = find_char(text.substr(0, blank), at, c, readable_end);
+  return blank;
 }
 
 std::string quoted(std::string_view text) {
@@ -132,10 +169,54 @@ std::string_view trim_blanks(std::string_view line) {
 
 // --- The node lines ----------------------------------------------------------
 
+namespace {
+
+// A bit for each line feed among the 64 characters at `at` (fewer at the
+// end of the text), the lowest for the first.
+uint64_t line_feeds_at(std::string_view text, std::size_t at) {
+  uint64_t feeds = 0;
+#if defined(__SSE2__)
+  if (at + 64 <= text.size()) {
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (std::size_t part = 0; part < 4; ++part) {
+      const __m128i chunk =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + 16 * part));
+      const auto found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+      feeds |= static_cast<uint64_t>(found) << (16 * part);
+    }
+    return feeds;
+  }
+#endif
+  const std::size_t count = std::min<std::size_t>(64, text.size() - at);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (text[at + i] == '\n') feeds |= uint64_t{1} << i;
+  }
+  return feeds;
+}
+
+}  // namespace
+
+// The next line feed at or after at_, or the end of the text.
+[[gnu::always_inline]] inline std::size_t NodeLines::next_line_feed() {
+  if (!looked_) {
+    looked_ = true;
+    block_ = 0;
+    feeds_ = line_feeds_at(text_, 0);
+  }
+  while (feeds_ == 0) {
+    block_ += 64;
+    if (block_ >= text_.size()) return text_.size();
+    feeds_ = line_feeds_at(text_, block_);
+  }
+  const std::size_t feed = block_ + static_cast<std::size_t>(std::countr_zero(feeds_));
+  feeds_ &= feeds_ - 1;
+  return feed;
+}
+
 bool NodeLines::next(std::size_t& number, std::string_view& line) {
   while (at_ < text_.size()) {
     const char* const start = text_.data() + at_;
-    const std::size_t feed = find_line_feed(text_, at_);
+    const std::size_t feed = next_line_feed();
     const std::size_t length = feed - at_;
     at_ = feed < text_.size() ? feed + 1 : feed;
     ++number_;
@@ -176,12 +257,21 @@ uint8_t bbslist_class(char c) {
   return BBSLIST_CLASSES[static_cast<unsigned char>(c)];
 }
 
+constexpr std::array<uint16_t, 256> flag_bits() {
+  std::array<uint16_t, 256> bits{};
+  for (std::size_t i = 0; i < NODE_FLAGS.size(); ++i)
+    bits[static_cast<unsigned char>(NODE_FLAGS[i])] = static_cast<uint16_t>(1u << i);
+  return bits;
+}
+constexpr std::array<uint16_t, 256> FLAG_BITS = flag_bits();
+
 // One node line, scanned as the nodes scan it: character by character, each
 // marker reading what follows it. The '@' and '#' numbers are read from the
 // rest of the line; the nodes then go on one character past the marker's
 // first digit, which changes nothing, as digits mean nothing by themselves.
 // The flags go into `flags` too, in order, where it is given.
-void scan_bbslist_line(std::string_view line, BbsListView& node, std::string* flags) {
+void scan_bbslist_line(std::string_view line, const char* readable_end, BbsListView& node,
+                       std::string* flags) {
   const std::size_t size = line.size();
   for (std::size_t at = 0; at < size; ++at) {
     while (at < size && bbslist_class(line[at]) == OTHER) ++at;
@@ -191,12 +281,19 @@ void scan_bbslist_line(std::string_view line, BbsListView& node, std::string* fl
       case AT:
       case HASH:
         if (at + 1 == size) node.overrun = c == '@' ? "'@' ends the line" : "'#' ends the line";
+        if (c == '@' && at + 1 < size && is_digit(line[at + 1])) {
+          // The digits after the first mean nothing either: on after them.
+          const char* next = line.data() + at + 1;
+          node.number = take_digits(next, line.data() + size);
+          at = static_cast<std::size_t>(next - line.data()) - 1;
+          break;
+        }
         if (c == '@') node.number = read_number_like_strtoul(line.substr(at + 1));
         ++at;
         break;
       case STAR: {
         const std::size_t start = ++at;
-        at = find_blank(line, at);
+        at = find_blank(line, at, readable_end);
         node.phone = line.substr(start, at - start);
         node.has_phone = true;
         if (at == size) node.overrun = "the phone after '*' ends the line";
@@ -205,9 +302,7 @@ void scan_bbslist_line(std::string_view line, BbsListView& node, std::string* fl
       case QUOTE:
       case BRACKET: {
         const std::size_t start = ++at;
-        const auto* close = static_cast<const char*>(
-            std::memchr(line.data() + start, c == '"' ? '"' : ']', size - start));
-        at = close != nullptr ? static_cast<std::size_t>(close - line.data()) : size;
+        at = find_char(line, start, c == '"' ? '"' : ']', readable_end);
         const std::string_view inside = line.substr(start, at - start);
         if (c == '"') {
           node.name = trim_blanks(inside);
@@ -233,8 +328,7 @@ bool is_node_flag(char c) {
 }
 
 uint16_t flag_bit(char flag) {
-  const std::size_t at = NODE_FLAGS.find(flag);
-  return at == std::string_view::npos || flag == '\0' ? 0 : static_cast<uint16_t>(1u << at);
+  return FLAG_BITS[static_cast<unsigned char>(flag)];
 }
 
 bool has_flag(const BbsListNode& node, char flag) {
@@ -247,7 +341,7 @@ bool BbsListReader::next(BbsListView& node) {
   if (!lines_.next(number, line)) return false;
   node = BbsListView{};
   node.line = number;
-  scan_bbslist_line(line, node, nullptr);
+  scan_bbslist_line(line, lines_.end(), node, nullptr);
   return true;
 }
 
@@ -259,7 +353,7 @@ std::vector<BbsListNode> read_bbslist(std::string_view text) {
   while (lines.next(number, line)) {
     BbsListView view;
     BbsListNode node;
-    scan_bbslist_line(line, view, &node.flags);
+    scan_bbslist_line(line, lines.end(), view, &node.flags);
     node.line = number;
     node.number = view.number;
     node.phone = std::string(view.phone);
@@ -281,31 +375,29 @@ void skip_blanks(std::string_view text, std::size_t& at) {
   while (at < text.size() && is_blank(text[at])) ++at;
 }
 
-// One "node=cost" entry from `at`; false when the nodes drop the line there.
-bool read_connect_entry(std::string_view line, std::size_t& at, ConnectLineView& out,
+// One "node=cost" entry at `next`; false when the nodes drop the line there.
+bool read_connect_entry(std::string_view line, const char*& next, ConnectLineView& out,
                         std::vector<ConnectLinkView>& links) {
-  const std::size_t start = at;
+  const char* const end = line.data() + line.size();
+  const char* const start = next;
   ConnectLinkView link;
-  link.node = take_digits(line, at);
-  const bool has_node = at > start;
-  if (at == line.size() || line[at] != '=') {
-    std::size_t word_end = start;
-    while (word_end < line.size() && !is_blank(line[word_end])) ++word_end;
-    const std::string_view word = line.substr(start, word_end - start);
-    out.dropped = at == line.size() ? "entry " + quoted(word) + " has no '=COST'"
-                                    : "entry " + quoted(word) + " is not NODE=COST";
+  link.node = take_digits(next, end);
+  const bool has_node = next > start;
+  if (next == end || *next != '=') {
+    const std::size_t at = static_cast<std::size_t>(start - line.data());
+    const std::string_view word = line.substr(at, find_blank(line, at, end) - at);
+    out.dropped = next == end ? "entry " + quoted(word) + " has no '=COST'"
+                              : "entry " + quoted(word) + " is not NODE=COST";
     return false;
   }
-  ++at;
+  ++next;
   // The nodes read the cost as a whole number: what stands before a '.'.
-  const std::size_t cost_start = at;
-  link.cost = static_cast<float>(take_digits(line, at));
-  bool cost_has_digit = at > cost_start;
-  while (at < line.size() && (is_digit(line[at]) || line[at] == '.')) {
-    cost_has_digit = cost_has_digit || line[at] != '.';
-    ++at;
-  }
-  link.text = line.substr(start, at - start);
+  const char* const cost = next;
+  link.cost = static_cast<float>(take_digits(next, end));
+  bool cost_has_digit = next > cost;
+  for (; next < end && (is_digit(*next) || *next == '.'); ++next)
+    cost_has_digit = cost_has_digit || *next != '.';
+  link.text = std::string_view(start, static_cast<std::size_t>(next - start));
   if (!has_node) {
     link.misread = LinkMisread::no_node;
   } else if (link.node > MAX_NODE_NUMBER) {
@@ -313,7 +405,7 @@ bool read_connect_entry(std::string_view line, std::size_t& at, ConnectLineView&
   } else if (!cost_has_digit) {
     link.misread = LinkMisread::no_cost;
   }
-  skip_blanks(line, at);
+  next = skip_blanks(next, end);
   links.push_back(link);
   return true;
 }
@@ -342,11 +434,12 @@ bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& lin
   out.line = number;
   out.text = line;
   out.dropped.clear();
-  std::size_t at = 1;
-  out.node = take_digits(line, at);
-  skip_blanks(line, at);
-  while (at < line.size()) {
-    if (!read_connect_entry(line, at, out, links)) {
+  const char* const end = line.data() + line.size();
+  const char* next = line.data() + 1;
+  out.node = take_digits(next, end);
+  next = skip_blanks(next, end);
+  while (next < end) {
+    if (!read_connect_entry(line, next, out, links)) {
       links.clear();
       break;
     }
@@ -376,57 +469,109 @@ std::vector<ConnectLine> read_connect(std::string_view text) {
 
 namespace {
 
-// The first three words of a line and how many it has.
+// The first three words of a line, how many it has, and where the first
+// ':' of the second stands in it (its size when it has none).
 struct Words {
   std::array<std::string_view, 3> first;
   std::size_t count = 0;
+  std::size_t colon = 0;
 };
 
-Words words_of(std::string_view line) {
+#if defined(__SSE2__)
+// The words of a line of 64 characters at most, from a bit for each blank
+// and each ':' of it: one look at every character. The bits past the line
+// count as blanks.
+Words words_by_bits(std::string_view line) {
+  uint64_t blanks = 0;
+  uint64_t colons = 0;
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i below_tab = _mm_set1_epi8('\t' - 1);
+  const __m128i above_cr = _mm_set1_epi8('\r' + 1);
+  const __m128i colon = _mm_set1_epi8(':');
+  for (int part = 0; part < 4; ++part) {
+    const __m128i chunk =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16 * part));
+    const __m128i blank = _mm_or_si128(
+        _mm_cmpeq_epi8(chunk, space),
+        _mm_and_si128(_mm_cmpgt_epi8(chunk, below_tab), _mm_cmplt_epi8(chunk, above_cr)));
+    blanks |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(blank))) << (16 * part);
+    colons |= static_cast<uint64_t>(
+                  static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, colon))))
+              << (16 * part);
+  }
+  const uint64_t in_line = line.size() == 64 ? ~uint64_t{0} : (uint64_t{1} << line.size()) - 1;
+  const uint64_t filled = ~blanks & in_line;
+  uint64_t starts = filled & ~(filled << 1);
+  Words words;
+  for (std::size_t i = 0; i < words.first.size() && starts != 0; ++i, ++words.count) {
+    const auto start = static_cast<std::size_t>(std::countr_zero(starts));
+    starts &= starts - 1;
+    const std::size_t end =
+        std::min(line.size(), start + static_cast<std::size_t>(std::countr_zero(~filled >> start)));
+    words.first[i] = line.substr(start, end - start);
+    if (i == 1) {
+      const uint64_t in_word = (colons & in_line) >> start;
+      words.colon = std::min(static_cast<std::size_t>(std::countr_zero(in_word)), end - start);
+    }
+  }
+  // More than three words are rare; counted only then (no instruction does it on every processor).
+  for (; starts != 0; starts &= starts - 1) ++words.count;
+  return words;
+}
+#endif
+
+Words words_of(std::string_view line, const char* readable_end) {
+#if defined(__SSE2__)
+  if (line.size() <= 64 && line.data() + 64 <= readable_end) return words_by_bits(line);
+#endif
   Words words;
   std::size_t at = 0;
   while (true) {
     skip_blanks(line, at);
     if (at == line.size()) break;
     const std::size_t start = at;
-    at = find_blank(line, at);
+    std::size_t colon = 0;
+    at = words.count == 1 ? find_blank_and(line, at, readable_end, ':', colon)
+                          : find_blank(line, at, readable_end);
     if (words.count < words.first.size()) words.first[words.count] = line.substr(start, at - start);
+    if (words.count == 1) words.colon = colon - start;
     ++words.count;
   }
   return words;
 }
 
 // A number as the nodes write one: decimal, no sign, no leading zero, at
-// most 5 digits.
-std::optional<unsigned> plain_number(std::string_view text) {
-  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
+// most 5 digits; 0 for anything else, which it never is. (A plain number
+// rather than an optional: GCC writes an optional in parts and reads it
+// whole, which stalls the processor in every line.)
+unsigned plain_number(std::string_view text) {
+  if (text.empty() || text.size() > 5 || text[0] == '0') return 0;
   unsigned value = 0;
   for (const char c : text) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!is_digit(c)) return 0;
     value = value * 10 + static_cast<unsigned>(c - '0');
   }
   return std::min(value, NUMBER_CAP);
 }
 
-// A node number as the nodes write one: 1 to 32767 as a plain number. A
-// larger number names no node they could look up.
-std::optional<unsigned> node_number(std::string_view text) {
-  const std::optional<unsigned> number = plain_number(text);
-  if (number && *number > MAX_NODE_NUMBER) return std::nullopt;
-  return number;
+// A node number as the nodes write one: 1 to 32767 as a plain number; 0
+// for anything else. A larger number names no node they could look up.
+unsigned node_number(std::string_view text) {
+  const unsigned number = plain_number(text);
+  return number <= MAX_NODE_NUMBER ? number : 0;
 }
 
 // A phone number as BBSLIST.NET writes one: digits and dashes, a dash among them.
-bool looks_like_phone(std::string_view host) {
-  return host.find('-') != std::string_view::npos &&
-         std::all_of(host.begin(), host.end(), [](char c) { return is_digit(c) || c == '-'; });
+bool looks_like_phone(std::string_view host, const char* readable_end) {
+  return std::all_of(host.begin(), host.end(), [](char c) { return is_digit(c) || c == '-'; }) &&
+         contains(host, '-', readable_end);
 }
 
 // What is wrong with the host; nothing is written for a sound one.
-void find_host_fault(std::string_view host, std::string& fault) {
+void find_host_fault(std::string_view host, const char* readable_end, std::string& fault) {
   if (host.empty()) {
     fault = "gives no host";
-  } else if (host[0] == '*' || looks_like_phone(host)) {
+  } else if (host[0] == '*' || looks_like_phone(host, readable_end)) {
     fault = "gives a phone number as the host";
   } else if (std::all_of(host.begin(), host.end(),
                          [](char c) { return is_node_flag(c) || c == '"'; }) ||
@@ -435,15 +580,15 @@ void find_host_fault(std::string_view host, std::string& fault) {
   }
 }
 
-void read_host_and_port(std::string_view address, BinkpView& entry) {
-  const std::size_t colon = address.find(':');
+void read_host_and_port(std::string_view address, std::size_t colon, const char* readable_end,
+                        BinkpView& entry) {
   entry.host = address.substr(0, colon);
-  if (colon == std::string_view::npos) return;
+  if (colon == address.size()) return;
   const std::string_view port = address.substr(colon + 1);
   std::size_t at = 0;
   const unsigned value = take_digits(port, at);
   entry.port = value;
-  if (port.find(':') != std::string_view::npos) {
+  if (contains(port, ':', readable_end)) {
     entry.fault = "has more than one ':' in " + quoted(address);
   } else if (port.empty()) {
     entry.fault = "has no port after the ':'";
@@ -454,22 +599,27 @@ void read_host_and_port(std::string_view address, BinkpView& entry) {
   }
 }
 
-void read_binkp_line(std::string_view line, BinkpView& entry) {
-  const Words words = words_of(line);
+void read_binkp_line(std::string_view line, const char* readable_end, BinkpView& entry) {
+  const Words words = words_of(line, readable_end);
   entry.key = words.first[0].substr(1);
-  entry.node = node_number(entry.key);
-  if (words.count > 1) read_host_and_port(words.first[1], entry);
-  if (!entry.node) {
+  const unsigned node = node_number(entry.key);
+  if (node != 0) {
+    entry.node = node;
+  } else {
+    entry.node.reset();
+  }
+  if (words.count > 1) read_host_and_port(words.first[1], words.colon, readable_end, entry);
+  if (node == 0) {
     entry.fault = entry.key.empty() ? "gives no node number after '@'"
                                     : "names node " + quoted(entry.key) +
                                           ", which the nodes never look up (they look up a "
                                           "number as 1 to 32767 without leading zeros)";
-  } else if (words.count == 3 && plain_number(words.first[2])) {
+  } else if (words.count == 3 && plain_number(words.first[2]) != 0) {
     entry.fault = "gives the port after a blank: the nodes call port " + std::to_string(entry.port);
   } else if (words.count > 2) {
     entry.fault = "has " + std::to_string(words.count) + " words where \"@N host[:port]\" has two";
   } else if (entry.fault.empty()) {
-    find_host_fault(words.count > 1 ? entry.host : std::string_view(), entry.fault);
+    find_host_fault(words.count > 1 ? entry.host : std::string_view(), readable_end, entry.fault);
   }
 }
 
@@ -483,7 +633,7 @@ bool BinkpReader::next(BinkpView& entry) {
   entry.host = {};
   entry.port = DEFAULT_BINKP_PORT;
   entry.fault.clear();
-  read_binkp_line(line, entry);
+  read_binkp_line(line, lines_.end(), entry);
   return true;
 }
 

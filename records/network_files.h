@@ -81,11 +81,20 @@ class NodeLines {
   explicit NodeLines(std::string_view text) : text_(text) {}
   // The next node line and its number; false after the last.
   bool next(std::size_t& number, std::string_view& line);
+  // The end of the whole text, which a search may read up to past a line.
+  const char* end() const { return text_.data() + text_.size(); }
 
  private:
+  std::size_t next_line_feed();
+
   std::string_view text_;
   std::size_t at_ = 0;
   std::size_t number_ = 0;
+  // The line feeds are found 64 characters at a time: where the block
+  // looked at begins, and a bit for each line feed in it not yet taken.
+  std::size_t block_ = 0;
+  uint64_t feeds_ = 0;
+  bool looked_ = false;
 };
 
 // A BBSLIST.NET node line as views into the text.
