@@ -56,10 +56,17 @@ class LineOfNode {
 class LinksOfNode {
  public:
   LinksOfNode() : ranges_(MAX_NODE_NUMBER + 1, {0, 0}) {}
-  void add(unsigned node, const std::vector<records::ConnectLinkView>& links) {
+  // Room for the links of a CONNECT.NET of `size` bytes: an entry takes 4 at least ("1=0 ").
+  void reserve(std::size_t size) { nodes_.reserve(size / 4 + 1); }
+  // Adds the links of a node's kept line; `misread` is called for each the
+  // nodes misread, in order.
+  template <typename Misread>
+  void add(unsigned node, const std::vector<records::ConnectLinkView>& links, Misread misread) {
     ranges_[node].first = static_cast<uint32_t>(nodes_.size());
-    for (const records::ConnectLinkView& link : links)
+    for (const records::ConnectLinkView& link : links) {
       nodes_.push_back(static_cast<uint16_t>(link.node));
+      if (link.misread != records::LinkMisread::none) misread(link);
+    }
     ranges_[node].second = static_cast<uint32_t>(nodes_.size());
   }
   // Empty for a node without a kept line.
@@ -165,6 +172,7 @@ class Checker {
     const NetworkFile& file = files_.connect;
     if (!file.text) return error(file, NO_LINE, "there is no " + file.name);
     records::ConnectReader reader(*file.text);
+    links_.reserve(file.text->size());
     records::ConnectLineView line;
     std::vector<records::ConnectLinkView> links;
     bool any = false;
@@ -198,11 +206,9 @@ class Checker {
     }
     connect_line_.set(line.node, line.line);
     kept_.push_back(static_cast<uint16_t>(line.node));
-    links_.add(line.node, links);
-    for (const records::ConnectLinkView& link : links) {
-      if (link.misread != records::LinkMisread::none)
-        error(file, line.line, "the line of " + at_node(line.node) + ": " + misread_text(link));
-    }
+    links_.add(line.node, links, [&](const records::ConnectLinkView& link) {
+      error(file, line.line, "the line of " + at_node(line.node) + ": " + misread_text(link));
+    });
   }
 
   // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
@@ -242,22 +248,25 @@ class Checker {
   void check_routes() {
     const std::optional<unsigned> start = coordinator_ ? coordinator_ : context_.own_node;
     if (!start || !in_range(*start) || listed_numbers_.empty() || !files_.connect.text) return;
-    std::vector<bool> reached(NUMBER_SLOTS, false);
-    std::vector<unsigned> queue{*start};
-    reached[*start] = true;
+    std::vector<uint8_t> reached(NUMBER_SLOTS, 0);
+    std::vector<unsigned> queue;
+    queue.reserve(kept_.size() + 1);
+    queue.push_back(*start);
+    reached[*start] = 1;
     for (std::size_t next = 0; next < queue.size(); ++next) {
       const unsigned node = queue[next];
       if (!is_kept(node)) continue;
       for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to) {
-        if (!reached[*to]) {
-          reached[*to] = true;
+        if (reached[*to] == 0) {
+          reached[*to] = 1;
           queue.push_back(*to);
         }
       }
     }
     std::vector<unsigned> cut_off;
     for (const unsigned node : listed_numbers_) {
-      const bool routed = reached[node] && is_kept(node) && links_.begin(node) != links_.end(node);
+      const bool routed =
+          reached[node] != 0 && is_kept(node) && links_.begin(node) != links_.end(node);
       if (node != *start && !routed) cut_off.push_back(node);
     }
     if (cut_off.empty()) return;
@@ -301,18 +310,19 @@ class Checker {
         categories[category.number] = true;
     }
     for (const records::SubsEntry& entry : records::read_subs_list(*file.text)) {
-      const std::string sub =
-          "sub " + std::string(entry.view.subtype) + " of @" + std::string(entry.view.host);
+      const auto sub = [&entry] {
+        return "sub " + std::string(entry.view.subtype) + " of @" + std::string(entry.view.host);
+      };
       if (!entry.fault.empty()) {
-        error(file, entry.line, "the line of " + sub + " " + entry.fault);
+        error(file, entry.line, "the line of " + sub() + " " + entry.fault);
         continue;
       }
       if (files_.bbslist.text && !listed_.has(*entry.host))
-        warning(file, entry.line, "the host of " + sub + " is in no BBSLIST.NET");
+        warning(file, entry.line, "the host of " + sub() + " is in no BBSLIST.NET");
       if (files_.categ.text && entry.category && *entry.category != 0 &&
           !categories[*entry.category])
         warning(file, entry.line,
-                sub + " is in category " + std::to_string(*entry.category) + ", which " +
+                sub() + " is in category " + std::to_string(*entry.category) + ", which " +
                     files_.categ.name + " lacks");
     }
   }

@@ -159,12 +159,20 @@ std::vector<TextLine> split_lines(std::string_view text) {
   return lines;
 }
 
-std::string_view trim_blanks(std::string_view line) {
+namespace {
+
+std::string_view trimmed(std::string_view line) {
   std::size_t first = 0;
   while (first < line.size() && is_blank(line[first])) ++first;
   std::size_t last = line.size();
   while (last > first && is_blank(line[last - 1])) --last;
-  return line.substr(first, last - first);
+  return std::string_view(line.data() + first, last - first);
+}
+
+}  // namespace
+
+std::string_view trim_blanks(std::string_view line) {
+  return trimmed(line);
 }
 
 // --- The node lines ----------------------------------------------------------
@@ -213,7 +221,7 @@ uint64_t line_feeds_at(std::string_view text, std::size_t at) {
   return feed;
 }
 
-bool NodeLines::next(std::size_t& number, std::string_view& line) {
+[[gnu::always_inline]] inline bool NodeLines::advance(std::size_t& number, std::string_view& line) {
   while (at_ < text_.size()) {
     const char* const start = text_.data() + at_;
     const std::size_t feed = next_line_feed();
@@ -230,6 +238,10 @@ bool NodeLines::next(std::size_t& number, std::string_view& line) {
     return true;
   }
   return false;
+}
+
+bool NodeLines::next(std::size_t& number, std::string_view& line) {
+  return advance(number, line);
 }
 
 // --- BBSLIST.NET -------------------------------------------------------------
@@ -305,7 +317,7 @@ void scan_bbslist_line(std::string_view line, const char* readable_end, BbsListV
         at = find_char(line, start, c == '"' ? '"' : ']', readable_end);
         const std::string_view inside = line.substr(start, at - start);
         if (c == '"') {
-          node.name = trim_blanks(inside);
+          node.name = trimmed(inside);
           node.has_name = true;
         } else {
           node.registration = inside;
@@ -338,7 +350,7 @@ bool has_flag(const BbsListNode& node, char flag) {
 bool BbsListReader::next(BbsListView& node) {
   std::size_t number = 0;
   std::string_view line;
-  if (!lines_.next(number, line)) return false;
+  if (!lines_.advance(number, line)) return false;
   node = BbsListView{};
   node.line = number;
   scan_bbslist_line(line, lines_.end(), node, nullptr);
@@ -429,7 +441,7 @@ std::string misread_text(const ConnectLinkView& link) {
 bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& links) {
   std::size_t number = 0;
   std::string_view line;
-  if (!lines_.next(number, line)) return false;
+  if (!lines_.advance(number, line)) return false;
   links.clear();
   out.line = number;
   out.text = line;
@@ -628,7 +640,7 @@ void read_binkp_line(std::string_view line, const char* readable_end, BinkpView&
 bool BinkpReader::next(BinkpView& entry) {
   std::size_t number = 0;
   std::string_view line;
-  if (!lines_.next(number, line)) return false;
+  if (!lines_.advance(number, line)) return false;
   entry.line = number;
   entry.host = {};
   entry.port = DEFAULT_BINKP_PORT;

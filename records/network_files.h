@@ -85,6 +85,11 @@ class NodeLines {
   const char* end() const { return text_.data() + text_.size(); }
 
  private:
+  friend class BbsListReader;
+  friend class ConnectReader;
+  friend class BinkpReader;
+  // next(), for the readers of the files, which take it in their own steps.
+  bool advance(std::size_t& number, std::string_view& line);
   std::size_t next_line_feed();
 
   std::string_view text_;
