@@ -581,6 +581,9 @@ bool looks_like_phone(std::string_view host, const char* readable_end) {
 
 // What is wrong with the host; nothing is written for a sound one.
 void find_host_fault(std::string_view host, const char* readable_end, std::string& fault) {
+  // A host name begins with a letter, which none of the faults below does.
+  if (!host.empty() && ((host[0] >= 'a' && host[0] <= 'z') || (host[0] >= 'A' && host[0] <= 'Z')))
+    return;
   if (host.empty()) {
     fault = "gives no host";
   } else if (host[0] == '*' || looks_like_phone(host, readable_end)) {
@@ -600,7 +603,8 @@ void read_host_and_port(std::string_view address, std::size_t colon, const char*
   std::size_t at = 0;
   const unsigned value = take_digits(port, at);
   entry.port = value;
-  if (contains(port, ':', readable_end)) {
+  // A port of digits alone holds no ':'.
+  if (at != port.size() && contains(port, ':', readable_end)) {
     entry.fault = "has more than one ':' in " + quoted(address);
   } else if (port.empty()) {
     entry.fault = "has no port after the ':'";
