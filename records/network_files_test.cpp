@@ -172,6 +172,78 @@ TEST(ViewReaderTest, ReadAsTheWholeFileReadersRead) {
   EXPECT_FALSE(binkp_reader.next(entry));
 }
 
+// The node lines are found 64 characters at a time: lines of every length
+// up to past two blocks, blank and not, give the lines and numbers a plain
+// split gives, wherever they fall in the blocks and at the text's end.
+TEST(NodeLinesTest, FindsTheLinesAPlainSplitFinds) {
+  std::string text;
+  for (std::size_t length = 0; length < 140; ++length) {
+    text += length % 3 == 0 ? " \t" : "";
+    text += length % 5 == 0 ? "; a comment" : "@";
+    text += std::string(length, static_cast<char>('a' + length % 26));
+    text += length % 2 == 0 ? "\r\n" : " \n";
+    if (length % 7 == 0) text += "\n";
+  }
+  for (const std::size_t cut : {text.size(), text.size() - 1, text.size() - 2, std::size_t{1000}}) {
+    const std::string_view part = std::string_view(text).substr(0, cut);
+    SCOPED_TRACE(cut);
+    std::vector<std::pair<std::size_t, std::string_view>> expected;
+    for (const TextLine& line : split_lines(part)) {
+      const std::string_view trimmed = trim_blanks(line.text);
+      if (!trimmed.empty() && trimmed[0] == '@') expected.emplace_back(line.number, trimmed);
+    }
+    NodeLines lines(part);
+    std::size_t number = 0;
+    std::string_view line;
+    for (const auto& [expected_number, expected_line] : expected) {
+      ASSERT_TRUE(lines.next(number, line));
+      EXPECT_EQ(number, expected_number);
+      EXPECT_EQ(line, expected_line);
+    }
+    EXPECT_FALSE(lines.next(number, line));
+  }
+}
+
+// The searches in a line look at 16 or 64 characters at a time as far as the
+// text goes on: hosts, phones and names of every length, on lines that end
+// the text and lines that do not, are read whole.
+TEST(ViewReaderTest, FieldsOfEveryLengthAreReadWhole) {
+  for (std::size_t length = 1; length < 90; ++length) {
+    SCOPED_TRACE(length);
+    const std::string host(length, 'h');
+    const std::string binkp_line = "@7 " + host + ":2323";
+    for (const std::string& text : {binkp_line, binkp_line + "\r\n" + std::string(80, ';')}) {
+      const auto entries = read_binkp(text);
+      ASSERT_EQ(entries.size(), 1u);
+      EXPECT_EQ(entries[0].host, host);
+      EXPECT_EQ(entries[0].port, 2323u);
+      EXPECT_EQ(entries[0].fault, "");
+    }
+    const std::string name(length, 'n');
+    const std::string phone(length, '5');
+    const std::string bbs_line = "@7 *" + phone + " \"" + name + "\"";
+    for (const std::string& text : {bbs_line, bbs_line + "\n" + std::string(80, ';')}) {
+      const auto nodes = read_bbslist(text);
+      ASSERT_EQ(nodes.size(), 1u);
+      EXPECT_EQ(nodes[0].phone, phone);
+      EXPECT_EQ(nodes[0].name, name);
+      EXPECT_EQ(nodes[0].overrun, "");
+    }
+  }
+}
+
+// Three words and more are counted whatever their number.
+TEST(BinkpReaderTest, CountsEveryWord) {
+  for (std::size_t count = 3; count < 40; ++count) {
+    std::string line = "@1 host";
+    for (std::size_t word = 2; word < count; ++word) line += " w";
+    const auto entries = read_binkp(line + "\n" + std::string(64, ';'));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].fault,
+              "has " + std::to_string(count) + " words where \"@N host[:port]\" has two");
+  }
+}
+
 TEST(ViewReaderTest, EachNodeFlagHasABitOfItsOwn) {
   uint16_t all = 0;
   for (const char flag : std::string("&%^~$\\|<>!/?_+=")) {
