@@ -6,7 +6,7 @@
 # LICENSE.txt side by side.
 include(GNUInstallDirs)
 
-set(KEL_PROGRAMS kel kelrecv kelpkt kelstr kelsubs kelnode)
+set(KEL_PROGRAMS kel kelrecv kelpkt kelstr kelsubs kelnode kelcheck)
 # Made by kelstr into the build tree's resources/ (resources/Resources.cmake).
 set(KEL_RESOURCE_FILES ${CMAKE_BINARY_DIR}/resources/KEL.STR ${CMAKE_BINARY_DIR}/resources/MENUS.KEL
                        ${CMAKE_BINARY_DIR}/resources/HELP.KEL)
@@ -74,7 +74,8 @@ CONNECT.NET, SUBS.LST, FBACKHDR.NET) to every node as network packets,
 pings the network and keeps its own options and colours. kelrecv turns a
 received update back into its file on a receiving node, kelpkt lists and
 checks packet files, kelsubs compiles SUBS.LST from the answers to a ping,
-and kelstr builds and decompiles kel's text resources.")
+and kelstr builds and decompiles kel's text resources. kelcheck checks a
+network's files as its nodes read them.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)

@@ -21,6 +21,7 @@ set(default_fuzzer_links kel_app)
 set(menus_fuzzer_links kel_app kel_testing)
 set(subs_list_fuzzer_links kel_subs_compile)
 set(kelstr_source_fuzzer_links kel_kelstr)
+set(network_check_fuzzer_links kel_netcheck)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)
 foreach(harness ${harnesses})

@@ -234,6 +234,39 @@ def kelstr_source() -> None:
     write("kelstr_source", "wide", b"`0\n" + b"\\c1" + b"w" * 80 + b"\\c0\n" + b"x" * 81 + b"\n")
 
 
+def network_check() -> None:
+    bbslist = (b"~1700000000\r\n"
+               b"@1     *555-555-0001  #9600 <&   \"Prairie Hub\"\r\n"
+               b"@2     *555-555-0002  #9600 <    \"Node Two\"\r\n"
+               b"@3     *555-555-0003  #9600      \"Node Three\"\r\n")
+    connect = b"@1 2=0.0 3=0.0\r\n@2 1=0.0\r\n@3 1=0.0\r\n"
+    binkp = b"; where the nodes are called\n@1 hub.example.net:24554\n@2 two.example.net\n@3 three:24555\n"
+    subs = b"Prairie subs list\n\nGENCHAT     1 R     General chat~1\nTECH        2       Technical talk~0\n"
+    categ = b"1 General\n"
+    every_file = 0x1F
+
+    def files(flags: int, texts) -> bytes:
+        return bytes([flags]) + b"".join(part(t) for t in texts[:4]) + texts[4]
+
+    write("network_check", "clean", files(every_file, [bbslist, connect, binkp, subs, categ]))
+    write("network_check", "faults", files(every_file, [
+        bbslist + b"@2 *555-555-0099 \"Again\"\r\n@40000 \"Big\"\r\n@4 \"Open *555\r\n@5 [x] \"Five\" #",
+        b"@1 2=0.0 3.0\n@2 1=0.0 207.0\n@3 1= =1 40000=1\n@9 1=0\n@3 1=0\n",
+        b"@1 hub.example.net 6502\n@2 555-555-0002\n@3 &\n@03 x\n@2 two:port\n@4 a:1:2\n@\n",
+        b"GENCHAT     1      R    General chat~1\nTECH 2 Technical talk\nLONGSUBTYPE 1 R Long\n"
+        b"BIG 70000 R x\nNOHOST x y\n" + b"X" * 170 + b" 1 R y\nCAT 1 R c~9\n",
+        b"0 none\nx\n"]))
+    own_and_compiled = bytes([every_file | 0x20 | 0x40 | 0x80, 2, 0]) + part(struct.pack("<4H", 1, 2, 63, 2))
+    no_nc = bbslist.replace(b"<&", b"< ")
+    write("network_check", "own-node-compiled-list-on-disk",
+          own_and_compiled + b"".join(part(t) for t in [no_nc, connect, binkp, subs]) + categ)
+    write("network_check", "missing-files", files(0x04, [b"", b"", b"@1 hub\n", b"", b""]))
+    write("network_check", "found-binkp-number-above-65535",
+          files(0x04, [b"", b"", b"@99999 big.example.net\n@65535 top.example.net\n", b"", b""]))
+    write("network_check", "blanks-and-line-ends",
+          files(0x03 | 0x80, [b"\t @1 &\"Hub\"\r\n\v@2 \"Two\"\n@3", b"  @1 2=1.5\t3=2\r@2 1=0\n@3 1=0", b"", b"", b""]))
+
+
 if __name__ == "__main__":
     receiver()
     subs_list()
@@ -248,3 +281,4 @@ if __name__ == "__main__":
     config_json()
     networks_json()
     kelstr_source()
+    network_check()

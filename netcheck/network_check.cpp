@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <deque>
+#include <cstdint>
 
 #include "platform/dos_file.h"
 #include "records/network_files.h"
@@ -12,12 +12,10 @@ namespace netcheck {
 
 namespace {
 
-using records::BbsListNode;
-using records::BinkpEntry;
-using records::ConnectLine;
 using records::MAX_NODE_NUMBER;
 
-constexpr std::size_t NODE_SLOTS = 65536;
+// Indexed by any 16-bit number a reader gives.
+constexpr std::size_t NUMBER_SLOTS = 65536;
 constexpr std::size_t NO_LINE = 0;
 
 std::string at_node(unsigned node) {
@@ -37,16 +35,50 @@ bool in_range(unsigned node) {
   return node >= 1 && node <= MAX_NODE_NUMBER;
 }
 
-// The line of each node in one file, the first where a number is given twice.
+// The line of each node in one file, the first where a number is given
+// twice; only nodes 1 to 32767 have one. (A file of 64 MB at most has fewer
+// lines than 32 bits count.)
 class LineOfNode {
  public:
-  LineOfNode() : lines_(NODE_SLOTS, NO_LINE) {}
-  std::size_t operator[](unsigned node) const { return lines_[node]; }
-  bool has(unsigned node) const { return lines_[node] != NO_LINE; }
-  void set(unsigned node, std::size_t line) { lines_[node] = line; }
+  LineOfNode() : lines_(MAX_NODE_NUMBER + 1, NO_LINE) {}
+  std::size_t operator[](unsigned node) const {
+    return node < lines_.size() ? lines_[node] : NO_LINE;
+  }
+  bool has(unsigned node) const { return (*this)[node] != NO_LINE; }
+  void set(unsigned node, std::size_t line) { lines_[node] = static_cast<uint32_t>(line); }
 
  private:
-  std::vector<std::size_t> lines_;
+  std::vector<uint32_t> lines_;
+};
+
+// The links of each node's kept CONNECT.NET line (the nodes keep each
+// node's first): where they stand in one array of all kept lines' links.
+class LinksOfNode {
+ public:
+  LinksOfNode() : ranges_(MAX_NODE_NUMBER + 1, {0, 0}) {}
+  // Room for the links of a CONNECT.NET of `size` bytes: an entry takes 4 at least ("1=0 ").
+  void reserve(std::size_t size) { nodes_.reserve(size / 4 + 1); }
+  // Adds the links of a node's kept line; `misread` is called for each the
+  // nodes misread, in order.
+  template <typename Misread>
+  void add(unsigned node, const std::vector<records::ConnectLinkView>& links, Misread misread) {
+    ranges_[node].first = static_cast<uint32_t>(nodes_.size());
+    for (const records::ConnectLinkView& link : links) {
+      nodes_.push_back(static_cast<uint16_t>(link.node));
+      if (link.misread != records::LinkMisread::none) misread(link);
+    }
+    ranges_[node].second = static_cast<uint32_t>(nodes_.size());
+  }
+  // Empty for a node without a kept line.
+  const uint16_t* begin(unsigned node) const { return nodes_.data() + ranges_[node].first; }
+  const uint16_t* end(unsigned node) const { return nodes_.data() + ranges_[node].second; }
+  bool lists(unsigned node, unsigned to) const {
+    return std::find(begin(node), end(node), to) != end(node);
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, uint32_t>> ranges_;
+  std::vector<uint16_t> nodes_;
 };
 
 class Checker {
@@ -73,62 +105,65 @@ class Checker {
     report_.findings.push_back({Severity::warning, file.name, line, std::move(text)});
   }
 
-  void out_of_range(const NetworkFile& file, std::size_t line, const std::string& name) {
+  void out_of_range(const NetworkFile& file, std::size_t line, unsigned node) {
+    const std::string name = at_node(node);
     error(
         file, line,
         "node number " + name + " is outside 1 to 32767 (the nodes read the line as " + name + ")");
   }
 
   // In BBSLIST.NET and CONNECT.NET the nodes keep a node's first line.
-  void given_again(const NetworkFile& file, std::size_t line, const std::string& name,
-                   std::size_t first) {
+  void given_again(const NetworkFile& file, std::size_t line, unsigned node, std::size_t first) {
     error(file, line,
-          name + " is given again (first at line " + std::to_string(first) +
+          at_node(node) + " is given again (first at line " + std::to_string(first) +
               "); the nodes keep the first");
   }
 
   void check_bbslist() {
     const NetworkFile& file = files_.bbslist;
     if (!file.text) return error(file, NO_LINE, "there is no " + file.name);
-    nodes_ = records::read_bbslist(*file.text);
-    if (nodes_.empty()) error(file, NO_LINE, "no node line (no line begins with '@')");
     std::vector<unsigned> coordinators;
-    for (const BbsListNode& node : nodes_) {
+    records::BbsListReader reader(*file.text);
+    records::BbsListView node;
+    const uint16_t nc_flag = records::flag_bit('&');
+    while (reader.next(node)) {
+      ++node_lines_;
       check_bbslist_node(node);
-      if (records::has_flag(node, '&') && in_range(node.number))
-        coordinators.push_back(node.number);
+      if ((node.flags & nc_flag) != 0 && in_range(node.number)) coordinators.push_back(node.number);
     }
+    if (node_lines_ == 0) error(file, NO_LINE, "no node line (no line begins with '@')");
     check_coordinators(coordinators);
   }
 
-  void check_bbslist_node(const BbsListNode& node) {
+  void check_bbslist_node(const records::BbsListView& node) {
     const NetworkFile& file = files_.bbslist;
-    const std::string name = at_node(node.number);
-    if (!in_range(node.number)) return out_of_range(file, node.line, name);
-    if (listed_.has(node.number)) return given_again(file, node.line, name, listed_[node.number]);
+    if (!in_range(node.number)) return out_of_range(file, node.line, node.number);
+    if (listed_.has(node.number))
+      return given_again(file, node.line, node.number, listed_[node.number]);
     listed_.set(node.number, node.line);
     listed_numbers_.push_back(node.number);
-    if (!node.overrun.empty())
+    if (node.overrun[0] != '\0')
       error(file, node.line,
-            "the nodes' reader runs past the end of the line of " + name + ": " + node.overrun);
+            "the nodes' reader runs past the end of the line of " + at_node(node.number) + ": " +
+                node.overrun);
     if (node.name.size() > records::NODE_NAME_WIDTH)
       warning(file, node.line,
-              "the name of " + name + " has " + std::to_string(node.name.size()) +
+              "the name of " + at_node(node.number) + " has " + std::to_string(node.name.size()) +
                   " characters; the nodes keep 39");
     if (node.phone.size() > records::NODE_PHONE_WIDTH)
       warning(file, node.line,
-              "the phone of " + name + " has " + std::to_string(node.phone.size()) +
+              "the phone of " + at_node(node.number) + " has " + std::to_string(node.phone.size()) +
                   " characters; the nodes keep 12");
     if (node.registration &&
-        node.registration->find_first_not_of("0123456789 \t") != std::string::npos)
+        node.registration->find_first_not_of("0123456789 \t") != std::string_view::npos)
       warning(file, node.line,
-              name + " has \"[" + *node.registration +
+              at_node(node.number) + " has \"[" + std::string(*node.registration) +
                   "]\", which the nodes read as a registration number: what stands in the "
                   "brackets is lost");
   }
 
   void check_coordinators(const std::vector<unsigned>& coordinators) {
-    if (nodes_.empty()) return;
+    if (node_lines_ == 0) return;
     if (coordinators.empty()) {
       warning(files_.bbslist, NO_LINE, "no node has the NC flag '&'");
     } else if (coordinators.size() > 1) {
@@ -142,70 +177,66 @@ class Checker {
   void check_connect() {
     const NetworkFile& file = files_.connect;
     if (!file.text) return error(file, NO_LINE, "there is no " + file.name);
-    connect_ = records::read_connect(*file.text);
-    if (connect_.empty()) error(file, NO_LINE, "no node line (no line begins with '@')");
-    for (const ConnectLine& line : connect_) check_connect_line(line);
+    records::ConnectReader reader(*file.text);
+    links_.reserve(file.text->size());
+    records::ConnectLineView line;
+    std::vector<records::ConnectLinkView> links;
+    bool any = false;
+    while (reader.next(line, links)) {
+      any = true;
+      check_connect_line(line, links);
+    }
+    if (!any) error(file, NO_LINE, "no node line (no line begins with '@')");
   }
 
-  void check_connect_line(const ConnectLine& line) {
+  void check_connect_line(const records::ConnectLineView& line,
+                          const std::vector<records::ConnectLinkView>& links) {
     const NetworkFile& file = files_.connect;
-    const std::string name = at_node(line.node);
     if (!line.dropped.empty()) {
       if (in_range(line.node)) dropped_.set(line.node, line.line);
+      const std::string name = at_node(line.node);
       return error(file, line.line,
                    "the nodes drop the line of " + name + ": " + line.dropped +
                        ", and every connection of " + name + " with it");
     }
-    if (!in_range(line.node)) return out_of_range(file, line.line, name);
+    if (!in_range(line.node)) return out_of_range(file, line.line, line.node);
     if (connect_line_.has(line.node))
-      return given_again(file, line.line, name, connect_line_[line.node]);
+      return given_again(file, line.line, line.node, connect_line_[line.node]);
     connect_line_.set(line.node, line.line);
-    kept_.push_back(&line);
-    for (const records::ConnectLink& link : line.links) {
-      if (!link.misread.empty())
-        error(file, line.line, "the line of " + name + ": " + link.misread);
-    }
+    kept_.push_back(static_cast<uint16_t>(line.node));
+    links_.add(line.node, links, [&](const records::ConnectLinkView& link) {
+      error(file, line.line, "the line of " + at_node(line.node) + ": " + misread_text(link));
+    });
   }
 
-  // The links of each node's kept line, for the one-way test and the routes.
-  void index_links() {
-    links_.assign(NODE_SLOTS, nullptr);
-    for (const ConnectLine* line : kept_) links_[line->node] = line;
-  }
-
-  bool lists(unsigned from, unsigned to) const {
-    const ConnectLine* line = links_[from];
-    return line != nullptr &&
-           std::any_of(line->links.begin(), line->links.end(),
-                       [to](const records::ConnectLink& link) { return link.node == to; });
-  }
+  // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
+  bool is_kept(unsigned node) const { return connect_line_.has(node); }
 
   void check_connections() {
-    index_links();
     if (!files_.bbslist.text || !files_.connect.text) return;
     for (const unsigned node : listed_numbers_) {
       if (!connect_line_.has(node) && !dropped_.has(node))
         warning(files_.bbslist, listed_[node], at_node(node) + " has no line in CONNECT.NET");
     }
-    for (const ConnectLine* line : kept_) {
-      const std::string name = at_node(line->node);
-      if (!listed_.has(line->node))
-        warning(files_.connect, line->line, name + " has a line here but is in no BBSLIST.NET");
-      for (const records::ConnectLink& link : line->links) check_link(*line, link.node);
+    for (const unsigned node : kept_) {
+      const std::size_t line = connect_line_[node];
+      if (!listed_.has(node))
+        warning(files_.connect, line, at_node(node) + " has a line here but is in no BBSLIST.NET");
+      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to)
+        check_link(node, line, *to);
     }
   }
 
-  void check_link(const ConnectLine& line, unsigned to) {
-    const std::string from = at_node(line.node);
+  void check_link(unsigned from, std::size_t line, unsigned to) {
     if (!listed_.has(to) && in_range(to)) {
-      warning(files_.connect, line.line,
-              from + " connects to " + at_node(to) + ", which is in no BBSLIST.NET");
+      warning(files_.connect, line,
+              at_node(from) + " connects to " + at_node(to) + ", which is in no BBSLIST.NET");
     } else if (to == 0) {
-      warning(files_.connect, line.line, from + " connects to @0, which is no node");
-    } else if (links_[to] != nullptr && !lists(to, line.node)) {
-      warning(files_.connect, line.line,
-              from + " connects to " + at_node(to) + ", but the line of " + at_node(to) +
-                  " does not list " + from + " (a one-way connection)");
+      warning(files_.connect, line, at_node(from) + " connects to @0, which is no node");
+    } else if (is_kept(to) && !links_.lists(to, from)) {
+      warning(files_.connect, line,
+              at_node(from) + " connects to " + at_node(to) + ", but the line of " + at_node(to) +
+                  " does not list " + at_node(from) + " (a one-way connection)");
     }
   }
 
@@ -215,23 +246,25 @@ class Checker {
   void check_routes() {
     const std::optional<unsigned> start = coordinator_ ? coordinator_ : context_.own_node;
     if (!start || !in_range(*start) || listed_numbers_.empty() || !files_.connect.text) return;
-    std::vector<bool> reached(NODE_SLOTS, false);
-    std::deque<unsigned> queue{*start};
-    reached[*start] = true;
-    while (!queue.empty()) {
-      const ConnectLine* line = links_[queue.front()];
-      queue.pop_front();
-      if (line == nullptr) continue;
-      for (const records::ConnectLink& link : line->links) {
-        if (!reached[link.node]) {
-          reached[link.node] = true;
-          queue.push_back(link.node);
+    std::vector<uint8_t> reached(NUMBER_SLOTS, 0);
+    std::vector<unsigned> queue;
+    queue.reserve(kept_.size() + 1);
+    queue.push_back(*start);
+    reached[*start] = 1;
+    for (std::size_t next = 0; next < queue.size(); ++next) {
+      const unsigned node = queue[next];
+      if (!is_kept(node)) continue;
+      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to) {
+        if (reached[*to] == 0) {
+          reached[*to] = 1;
+          queue.push_back(*to);
         }
       }
     }
     std::vector<unsigned> cut_off;
     for (const unsigned node : listed_numbers_) {
-      const bool routed = reached[node] && links_[node] != nullptr && !links_[node]->links.empty();
+      const bool routed =
+          reached[node] != 0 && is_kept(node) && links_.begin(node) != links_.end(node);
       if (node != *start && !routed) cut_off.push_back(node);
     }
     if (cut_off.empty()) return;
@@ -243,16 +276,17 @@ class Checker {
 
   void check_binkp() {
     const NetworkFile& file = files_.binkp;
-    const std::vector<BinkpEntry> entries = records::read_binkp(*file.text);
     LineOfNode last;
-    for (const BinkpEntry& entry : entries) {
-      const std::string name = "@" + entry.key;
-      if (!entry.fault.empty()) error(file, entry.line, "the line of " + name + " " + entry.fault);
+    records::BinkpReader reader(*file.text);
+    records::BinkpView entry;
+    while (reader.next(entry)) {
+      if (!entry.fault.empty())
+        error(file, entry.line, "the line of @" + std::string(entry.key) + " " + entry.fault);
       if (!entry.node) continue;
       if (last.has(*entry.node)) {
         error(file, last[*entry.node],
-              name + " is given again at line " + std::to_string(entry.line) +
-                  "; the nodes keep the last");
+              "@" + std::string(entry.key) + " is given again at line " +
+                  std::to_string(entry.line) + "; the nodes keep the last");
       }
       last.set(*entry.node, entry.line);
     }
@@ -260,46 +294,48 @@ class Checker {
       if (!last.has(node))
         warning(files_.bbslist, listed_[node], at_node(node) + " has no entry in " + file.name);
     }
-    for (const BinkpEntry& entry : entries) {
-      if (entry.node && last[*entry.node] == entry.line && !listed_.has(*entry.node))
-        warning(file, entry.line, at_node(*entry.node) + " is in no BBSLIST.NET");
+    // Each on a line of its own, so that their order is the lines' order.
+    for (unsigned node = 1; node <= MAX_NODE_NUMBER; ++node) {
+      if (last.has(node) && !listed_.has(node))
+        warning(file, last[node], at_node(node) + " is in no BBSLIST.NET");
     }
   }
 
   void check_subs() {
     const NetworkFile& file = files_.subs;
-    std::vector<bool> categories(NODE_SLOTS, false);
+    std::vector<bool> categories(NUMBER_SLOTS, false);
     if (files_.categ.text) {
       for (const records::Category& category : records::read_categories(*files_.categ.text))
         categories[category.number] = true;
     }
     for (const records::SubsEntry& entry : records::read_subs_list(*file.text)) {
-      const std::string sub =
-          "sub " + std::string(entry.view.subtype) + " of @" + std::string(entry.view.host);
+      const auto sub = [&entry] {
+        return "sub " + std::string(entry.view.subtype) + " of @" + std::string(entry.view.host);
+      };
       if (!entry.fault.empty()) {
-        error(file, entry.line, "the line of " + sub + " " + entry.fault);
+        error(file, entry.line, "the line of " + sub() + " " + entry.fault);
         continue;
       }
       if (files_.bbslist.text && !listed_.has(*entry.host))
-        warning(file, entry.line, "the host of " + sub + " is in no BBSLIST.NET");
+        warning(file, entry.line, "the host of " + sub() + " is in no BBSLIST.NET");
       if (files_.categ.text && entry.category && *entry.category != 0 &&
           !categories[*entry.category])
         warning(file, entry.line,
-                sub + " is in category " + std::to_string(*entry.category) + ", which " +
+                sub() + " is in category " + std::to_string(*entry.category) + ", which " +
                     files_.categ.name + " lacks");
     }
   }
 
   void check_compiled_list() {
-    if (!files_.bbslist.text || nodes_.empty()) return;
-    std::vector<bool> compiled(NODE_SLOTS, false);
+    if (!files_.bbslist.text || node_lines_ == 0) return;
+    std::vector<bool> compiled(NUMBER_SLOTS, false);
     for (const uint16_t node : *context_.compiled_nodes) compiled[node] = true;
     std::vector<unsigned> missing;
     for (const unsigned node : listed_numbers_) {
       if (!compiled[node]) missing.push_back(node);
     }
     std::vector<unsigned> gone;
-    std::vector<bool> seen(NODE_SLOTS, false);
+    std::vector<bool> seen(NUMBER_SLOTS, false);
     for (const uint16_t node : *context_.compiled_nodes) {
       if (node != 0 && !listed_.has(node) && !seen[node]) gone.push_back(node);
       seen[node] = true;
@@ -337,15 +373,14 @@ class Checker {
   const NetworkFiles& files_;
   const CheckContext& context_;
   Report report_;
-  std::vector<BbsListNode> nodes_;
+  std::size_t node_lines_ = 0;            // of BBSLIST.NET
   std::vector<unsigned> listed_numbers_;  // in BBSLIST.NET's order, each once
   LineOfNode listed_;
   std::optional<unsigned> coordinator_;
-  std::vector<ConnectLine> connect_;
-  std::vector<const ConnectLine*> kept_;  // the lines the nodes keep, each node's first
+  std::vector<uint16_t> kept_;  // the nodes of the kept lines, in CONNECT.NET's order
+  LinksOfNode links_;
   LineOfNode connect_line_;
   LineOfNode dropped_;
-  std::vector<const ConnectLine*> links_;
 };
 
 std::string plural(std::size_t count, const char* word) {

@@ -151,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(Errors, FindingTable, testing::Values(
         "BINKP.NET:3: error: the line of @3 has 4 words where \"@N host[:port]\" has two",
         "BINKP.NET:4: error: the line of @03 names node \"03\", which the nodes never look up "
         "(they look up a number as 1 to 32767 without leading zeros)"}},
+  Case{"BINKP.NET: a number above 65535 is not taken for @65535, given twice",
+       nullptr, nullptr,
+       "@1 hub.example.net\n@2 two.example.net\n@3 three.example.net\n@99999 big.example.net\n"
+       "@65535 top.example.net\n", nullptr,
+       {"BINKP.NET:4: error: the line of @99999 names node \"99999\", which the nodes never look "
+        "up (they look up a number as 1 to 32767 without leading zeros)",
+        "BINKP.NET:5: error: the line of @65535 names node \"65535\", which the nodes never look "
+        "up (they look up a number as 1 to 32767 without leading zeros)"}},
   Case{"SUBS.LST: flags read as description, a description read as flags, a long subtype",
        nullptr, nullptr, nullptr,
        "GENCHAT     1      R    General chat~1\nTECH 2 Technical talk\nLONGSUBTYPE 1 R Long\n",

@@ -11,6 +11,12 @@
 // in words, and every line keeps its place in the text, so that a checker can
 // name the line and an editor can rewrite one line and keep the rest byte for
 // byte. Everything works on the whole text in memory.
+//
+// Each file has two readers of the same reading: one that gives every line
+// with fields of its own (read_bbslist, ...), and one that gives a line at a
+// time, its fields views into the text (BbsListReader, ...), which allocates
+// nothing for a line unless the line has a fault to tell: what a check of
+// every line of a network of 32,767 nodes reads with.
 
 #include <cstddef>
 #include <cstdint>
@@ -68,6 +74,59 @@ bool has_flag(const BbsListNode& node, char flag);
 
 std::vector<BbsListNode> read_bbslist(std::string_view text);
 
+// The node lines of a text, one at a time: the lines that begin with '@'
+// once trimmed, trimmed.
+class NodeLines {
+ public:
+  explicit NodeLines(std::string_view text) : text_(text) {}
+  // The next node line and its number; false after the last.
+  bool next(std::size_t& number, std::string_view& line);
+  // The end of the whole text, which a search may read up to past a line.
+  const char* end() const { return text_.data() + text_.size(); }
+
+ private:
+  friend class BbsListReader;
+  friend class ConnectReader;
+  friend class BinkpReader;
+  // next(), for the readers of the files, which take it in their own steps.
+  bool advance(std::size_t& number, std::string_view& line);
+  std::size_t next_line_feed();
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t number_ = 0;
+  // The line feeds are found 64 characters at a time: where the block
+  // looked at begins, and a bit for each line feed in it not yet taken.
+  std::size_t block_ = 0;
+  uint64_t feeds_ = 0;
+  bool looked_ = false;
+};
+
+// A BBSLIST.NET node line as views into the text.
+struct BbsListView {
+  std::size_t line = 0;
+  unsigned number = 0;
+  std::string_view phone;
+  bool has_phone = false;
+  std::string_view name;
+  bool has_name = false;
+  uint16_t flags = 0;  // flag_bit() of each node flag the line has
+  std::optional<std::string_view> registration;
+  const char* overrun = "";  // as BbsListNode's
+};
+// The bit of a node flag in BbsListView.flags; 0 for another character.
+uint16_t flag_bit(char flag);
+
+class BbsListReader {
+ public:
+  explicit BbsListReader(std::string_view text) : lines_(text) {}
+  // The next node line; false after the last.
+  bool next(BbsListView& node);
+
+ private:
+  NodeLines lines_;
+};
+
 // --- CONNECT.NET: "@node node=cost node=cost ..." ----------------------------
 
 struct ConnectLink {
@@ -90,6 +149,36 @@ struct ConnectLine {
 
 std::vector<ConnectLine> read_connect(std::string_view text);
 
+// What the nodes read differently from what a CONNECT.NET entry says.
+enum class LinkMisread : uint8_t { none, no_node, node_above_max, no_cost };
+
+struct ConnectLinkView {
+  unsigned node = 0;
+  float cost = 0;
+  std::string_view text;
+  LinkMisread misread = LinkMisread::none;
+};
+// ConnectLink's misread: its words for the entry; empty for none.
+std::string misread_text(const ConnectLinkView& link);
+
+struct ConnectLineView {
+  std::size_t line = 0;
+  unsigned node = 0;
+  std::string dropped;  // as ConnectLine's
+  std::string_view text;
+};
+
+class ConnectReader {
+ public:
+  explicit ConnectReader(std::string_view text) : lines_(text) {}
+  // The next node line, and its links in `links` (cleared first; none when
+  // the line is dropped); false after the last.
+  bool next(ConnectLineView& line, std::vector<ConnectLinkView>& links);
+
+ private:
+  NodeLines lines_;
+};
+
 // --- BINKP.NET: "@node host[:port]" -----------------------------------------
 
 struct BinkpEntry {
@@ -107,6 +196,25 @@ struct BinkpEntry {
 };
 
 std::vector<BinkpEntry> read_binkp(std::string_view text);
+
+struct BinkpView {
+  std::size_t line = 0;
+  std::string_view key;
+  std::optional<unsigned> node;
+  std::string_view host;
+  unsigned port = DEFAULT_BINKP_PORT;
+  std::string fault;  // as BinkpEntry's
+};
+
+class BinkpReader {
+ public:
+  explicit BinkpReader(std::string_view text) : lines_(text) {}
+  // The next node line; false after the last.
+  bool next(BinkpView& entry);
+
+ private:
+  NodeLines lines_;
+};
 
 // --- SUBS.LST: "subtype host flags description~category" ---------------------
 

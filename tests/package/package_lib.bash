@@ -10,6 +10,7 @@ fail() {
 expected_files() {
   cat <<'LIST'
 usr/bin/kel
+usr/bin/kelcheck
 usr/bin/kelnode
 usr/bin/kelpkt
 usr/bin/kelrecv
@@ -21,6 +22,7 @@ usr/share/kel/HELP.KEL
 usr/share/kel/KEL.STR
 usr/share/kel/MENUS.KEL
 usr/share/man/man1/kel.1.gz
+usr/share/man/man1/kelcheck.1.gz
 usr/share/man/man1/kelnode.1.gz
 usr/share/man/man1/kelpkt.1.gz
 usr/share/man/man1/kelrecv.1.gz
@@ -58,9 +60,9 @@ check_see_also() {
 }
 
 # The installed programs run: kel on a BBS whose gfiles directory holds the
-# installed resource files, kelpkt and kelrecv answer, and kelstr turns the
-# installed KEL.STR into text and back into the same bytes. $4: the version
-# the programs give.
+# installed resource files, kelpkt and kelrecv answer, kelcheck finds nothing
+# in a sound network, and kelstr turns the installed KEL.STR into text and
+# back into the same bytes. $4: the version the programs give.
 check_programs_run() {
   local root=$1 bin_dir=$2 scratch=$3 version=$4 bbs gfiles out
   bbs=$scratch/bbs
@@ -76,6 +78,11 @@ check_programs_run() {
   [ "$(head -n 1 <<<"$out")" = "Usage: kelpkt [--check | --extract DIR] FILE..." ] ||
     fail "kelpkt --help shows: $out"
   [ "$("$root/usr/bin/kelrecv" --version)" = "kelrecv $version" ] || fail "kelrecv --version"
+  mkdir -p "$scratch/network"
+  printf '@1 *555-555-0001 &"Hub"\n@2 *555-555-0002 "Two"\n' >"$scratch/network/bbslist.net"
+  printf '@1 2=0\n@2 1=0\n' >"$scratch/network/connect.net"
+  out=$("$root/usr/bin/kelcheck" --werror "$scratch/network") || fail "kelcheck exit code $?: $out"
+  [ "$out" = "no findings in $scratch/network" ] || fail "kelcheck shows: $out"
   "$root/usr/bin/kelstr" --decompile "$root/usr/share/kel/KEL.STR" "$scratch/kel_str.txt" ||
     fail "kelstr --decompile"
   read -r -a rebuild < <(sed -n 's/^#   kelstr strings THIS-FILE KEL.STR //p' "$scratch/kel_str.txt")

@@ -31,7 +31,8 @@ std::vector<std::string> tree(const std::string& root) {
 
 TEST(Programs, AnswerHelpAndVersionInTheUsualForm) {
   fixture::TempDir dir;
-  for (const char* program : {"kel", "kelrecv", "kelpkt", "kelstr", "kelsubs", "kelnode"}) {
+  for (const char* program :
+       {"kel", "kelrecv", "kelpkt", "kelstr", "kelsubs", "kelnode", "kelcheck"}) {
     SCOPED_TRACE(program);
     const auto help = run(program, {"--help"}, dir.path());
     EXPECT_EQ(help.exit_code, 0);

@@ -21,7 +21,7 @@ cpack --config "$build/CPackConfig.cmake" -G ZIP -B "$scratch/out" >"$scratch/cp
 zip=$scratch/out/kel-$version-win64.zip
 [ -f "$zip" ] || { ls "$scratch/out"; fail "no kel-$version-win64.zip"; }
 
-programs=(kel kelpkt kelrecv kelstr kelsubs kelnode)
+programs=(kel kelcheck kelnode kelpkt kelrecv kelstr kelsubs)
 expected=$(printf '%s\n' "${programs[@]/%/.exe}" KEL.STR MENUS.KEL HELP.KEL README.txt LICENSE.txt |
   sort)
 diff <(echo "$expected") <(cmake -E tar tf "$zip" | sort) || fail "the zip holds other files"
