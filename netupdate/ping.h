@@ -14,8 +14,8 @@
 // a refusal. `node_lists` holds the network's node list, and `packet_files`
 // what is known of the packet files, between the operations of a run.
 // Refused when the network is of a kind that has no ping (the refusal told
-// to `view`). Skipped, with nothing sent, when the keys end at its question
-// about SUBS.INF.
+// to `view`). Skipped, with nothing sent, when the view answers its question
+// about SUBS.INF with the end of the keys.
 SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
                          PacketFileCache& packet_files, SendView& view);
 bool file_exists(std::string_view path);
