@@ -13,6 +13,7 @@
 #include "app/network.h"
 #include "app/program.h"
 #include "app/run_end.h"
+#include "app/send_view.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "resources/screens.h"
@@ -89,7 +90,8 @@ struct BatchRun {
 void run_batch_action(Program& program, Action action, BatchRun& run) {
   if (run.keys_ended) return;
   run.ran = true;
-  if (run_action(program, action).refused_or_failed()) run.refused_or_failed = true;
+  TerminalSendView view;
+  if (run_action(program, action, view).refused_or_failed()) run.refused_or_failed = true;
   if (keyboard::keys_end()) run.keys_ended = true;
 }
 

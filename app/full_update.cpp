@@ -102,13 +102,13 @@ Starting starting_point(const Program& program, const std::vector<UpdateFile>& f
 
 // The send, what it changed, and the copy kept when it went whole.
 SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<UpdateFile> files,
-                          const SendCheck& check) {
+                          const SendCheck& check, SendView& view) {
   std::optional<NodeChanges> changes;
   if (start.copy.state == CopyState::kept)
     changes = compare_node_files(start.copy.files, start.now);
   if (changes) announce_changes(program, files, *changes);
   SendOutcome outcome = send_update_files(program.current_network, program.settings.flags, files,
-                                          "NC", program.node_lists, program.packet_files);
+                                          "NC", program.node_lists, program.packet_files, view);
   outcome.check = check.note;
   if (changes && !outcome.files.empty()) {
     tell_line(changes_text(*changes, SCREEN_LISTED_NODES));
@@ -122,7 +122,7 @@ SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<U
 
 }  // namespace
 
-SendOutcome send_checked_full_update(Program& program) {
+SendOutcome send_checked_full_update(Program& program, SendView& view) {
   if (!require_role(program, Role::nc)) return refused_outcome(Role::nc, program.current_network);
   std::vector<UpdateFile> files =
       full_update_files(program.current_network, program.settings.flags);
@@ -137,5 +137,5 @@ SendOutcome send_checked_full_update(Program& program) {
   }
   const SendCheck check = check_before_send(program, "The full update");
   if (!check.send) return refused_send(check.note);
-  return send_and_keep(program, start, std::move(files), check);
+  return send_and_keep(program, start, std::move(files), check, view);
 }

@@ -6,7 +6,8 @@
 // /D only the files that differ from that copy go.
 
 #include "netupdate/send_outcome.h"
+#include "netupdate/send_view.h"
 
 struct Program;
 
-SendOutcome send_checked_full_update(Program& program);
+SendOutcome send_checked_full_update(Program& program, SendView& view);

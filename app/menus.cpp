@@ -11,10 +11,11 @@
 #include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
+#include "app/network_info.h"
 #include "app/program.h"
 #include "app/send_check.h"
+#include "app/send_view.h"
 #include "app/settings.h"
-#include "netupdate/network_info.h"
 #include "netupdate/roles.h"
 #include "platform/keyboard.h"
 #include "resources/screens.h"
@@ -48,6 +49,12 @@ constexpr char PROGRAM_INFO_FORMAT[] = "KEL %s compiled on %s";
 constexpr char PRODUCT_NAME[] = "Durmaven ";
 constexpr auto QUIT_QUESTION = in_color<5>("Are you sure you want to quit? ");
 
+// An action of a menu, shown on the terminal.
+void run_on_screen(Program& program, Action action) {
+  TerminalSendView view;
+  run_action(program, action, view);
+}
+
 bool expert(const Program& program) {
   return (program.settings.flags & SET_EXPERT) != 0;
 }
@@ -62,12 +69,6 @@ void show_screen_unless_expert(const Program& program, Menu menu) {
 
 void write_prompt(const std::string& prompt) {
   terminal.write_centered(prompt.c_str());
-}
-
-// Once a menu's prompt has named the network in use, the network's own node
-// is the one that the operations send from.
-void send_from_network_own_node(CurrentNetwork& net) {
-  net.own_node = net.record.own_node;
 }
 
 // A prompt that names the own node and the network in use.
@@ -93,19 +94,16 @@ void write_plain_prompt(int16_t text) {
   terminal.write_centered(string_file.text(text).c_str());
 }
 
-enum class PromptKind { plain, names_network };
 using PromptWriter = void (*)(const Program&);
 
 // One pass's start: the help context, a line end, the prompt; then the key.
 // Nothing once the keys have ended, also at a question of the last pass's
 // operation: nothing more is written then.
-std::optional<uint8_t> next_key(Program& program, Menu menu, PromptWriter write, PromptKind kind,
-                                const char* keys) {
+std::optional<uint8_t> next_key(Program& program, Menu menu, PromptWriter write, const char* keys) {
   if (keyboard::keys_end()) return std::nullopt;
   program.screens.help_context = section_of(menu);
   terminal.new_lines(1);
   write(program);
-  if (kind == PromptKind::names_network) send_from_network_own_node(program.current_network);
   return choose_key(keys);
 }
 
@@ -140,10 +138,10 @@ CommonKey common_key(Program& program, uint8_t key, bool blank_before_quit) {
       if (blank_before_quit) terminal.new_lines(1);
       return {true, confirm_quit()};
     case '+':
-      run_action(program, Action::next_net);
+      run_on_screen(program, Action::next_net);
       return {true, {}};
     case '-':
-      run_action(program, Action::prev_net);
+      run_on_screen(program, Action::prev_net);
       return {true, {}};
     default:
       return {};
@@ -168,8 +166,7 @@ std::optional<MenuEnd> back_in_main_menu(const Program& program, MenuEnd sub_men
 MenuEnd main_menu(Program& program) {
   show_screen_unless_expert(program, Menu::main);
   for (;;) {
-    const std::optional<uint8_t> key =
-        next_key(program, Menu::main, write_main_prompt, PromptKind::names_network, MAIN_KEYS);
+    const std::optional<uint8_t> key = next_key(program, Menu::main, write_main_prompt, MAIN_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -213,8 +210,7 @@ MenuEnd gc_menu(Program& program) {
   if (!require_role(program, Role::gc)) return MenuEnd::back;
   show_screen_unless_expert(program, Menu::gc);
   for (;;) {
-    const std::optional<uint8_t> key =
-        next_key(program, Menu::gc, write_gc_prompt, PromptKind::names_network, GC_KEYS);
+    const std::optional<uint8_t> key = next_key(program, Menu::gc, write_gc_prompt, GC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -229,8 +225,7 @@ MenuEnd nc_menu(Program& program) {
   if (!require_role(program, Role::nc)) return MenuEnd::back;
   show_screen_unless_expert(program, Menu::nc);
   for (;;) {
-    const std::optional<uint8_t> key =
-        next_key(program, Menu::nc, write_nc_prompt, PromptKind::names_network, NC_KEYS);
+    const std::optional<uint8_t> key = next_key(program, Menu::nc, write_nc_prompt, NC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, false);
     if (common.end) return *common.end;
@@ -242,10 +237,10 @@ MenuEnd nc_menu(Program& program) {
         show_screen_again(program, Menu::nc);
         break;
       case 'F':
-        run_action(program, Action::send_full);
+        run_on_screen(program, Action::send_full);
         break;
       case 'S':
-        run_action(program, Action::send_fback);
+        run_on_screen(program, Action::send_fback);
         break;
       default:
         break;
@@ -259,13 +254,12 @@ MenuEnd sc_menu(Program& program) {
   show_screen_unless_expert(program, Menu::sc);
   if (program.current_network.record.type != NET_TYPE_WWIV) {
     terminal.new_lines(1);
-    terminal.write_centered(WWIV_ONLY.data());
+    terminal.write_centered(refusal_in_color(WWIV_ONLY).c_str());
     terminal.new_lines(1);
     return MenuEnd::back;
   }
   for (;;) {
-    const std::optional<uint8_t> key =
-        next_key(program, Menu::sc, write_sc_prompt, PromptKind::names_network, SC_KEYS);
+    const std::optional<uint8_t> key = next_key(program, Menu::sc, write_sc_prompt, SC_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, false);
     if (common.end) return *common.end;
@@ -278,10 +272,10 @@ MenuEnd sc_menu(Program& program) {
         show_screen_again(program, Menu::sc);
         break;
       case 'P':
-        run_action(program, Action::ping);
+        run_on_screen(program, Action::ping);
         break;
       case 'S':
-        run_action(program, Action::send_subs);
+        run_on_screen(program, Action::send_subs);
         break;
       default:
         break;
@@ -292,8 +286,7 @@ MenuEnd sc_menu(Program& program) {
 MenuEnd info_menu(Program& program) {
   show_screen_unless_expert(program, Menu::info);
   for (;;) {
-    const std::optional<uint8_t> key =
-        next_key(program, Menu::info, write_info_prompt, PromptKind::plain, INFO_KEYS);
+    const std::optional<uint8_t> key = next_key(program, Menu::info, write_info_prompt, INFO_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;
@@ -312,7 +305,7 @@ MenuEnd options_menu(Program& program) {
   show_screen_unless_expert(program, Menu::options);
   for (;;) {
     const std::optional<uint8_t> key =
-        next_key(program, Menu::options, write_options_prompt, PromptKind::plain, OPTIONS_KEYS);
+        next_key(program, Menu::options, write_options_prompt, OPTIONS_KEYS);
     if (!key) return MenuEnd::keys_ended;
     const CommonKey common = common_key(program, *key, true);
     if (common.end) return *common.end;

@@ -355,26 +355,25 @@ TEST_F(MenusTest, NetworkChosenInASubMenuStaysChosen) {
   EXPECT_EQ(current_network.own_node, 42);
 }
 
-// A menu whose prompt names the network sends from that network's own node
-// from then on; the prompts of the information and options menus leave the
-// node as it was.
-TEST_F(MenusTest, PromptsThatNameTheNetworkTakeItsOwnNode) {
+// The node that the operations send from is set where the network is
+// selected (above, with +); drawing a prompt, even one that names the
+// network, leaves it as it was.
+TEST_F(MenusTest, PromptsLeaveTheSendingNodeAsSelected) {
   struct Case {
     const char* what;
     MenuEnd (*menu)(Program&);
-    uint16_t own_node_after;
   };
-  const Case cases[] = {{"GC", gc_menu, 1},
-                        {"NC", nc_menu, 1},
-                        {"SC", sc_menu, 1},
-                        {"information", info_menu, 7},
-                        {"options", options_menu, 7}};
+  const Case cases[] = {{"GC", gc_menu},
+                        {"NC", nc_menu},
+                        {"SC", sc_menu},
+                        {"information", info_menu},
+                        {"options", options_menu}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     install_bbs();
     current_network.own_node = 7;
     EXPECT_EQ(run(c.menu, "Q"), End::returned);
-    EXPECT_EQ(current_network.own_node, c.own_node_after);
+    EXPECT_EQ(current_network.own_node, 7);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "app/program.h"
 #include "app/send_check.h"
 #include "app/send_report.h"
+#include "app/send_view.h"
 #include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
@@ -23,6 +24,8 @@
 #include "netupdate/sent_copy.h"
 #include "platform/keyboard.h"
 #include "records/record_file.h"
+#include "records/settings_record.h"
+#include "terminal/terminal.h"
 
 namespace {
 
@@ -54,19 +57,19 @@ bool has_role(const Program& program, const NodeRecord& own, const RoleBit& bit)
 
 // The send if the operator's role admits it; else its refusal, shown.
 template <typename Send>
-SendOutcome send_if_admitted(Program& program, Role kind, Send send) {
+SendOutcome send_if_admitted(Program& program, Role kind, Send send, SendView& view) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   return send(program.current_network, program.settings.flags, program.node_lists,
-              program.packet_files);
+              program.packet_files, view);
 }
 
 // The send of the network's files, after the check of them let it through.
 template <typename Send>
-SendOutcome send_checked(Program& program, Role kind, const char* what, Send send) {
+SendOutcome send_checked(Program& program, Role kind, const char* what, Send send, SendView& view) {
   if (!require_role(program, kind)) return refused_outcome(kind, program.current_network);
   const SendCheck check = check_before_send(program, what);
   SendOutcome outcome = check.send ? send(program.current_network, program.settings.flags,
-                                          program.node_lists, program.packet_files)
+                                          program.node_lists, program.packet_files, view)
                                    : refused_send(check.note);
   if (check.send) outcome.check = check.note;
   return outcome;
@@ -101,6 +104,7 @@ void select_network(Program& program, int16_t n) {
   if (!read_network(program, n, record)) return;
   net.record = record;
   net.index = n;
+  // The operations send from the selected network's own node from here on.
   net.own_node = record.own_node;
   net.is_nc = net.is_gc = net.is_ac = false;
   if (record.type != NET_TYPE_WWIV) return;
@@ -144,21 +148,24 @@ void previous_network(Program& program) {
 }
 
 bool require_role(Program& program, Role kind) {
-  return require_role(kind, program.current_network, program.settings.flags);
+  const char* refusal = role_refusal(kind, program.current_network);
+  if (refusal == nullptr) return true;
+  refuse(refusal_in_color(refusal).c_str(), (program.settings.flags & SET_EXPERT) != 0);
+  return false;
 }
 
-SendOutcome run_action(Program& program, Action action) {
+SendOutcome run_action(Program& program, Action action, SendView& view) {
   switch (action) {
     case Action::ping:
       return logged(program, "ping",
                     ping_network(program.current_network, program.settings.flags,
-                                 program.node_lists, program.packet_files));
+                                 program.node_lists, program.packet_files, view));
     case Action::send_full:
-      return logged(program, "full update", send_checked_full_update(program));
+      return logged(program, "full update", send_checked_full_update(program, view));
     case Action::send_subs:
       // A network chosen with + or - inside the SC menu may be of another kind.
       return logged(program, "SUBS.LST",
-                    send_checked(program, Role::none, "SUBS.LST", send_subs_list));
+                    send_checked(program, Role::none, "SUBS.LST", send_subs_list, view));
     case Action::next_net:
       next_network(program);
       break;
@@ -166,7 +173,8 @@ SendOutcome run_action(Program& program, Action action) {
       previous_network(program);
       break;
     case Action::send_fback:
-      return logged(program, "FBACKHDR.NET", send_if_admitted(program, Role::nc, send_fbackhdr));
+      return logged(program, "FBACKHDR.NET",
+                    send_if_admitted(program, Role::nc, send_fbackhdr, view));
     default:
       break;
   }

@@ -9,6 +9,7 @@
 #include "netupdate/node_list_cache.h"
 #include "netupdate/roles.h"
 #include "netupdate/send_outcome.h"
+#include "netupdate/send_view.h"
 #include "records/network_records.h"
 
 // What the menus and the batch switches ask of the network.
@@ -23,8 +24,11 @@ NodeRecord find_own_node(const CurrentNetwork& net, const std::vector<uint16_t>&
                          uint16_t node);
 void next_network(Program& program);
 void previous_network(Program& program);
-// require_role of the selected network with the settings' flags.
+// True when the operator's roles in the selected network admit `kind`
+// (nothing written); false when refused (the refusal shown, and a pause
+// unless the operator is an expert).
 bool require_role(Program& program, Role kind);
-// Runs the action; a send or a ping is written into the log of sends, and
-// what it did comes back (a change of network is skipped: nothing sent).
-SendOutcome run_action(Program& program, Action action);
+// Runs the action, its progress and questions told to `view`; a send or a
+// ping is written into the log of sends, and what it did comes back (a change
+// of network is skipped: nothing sent).
+SendOutcome run_action(Program& program, Action action, SendView& view);

@@ -8,6 +8,7 @@
 
 #include "app/bbs_config.h"
 #include "app/program.h"
+#include "app/send_view.h"
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
@@ -34,6 +35,8 @@ NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "
 class NetworkTest : public nettest::NetworkFixture {
  protected:
   NetworkTest() : NetworkFixture(program().current_network, program().settings) {}
+
+  TerminalSendView view_;
 
   void SetUp() override {
     NetworkFixture::SetUp();
@@ -210,7 +213,7 @@ TEST_F(NetworkTest, CyclingThroughThreeNetworksWraps) {
                         {Action::next_net, 0},
                         {Action::next_net, 1}};
   for (const Step& step : steps) {
-    run_action(program(), step.action);
+    run_action(program(), step.action, view_);
     EXPECT_EQ(current_network.index, step.index);
     EXPECT_EQ(current_network.name(), std::string(1, static_cast<char>('A' + step.index)));
   }
@@ -324,7 +327,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
     install_networks({net});
     remove_net_file("P2.NET");
     settings.flags = SET_EXPERT;
-    run_action(program(), c.action);
+    run_action(program(), c.action, view_);
     EXPECT_EQ(packets_of("P2.NET").size(), c.updates);
     std::string shown = screen_output();
     bool refused = shown.find("only") != std::string::npos;
@@ -334,7 +337,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
 
 TEST_F(RoleTest, PingActionPings) {
   install_role(0, 0);
-  run_action(program(), Action::ping);
+  run_action(program(), Action::ping, view_);
   EXPECT_EQ(packets_of("P4.NET").size(), 1u);
 }
 

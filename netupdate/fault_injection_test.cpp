@@ -11,8 +11,8 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/network_fixture.h"
 #include "testing/packets.h"
+#include "testing/send_fixture.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool is_file(const std::string& host_path, const std::string& name) {
 
 enum class Fault { fails, short_write };
 
-class FaultInjectionTest : public nettest::NetworkFixture {
+class FaultInjectionTest : public nettest::SendFixture {
  protected:
   void install_bbs() {
     auto net = nettest::test_network(nettest::numbers_from(1, 40), 1);
@@ -37,8 +37,8 @@ class FaultInjectionTest : public nettest::NetworkFixture {
     for (const char* name : {"P2.NET", "P4.NET", "P7.NET", "SUBS.INF"}) remove_net_file(name);
     settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
     // Older packets of each kind, made while every write goes through.
-    send_full_update(current_network, settings.flags, node_lists_, packet_files_);
-    ping_network(current_network, settings.flags, node_lists_, packet_files_);
+    send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
+    ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     for (const char* name : {"P2.NET", "P4.NET", "P7.NET"}) older_[name] = net_file(name).value();
   }
 
@@ -52,9 +52,9 @@ class FaultInjectionTest : public nettest::NetworkFixture {
       failed = true;
       return fault == Fault::fails ? -1 : static_cast<long>(count / 2);
     });
-    send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+    send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
     keyboard::script("n");  // keep the SUBS.INF of the first ping
-    ping_network(current_network, settings.flags, node_lists_, packet_files_);
+    ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     dos::set_write_hook(nullptr);
     return failed;
   }

@@ -15,7 +15,7 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/network_fixture.h"
+#include "testing/send_fixture.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ struct ChangeCase {
   std::vector<uint16_t> second;  // the node list of the second send; empty: nothing sent
 };
 
-class NodeListCacheTest : public nettest::NetworkFixture {
+class NodeListCacheTest : public nettest::SendFixture {
  protected:
   // One network per case, NETS\NET<i>\, all of the same nodes.
   void install_networks(std::size_t count, const std::vector<uint16_t>& nodes = FIRST) {
@@ -111,7 +111,7 @@ class NodeListCacheTest : public nettest::NetworkFixture {
 
   void send(NodeListCache& node_lists) {
     send_update_file(current_network, settings.flags, "bbslist.net", MINOR_BBSLIST, "NC",
-                     node_lists, packet_files_);
+                     node_lists, packet_files_, view_);
   }
 };
 
@@ -167,7 +167,7 @@ TEST_F(NodeListCacheTest, APingAfterASendSeesAChangedNodeList) {
   keep_modification_time(node_list_path(), [&] {
     fixture::write_file(node_list_path(), node_list_bytes({7, 1, 99}));
   });
-  ping_network(current_network, settings.flags, node_lists, packet_files_);
+  ping_network(current_network, settings.flags, node_lists, packet_files_, view_);
   const auto pings = packets_of("P4.NET");
   ASSERT_EQ(pings.size(), 1u);
   EXPECT_EQ(pings[0].nodes(), (std::vector<uint16_t>{7, 1, 99}));

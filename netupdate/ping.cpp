@@ -18,22 +18,15 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
-#include "terminal/control_chars.h"
-#include "terminal/keys.h"
-#include "terminal/terminal.h"
 
 namespace {
 
-constexpr auto DELETE_SUBS_INF = in_color<5>("SUBS.INF exists, do you wish to delete it? ");
-
 // False when the keys have ended at the question: the ping stops there.
-bool prepare_subs_inf(const std::string& path) {
+bool prepare_subs_inf(const std::string& path, SendView& view) {
   if (file_exists(path)) {
-    terminal.write_text("\n");
-    terminal.write_text(DELETE_SUBS_INF.data());
-    const Answer answer = confirm_default_no();
-    if (answer == Answer::keys_ended) return false;
-    if (answer == Answer::yes) dos::remove_file(path);
+    const SubsInfAnswer answer = view.delete_subs_inf();
+    if (answer == SubsInfAnswer::keys_ended) return false;
+    if (answer == SubsInfAnswer::remove) dos::remove_file(path);
   }
   // A kept SUBS.INF stays as it is; a deleted or missing one is now empty.
   dos::File subs_inf;
@@ -47,15 +40,15 @@ bool prepare_subs_inf(const std::string& path) {
 std::optional<std::vector<uint16_t>> ping_node_list(const std::string& directory,
                                                     NodeListFile& node_file,
                                                     std::size_t list_length, bool fast,
-                                                    NodeListCache& node_lists) {
+                                                    NodeListCache& node_lists, SendView& view) {
   if (fast) {
-    terminal.write_text("Quick Pinging net");
+    view.quick_ping();
     std::optional<std::vector<uint16_t>> index = read_matching_index(directory, list_length);
     if (index) return index;
   }
   const std::vector<uint16_t>* nodes = node_lists.node_numbers(directory, node_file);
   if (!nodes || nodes->size() != list_length) return std::nullopt;
-  if (!fast) draw_node_dots(nodes->size());
+  if (!fast) view.nodes_listed(nodes->size());
   return *nodes;
 }
 
@@ -67,7 +60,8 @@ struct PingEnd {
 };
 
 PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& directory, bool fast,
-                            NodeListCache& node_lists, PacketFileCache& packet_files) {
+                            NodeListCache& node_lists, PacketFileCache& packet_files,
+                            SendView& view) {
   const uint32_t date = packet_date();
   NodeListFile node_file;
   if (!node_file.open(directory, "BBSDATA.NET"))
@@ -79,7 +73,7 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
 
   const std::size_t list_length = listed_records(node_file.file().length());
   const std::optional<std::vector<uint16_t>> nodes =
-      ping_node_list(directory, node_file, list_length, fast, node_lists);
+      ping_node_list(directory, node_file, list_length, fast, node_lists, view);
   if (!nodes) return {skipped_send("BBSDATA.NET cannot be read")};
   const std::vector<uint8_t> packet =
       build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {});
@@ -92,7 +86,7 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
 // in fast mode its node list comes from BBSDATA.IND. Skipped exactly when it
 // ended before anything was shown: no node list, or no node to ping.
 SendOutcome ping_in_pending_file(const CurrentNetwork& net, const std::string& directory, bool fast,
-                                 NodeListCache& node_lists) {
+                                 NodeListCache& node_lists, SendView& view) {
   const uint32_t date = packet_date();
   // The fast ping copies the index; without one it lists the records.
   std::optional<std::vector<uint16_t>> nodes;
@@ -102,9 +96,9 @@ SendOutcome ping_in_pending_file(const CurrentNetwork& net, const std::string& d
   if (nodes->empty()) return skipped_send("no node to send to");
 
   if (fast)
-    terminal.write_text("Quick Pinging net");
+    view.quick_ping();
   else
-    draw_node_dots(nodes->size());
+    view.nodes_listed(nodes->size());
   return write_pending(directory, build_packet(net.own_node, {PING_MAIN_TYPE}, date, *nodes, {}),
                        "ping", nodes->size());
 }
@@ -116,21 +110,24 @@ bool file_exists(std::string_view path) {
 }
 
 SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                         PacketFileCache& packet_files) {
-  if (!require_role(Role::none, net, flags)) return refused_outcome(Role::none, net);
+                         PacketFileCache& packet_files, SendView& view) {
+  if (const char* refusal = role_refusal(Role::none, net)) {
+    view.refused(refusal, (flags & SET_EXPERT) != 0);
+    return refused_outcome(Role::none, net);
+  }
   std::string directory = net.directory();
   const auto subs_inf = bbs_path(directory, "SUBS.INF");
-  if (subs_inf && !prepare_subs_inf(*subs_inf)) return skipped_send("the keys ended");
-  terminal.pause_enabled = false;
+  if (subs_inf && !prepare_subs_inf(*subs_inf, view)) return skipped_send("the keys ended");
+  view.packets_begin();
   const bool fast = (flags & SET_SUPER_FAST) != 0;
   PingEnd end;
   if (net.packet_form == PacketForm::wwiv5) {
-    end.outcome = ping_in_pending_file(net, directory, fast, node_lists);
+    end.outcome = ping_in_pending_file(net, directory, fast, node_lists, view);
     end.ended_normally = end.outcome.result != SendResult::skipped;
   } else {
-    end = ping_in_packet_file(net, directory, fast, node_lists, packet_files);
+    end = ping_in_packet_file(net, directory, fast, node_lists, packet_files, view);
   }
-  terminal.pause_enabled = true;
-  if (end.ended_normally) terminal.new_lines(1);
+  view.packets_end();
+  if (end.ended_normally) view.ping_ended();
   return end.outcome;
 }

@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "testing/network_fixture.h"
+#include "netupdate/test_send_view.h"
+#include "testing/send_fixture.h"
 
 namespace {
 
 using nettest::Packet;
 
-class PingTest : public nettest::NetworkFixture {
+class PingTest : public nettest::SendFixture {
  protected:
   void SetUp() override {
-    NetworkFixture::SetUp();
+    SendFixture::SetUp();
     install_network(nettest::test_network({7, 1, 12}, 1));
   }
 
@@ -36,7 +37,7 @@ class PingTest : public nettest::NetworkFixture {
 
 TEST_F(PingTest, NormalModeListsEveryRecordWithADotEach) {
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
   auto file = net_file("P4.NET").value();
   EXPECT_EQ(file, nettest::Bytes()
@@ -53,7 +54,7 @@ TEST_F(PingTest, FastModeCopiesTheIndex) {
   // Numbers unlike the node list's, to tell where the list came from.
   put_net_file("BBSDATA.IND", index_of({70, 10, 120}));
   settings.flags = SET_SUPER_FAST;
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   expect_one_ping_to({70, 10, 120});
   EXPECT_EQ(screen_output(), "Quick Pinging net\n");
 }
@@ -76,7 +77,7 @@ TEST_F(PingTest, FastModeTakesNodeListFileWhenIndexDoesNotMatch) {
     remove_net_file("SUBS.INF");
     if (c.index) put_net_file("BBSDATA.IND", *c.index);
     settings.flags = SET_SUPER_FAST;
-    ping_network(current_network, settings.flags, node_lists_, packet_files_);
+    ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     expect_one_ping_to({7, 1, 12});
     EXPECT_EQ(screen_output(), "Quick Pinging net\n");
     EXPECT_TRUE(terminal.pause_enabled);
@@ -84,10 +85,10 @@ TEST_F(PingTest, FastModeTakesNodeListFileWhenIndexDoesNotMatch) {
 }
 
 TEST_F(PingTest, TwoPingsLeaveTwoPacketsOlderFirst) {
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto first = net_file("P4.NET").value();
   keyboard::script("n");
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto both = net_file("P4.NET").value();
   ASSERT_EQ(both.size(), 2 * first.size());
   EXPECT_EQ(std::vector<uint8_t>(both.begin(), both.begin() + first.size()), first);
@@ -113,7 +114,7 @@ TEST_F(PingTest, SubsInfIsOfferedForDeletionAndAlwaysExistsAfterwards) {
     if (c.exists) put_net_file("SUBS.INF", "subs info");
     screen_output();
     keyboard::script(c.keys);
-    ping_network(current_network, settings.flags, node_lists_, packet_files_);
+    ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     EXPECT_EQ(keyboard::script_remaining(), 0u);
     auto subs_inf = net_file("SUBS.INF");
     ASSERT_TRUE(subs_inf.has_value());
@@ -127,7 +128,7 @@ TEST_F(PingTest, SubsInfIsOfferedForDeletionAndAlwaysExistsAfterwards) {
 
 TEST_F(PingTest, MissingNodeListEndsThePingWithoutPacket) {
   remove_net_file("BBSDATA.NET");
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_FALSE(net_file("P4.NET").has_value());
   EXPECT_TRUE(terminal.pause_enabled);
 }
@@ -135,11 +136,38 @@ TEST_F(PingTest, MissingNodeListEndsThePingWithoutPacket) {
 TEST_F(PingTest, RefusedNetworkIsLeftAlone) {
   current_network.record.type = NET_TYPE_FIDONET;
   settings.flags = SET_EXPERT;
-  ping_network(current_network, settings.flags, node_lists_, packet_files_);
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_FALSE(net_file("P4.NET").has_value());
   EXPECT_FALSE(net_file("SUBS.INF").has_value());
   EXPECT_NE(screen_output().find("These options only work for WWIV type networks"),
             std::string::npos);
+}
+
+TEST_F(PingTest, PingTellsItsViewAndTakesItsAnswerWithoutTerminal) {
+  put_net_file("SUBS.INF", "subs info");
+  RecordingSendView recording;
+  recording.subs_inf_answer = SubsInfAnswer::remove;
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, recording);
+  EXPECT_EQ(recording.told, (std::vector<std::string>{"delete SUBS.INF?", "packets begin",
+                                                      "nodes 3", "packets end", "ping ended"}));
+  EXPECT_EQ(net_file("SUBS.INF"), std::vector<uint8_t>{});
+  expect_one_ping_to({7, 1, 12});
+
+  recording.told.clear();
+  recording.subs_inf_answer = SubsInfAnswer::keys_ended;
+  EXPECT_EQ(
+      ping_network(current_network, settings.flags, node_lists_, packet_files_, recording).result,
+      SendResult::skipped);
+  EXPECT_EQ(recording.told, std::vector<std::string>{"delete SUBS.INF?"});
+  EXPECT_EQ(packets_of("P4.NET").size(), 1u);
+
+  current_network.record.type = NET_TYPE_FIDONET;
+  recording.told.clear();
+  ping_network(current_network, SET_EXPERT, node_lists_, packet_files_, recording);
+  EXPECT_EQ(
+      recording.told,
+      std::vector<std::string>{"refused: These options only work for WWIV type networks (expert)"});
+  EXPECT_EQ(screen_output(), "");
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <string>
 
-#include "netupdate/roles.h"
 #include "platform/dos_file.h"
 #include "testing/bbs_fixture.h"
 
@@ -95,19 +94,6 @@ TEST(SendLogLine, SaysWhenWhereWhatAndWhatBecameOfIt) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(send_log_line(christmas_morning(), c.network, c.send, c.outcome), c.line);
   }
-}
-
-TEST(SendLogLine, RefusalsLoseTheirColourCodes) {
-  EXPECT_EQ(plain_text("\0036This is for network NCs only\0030"), "This is for network NCs only");
-  EXPECT_EQ(plain_text("ends in a code\003"), "ends in a code");
-  EXPECT_EQ(plain_text(nullptr), "");
-  CurrentNetwork net;
-  net.record.type = NET_TYPE_FIDONET;
-  EXPECT_EQ(plain_text(role_refusal(Role::none, net)),
-            "These options only work for WWIV type networks");
-  net.record.type = NET_TYPE_WWIV;
-  EXPECT_EQ(role_refusal(Role::none, net), nullptr);
-  EXPECT_EQ(plain_text(role_refusal(Role::nc, net)), "This is for network NCs only");
 }
 
 TEST(SendLogLine, TheClockGivesThisYear) {

@@ -14,7 +14,7 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/network_fixture.h"
+#include "testing/send_fixture.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ bool is_file(const std::string& host_path, const std::string& name) {
          path.compare(path.size() - name.size(), name.size(), lower(name)) == 0;
 }
 
-class OutcomeTest : public nettest::NetworkFixture {
+class OutcomeTest : public nettest::SendFixture {
  protected:
   // Nodes 7, 1 (own, the NC), 12; no information or packet file and no
   // SUBS.INF but those given.
@@ -164,7 +164,7 @@ const std::map<std::string, std::string> ALL_FILES = {{"BBSLIST.NET", "list\r\n"
 
 TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
   using Operation =
-      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
+      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&, SendView&);
   struct Case {
     const char* name;
     Operation operation;
@@ -217,7 +217,8 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
     SCOPED_TRACE(c.name);
     install_with(c.files);
     const std::size_t before = packet_bytes();
-    const SendOutcome outcome = c.operation(current_network, c.flags, node_lists_, packet_files_);
+    const SendOutcome outcome =
+        c.operation(current_network, c.flags, node_lists_, packet_files_, view_);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.files, c.sent_files);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -230,14 +231,15 @@ TEST_F(OutcomeTest, EachOperationGivesItsFilesNodesAndTheBytesWritten) {
 TEST_F(OutcomeTest, AFailedWriteIsAFailureAndTheOtherFilesStillGo) {
   install_with(ALL_FILES);
   fail_writes_to("P2.NET");
-  SendOutcome outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
+  SendOutcome outcome =
+      send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.reason, "P2.NET could not be written: BBSLIST.NET, CONNECT.NET not sent");
   EXPECT_EQ(outcome.bytes, 0u);
 
   install_with(ALL_FILES);
   fail_writes_to("P7.NET");
-  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
+  outcome = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
   EXPECT_EQ(outcome.reason, "P7.NET could not be written: no notice of BBSLIST.NET, CONNECT.NET");
@@ -270,7 +272,8 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
     if (c.fidonet) current_network.record.type = NET_TYPE_FIDONET;
     if (c.without_node_list) remove_net_file("BBSDATA.NET");
     if (c.failing_file) fail_writes_to(c.failing_file);
-    const SendOutcome outcome = ping_network(current_network, c.flags, node_lists_, packet_files_);
+    const SendOutcome outcome =
+        ping_network(current_network, c.flags, node_lists_, packet_files_, view_);
     dos::set_write_hook(nullptr);
     EXPECT_EQ(outcome.result, c.result);
     EXPECT_EQ(outcome.reason, c.reason);
@@ -297,7 +300,8 @@ class Wwiv5OutcomeTest : public OutcomeTest {
 
 TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   install_wwiv5(ALL_FILES);
-  SendOutcome update = send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
+  SendOutcome update =
+      send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
   EXPECT_EQ(update.result, SendResult::sent);
   EXPECT_EQ(update.files, (Files{"BBSLIST.NET", "CONNECT.NET"}));
   EXPECT_EQ(update.pending_files, (Files{"p1-k-0.net", "p1-k-1.net"}));
@@ -305,7 +309,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   EXPECT_EQ(update.bytes, pending_size("p1-k-0.net") + pending_size("p1-k-1.net"));
 
   keyboard::script("n");
-  const SendOutcome ping = ping_network(current_network, 0, node_lists_, packet_files_);
+  const SendOutcome ping = ping_network(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(ping.files, Files{"ping"});
   EXPECT_EQ(ping.pending_files, Files{"p1-k-2.net"});
   EXPECT_EQ(ping.bytes, pending_size("p1-k-2.net"));
@@ -313,7 +317,7 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   dos::set_write_hook([](const std::string& host, std::size_t count) -> long {
     return host.find("kel-pending-") == std::string::npos ? static_cast<long>(count) : -1;
   });
-  update = send_fbackhdr(current_network, 0, node_lists_, packet_files_);
+  update = send_fbackhdr(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(update.result, SendResult::failed);
   EXPECT_EQ(update.reason, "a pending file could not be written: FBACKHDR.NET not sent");
   EXPECT_TRUE(update.pending_files.empty());
@@ -325,7 +329,7 @@ TEST_F(Wwiv5OutcomeTest, NoNodeToSendToIsASkip) {
   net.files = ALL_FILES;
   install_network(net);
   current_network.packet_form = PacketForm::wwiv5;
-  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_, packet_files_);
+  const SendOutcome outcome = send_subs_list(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(outcome.result, SendResult::skipped);
   EXPECT_EQ(outcome.reason, "no node to send to");
 }

@@ -20,7 +20,6 @@
 #include "packet/pending_file.h"
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
-#include "terminal/terminal.h"
 
 namespace {
 
@@ -85,7 +84,7 @@ void append_notice(dos::File& notices, const std::vector<uint8_t>& notice, SendO
 // after the update lies whole in P2.NET.
 SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
                                  const char* sender_role, NodeListCache& node_lists,
-                                 PacketFileCache& packet_files) {
+                                 PacketFileCache& packet_files, SendView& view) {
   const char* file_name = file.name;
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
@@ -115,8 +114,8 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   }
   std::string notice;
   if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
-  draw_node_dots(nodes->size());
-  terminal.write_text("\nReading File\n");
+  view.nodes_listed(nodes->size());
+  view.file_read();
 
   const std::vector<uint8_t> update =
       build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, *body);
@@ -131,7 +130,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
 
 // A network-information packet, and its notice, in one new pending file.
 SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
-                                 NodeListCache& node_lists) {
+                                 NodeListCache& node_lists, SendView& view) {
   const char* file_name = file.name;
   const uint32_t date = packet_date();
   const std::string directory = net.directory();
@@ -150,23 +149,23 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   const bool with_notice = (flags & SET_SEND_SSM) != 0;
   std::string notice;
   if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
-  draw_node_dots(nodes->size());
+  view.nodes_listed(nodes->size());
   std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
                                               date, *nodes, net_info_text(*kind, content));
   if (with_notice) {
     const std::vector<uint8_t> notice_bytes = notice_packet(net.own_node, *nodes, notice);
     pending.insert(pending.end(), notice_bytes.begin(), notice_bytes.end());
   }
-  terminal.write_text("\nReading File\n");
+  view.file_read();
   return write_pending(directory, pending, name, nodes->size());
 }
 
 SendOutcome send_one(const CurrentNetwork& net, uint16_t flags, const UpdateFile& file,
                      const char* sender_role, NodeListCache& node_lists,
-                     PacketFileCache& packet_files) {
+                     PacketFileCache& packet_files, SendView& view) {
   if (net.packet_form == PacketForm::wwiv5)
-    return send_in_pending_file(net, flags, file, node_lists);
-  return send_in_packet_files(net, flags, file, sender_role, node_lists, packet_files);
+    return send_in_pending_file(net, flags, file, node_lists, view);
+  return send_in_packet_files(net, flags, file, sender_role, node_lists, packet_files, view);
 }
 
 bool is_present(const CurrentNetwork& net, const char* file_name) {
@@ -175,10 +174,6 @@ bool is_present(const CurrentNetwork& net, const char* file_name) {
 }
 
 }  // namespace
-
-void draw_node_dots(std::size_t count) {
-  terminal.write_text(std::string(count, '.').c_str());
-}
 
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
                           const std::string& what, std::size_t nodes) {
@@ -191,24 +186,26 @@ SendOutcome write_pending(const std::string& directory, const std::vector<uint8_
 
 SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
                               const std::vector<UpdateFile>& files, const char* sender_role,
-                              NodeListCache& node_lists, PacketFileCache& packet_files) {
-  terminal.pause_enabled = false;
+                              NodeListCache& node_lists, PacketFileCache& packet_files,
+                              SendView& view) {
+  view.packets_begin();
   SendOutcome outcome;
   for (const UpdateFile& file : files) {
     if (file.only_when_present && !is_present(net, file.name)) continue;
-    add_file_outcome(outcome, send_one(net, flags, file, sender_role, node_lists, packet_files));
+    add_file_outcome(outcome,
+                     send_one(net, flags, file, sender_role, node_lists, packet_files, view));
   }
-  terminal.pause_enabled = true;
+  view.packets_end();
   return outcome;
 }
 
 SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                           PacketFileCache& packet_files) {
+                           PacketFileCache& packet_files, SendView& view) {
   std::vector<UpdateFile> files{{"subs.lst", MINOR_SUBS}};
   // The classic network software has no such file; WWIV 5's takes it natively.
   if (net.packet_form == PacketForm::wwiv5) files.push_back({"CATEG.NET", NET_INFO_CATEG, true});
   if (flags & SET_FBACK_WITH_SUBS) files.push_back({"FBACKHDR.NET", MINOR_FBACKHDR});
-  return send_update_files(net, flags, files, "SC", node_lists, packet_files);
+  return send_update_files(net, flags, files, "SC", node_lists, packet_files, view);
 }
 
 std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t flags) {
@@ -219,19 +216,20 @@ std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t fl
 }
 
 SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                             PacketFileCache& packet_files) {
+                             PacketFileCache& packet_files, SendView& view) {
   return send_update_files(net, flags, full_update_files(net, flags), "NC", node_lists,
-                           packet_files);
+                           packet_files, view);
 }
 
 SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                          PacketFileCache& packet_files) {
+                          PacketFileCache& packet_files, SendView& view) {
   return send_update_file(net, flags, "FBACKHDR.NET", MINOR_FBACKHDR, "NC", node_lists,
-                          packet_files);
+                          packet_files, view);
 }
 
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists, PacketFileCache& packet_files) {
-  return send_one(net, flags, {file_name, minor_type}, sender_role, node_lists, packet_files);
+                             NodeListCache& node_lists, PacketFileCache& packet_files,
+                             SendView& view) {
+  return send_one(net, flags, {file_name, minor_type}, sender_role, node_lists, packet_files, view);
 }

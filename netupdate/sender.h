@@ -11,6 +11,7 @@
 
 #include "netupdate/node_list_cache.h"
 #include "netupdate/send_outcome.h"
+#include "netupdate/send_view.h"
 #include "packet/packet_file.h"
 #include "records/network_records.h"
 
@@ -32,25 +33,24 @@ std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t fl
 // (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM. `node_lists`
 // keeps the network's node list from one send of the run to the next, and
 // `packet_files` what the run knows of the packet files it has walked. Each
-// says what it did: the screen shows only the dots and "Reading File", and
+// says what it did: `view` is told only of the nodes and the files read, and
 // the caller tells what did not go.
 SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                           PacketFileCache& packet_files);
+                           PacketFileCache& packet_files, SendView& view);
 SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                             PacketFileCache& packet_files);
+                             PacketFileCache& packet_files, SendView& view);
 SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                          PacketFileCache& packet_files);
-// The files in turn, each whatever became of the one before; the dots of a
-// send never stop at a pause prompt.
+                          PacketFileCache& packet_files, SendView& view);
+// The files in turn, each whatever became of the one before, between the
+// view's packets_begin and packets_end.
 SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
                               const std::vector<UpdateFile>& files, const char* sender_role,
-                              NodeListCache& node_lists, PacketFileCache& packet_files);
+                              NodeListCache& node_lists, PacketFileCache& packet_files,
+                              SendView& view);
 SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
                              uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists, PacketFileCache& packet_files);
-
-// One "." per node of a packet, the progress of every send and ping.
-void draw_node_dots(std::size_t count);
+                             NodeListCache& node_lists, PacketFileCache& packet_files,
+                             SendView& view);
 
 // Writes `bytes` as a new pending file in the network directory: sent to
 // `nodes` nodes as `what` ("ping", a file's name), or failed.

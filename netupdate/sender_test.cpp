@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/network_fixture.h"
+#include "netupdate/test_send_view.h"
+#include "testing/send_fixture.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-class SenderTest : public nettest::NetworkFixture {
+class SenderTest : public nettest::SendFixture {
  protected:
   // Nodes 7, 1 (own), 12, with the files given.
   void install_with(const std::map<std::string, std::string>& files) {
@@ -62,7 +63,7 @@ class SenderTest : public nettest::NetworkFixture {
 TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
   install_with({{"BBSLIST.NET", "list of systems\r\n"}, {"CONNECT.NET", "@1 7=10\r\n"}});
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
 
   auto packets = packets_of("P2.NET");
@@ -82,9 +83,9 @@ TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
 TEST_F(SenderTest, AppendsBehindPacketsAlreadyThere) {
   install_with({{"SUBS.LST", "subs"}});
   put_net_file("P2.NET", "");
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto first = net_file("P2.NET").value();
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto both = net_file("P2.NET").value();
   ASSERT_EQ(both.size(), 2 * first.size());
   EXPECT_TRUE(std::equal(first.begin(), first.end(), both.begin()));
@@ -101,7 +102,7 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
     SCOPED_TRACE(c.file_size);
     install_with({{"SUBS.LST", pattern(c.file_size)}});
     remove_net_file("P2.NET");
-    send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+    send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
     auto packets = packets_of("P2.NET");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].length(), c.body_size + 98);
@@ -115,7 +116,8 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
 TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
   struct Case {
     const char* name;
-    SendOutcome (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
+    SendOutcome (*operation)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&,
+                             SendView&);
     uint16_t flags;
     std::vector<uint16_t> minors;
     std::string role;
@@ -135,7 +137,7 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
         {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}, {"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
     remove_net_file("P2.NET");
     settings.flags = c.flags;
-    c.operation(current_network, settings.flags, node_lists_, packet_files_);
+    c.operation(current_network, settings.flags, node_lists_, packet_files_, view_);
     auto packets = packets_of("P2.NET");
     ASSERT_EQ(packets.size(), c.minors.size());
     for (std::size_t i = 0; i < packets.size(); ++i) {
@@ -149,15 +151,15 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
 TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
   using Operation =
-      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&);
+      SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&, SendView&);
   for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
     terminal.pause_enabled = false;
-    operation(current_network, settings.flags, node_lists_, packet_files_);
+    operation(current_network, settings.flags, node_lists_, packet_files_, view_);
     EXPECT_TRUE(terminal.pause_enabled);
   }
   for (bool before : {false, true}) {
     terminal.pause_enabled = before;
-    send_fbackhdr(current_network, settings.flags, node_lists_, packet_files_);
+    send_fbackhdr(current_network, settings.flags, node_lists_, packet_files_, view_);
     EXPECT_EQ(terminal.pause_enabled, before);
   }
 }
@@ -166,13 +168,13 @@ TEST_F(SenderTest, ScreenShowsOneDotPerNodeThenReadingFile) {
   auto net = nettest::test_network(nettest::numbers_from(1, 150), 1);
   net.files = {{"SUBS.LST", "s"}};
   install_network(net);
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_EQ(screen_output(), std::string(150, '.') + "\nReading File\n");
 }
 
 TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
   install_with({{"CONNECT.NET", "c"}});
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].minor_type(), 2);
@@ -182,7 +184,7 @@ TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
 TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   install_with({{"SUBS.LST", "s"}});
   remove_net_file("BBSDATA.NET");
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_FALSE(net_file("P2.NET").has_value());
   EXPECT_EQ(screen_output(), "");
 
@@ -192,7 +194,7 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
   // A directory cannot be opened as a packet file.
   ASSERT_TRUE(std::filesystem::create_directory(p2));
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_EQ(screen_output(), "");
 }
 
@@ -200,7 +202,7 @@ TEST_F(SenderTest, NodeListComesFromNodeListFileEvenInFastMode) {
   install_with({{"SUBS.LST", "s"}});
   put_net_file("BBSDATA.IND", std::string("\x63\x00\x64\x00\x65\x00", 6));  // 99, 100, 101
   settings.flags = SET_SUPER_FAST;
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1, 12}));
@@ -212,7 +214,7 @@ TEST_F(SenderTest, PartialLastRecordIsNotListed) {
   auto list = net_file("BBSDATA.NET").value();
   list.resize(list.size() + 30, 0x11);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1, 12}));
@@ -229,7 +231,7 @@ TEST_F(SenderTest, HugeNodeListIsSentToItsFirst65535Nodes) {
   auto list = fixture::node_list_bytes(nettest::nodes_numbered(numbers));
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
   settings.flags = SET_SEND_SSM;
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
 
   auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 1u);
@@ -254,7 +256,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
   put_net_file("P7.NET", "");
   settings.flags = SET_SEND_SSM | SET_FBACK_ON_UPDATE;
   uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   uint32_t after = static_cast<uint32_t>(std::time(nullptr));
 
   auto updates = packets_of("P2.NET");
@@ -281,7 +283,7 @@ TEST_F(NoticeWithUpdateTest, EveryUpdateIsMatchedByANoticeForTheSameNodes) {
 
 TEST_F(NoticeWithUpdateTest, NoNoticeWithoutTheSetting) {
   install_with({{"BBSLIST.NET", "b"}});
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);
   EXPECT_FALSE(net_file("P7.NET").has_value());
 }
@@ -292,9 +294,29 @@ TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened
   ASSERT_TRUE(host);
   ASSERT_TRUE(std::filesystem::create_directory(host->substr(0, host->rfind('/')) + "/P7.NET"));
   settings.flags = SET_SEND_SSM;
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);
   EXPECT_EQ(screen_output(), "...\nReading File\n");
+}
+
+// The send needs no terminal: it tells its view of each packet as it goes,
+// and a file that is not there passes without a word.
+TEST_F(SenderTest, SendTellsItsViewOfEachPacketWithoutTerminal) {
+  install_with({{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}});
+  terminal.pause_enabled = true;
+  RecordingSendView recording;
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, recording);
+  EXPECT_EQ(recording.told, (std::vector<std::string>{"packets begin", "nodes 3", "file read",
+                                                      "nodes 3", "file read", "packets end"}));
+  EXPECT_EQ(packets_of("P2.NET").size(), 2u);
+
+  remove_net_file("BBSLIST.NET");
+  recording.told.clear();
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, recording);
+  EXPECT_EQ(recording.told,
+            (std::vector<std::string>{"packets begin", "nodes 3", "file read", "packets end"}));
+  EXPECT_EQ(screen_output(), "");
+  EXPECT_TRUE(terminal.pause_enabled);
 }
 
 }  // namespace

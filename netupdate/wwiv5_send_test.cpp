@@ -14,8 +14,8 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/network_fixture.h"
 #include "testing/packets.h"
+#include "testing/send_fixture.h"
 #include "testing/test_host.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-class Wwiv5SendTest : public nettest::NetworkFixture {
+class Wwiv5SendTest : public nettest::SendFixture {
  protected:
   // Own node 5; node 7 unreachable; a record of node 0.
   void install_with(const std::map<std::string, std::string>& files) {
@@ -76,7 +76,7 @@ TEST_F(Wwiv5SendTest, FullUpdateIsOnePendingFilePerFileCarryingTheWholeFile) {
   const std::string list(45000, 'L');
   install_with({{"BBSLIST.NET", list}, {"CONNECT.NET", "@1 3=10\r\n"}, {"FBACKHDR.NET", "fb\r\n"}});
   settings.flags = SET_FBACK_ON_UPDATE;
-  send_full_update(current_network, settings.flags, node_lists_, packet_files_);
+  send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
 
   ASSERT_EQ(made_files(), (std::vector<std::string>{"p1-k-0.net", "p1-k-1.net", "p1-k-2.net"}));
@@ -106,7 +106,7 @@ TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {
   }()));
   ASSERT_TRUE(string_file.open(0, "GFILES\\", "KEL.STR"));
   settings.flags = SET_SEND_SSM;
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_);
+  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
 
   auto packets = pending_packets("p1-k-0.net");
   ASSERT_EQ(packets.size(), 2u);
@@ -123,7 +123,7 @@ TEST_F(Wwiv5SendTest, PingNormalAndFastListTheReachableNodes) {
     SCOPED_TRACE(fast ? "fast" : "normal");
     install_with({});
     settings.flags = fast ? SET_SUPER_FAST : 0;
-    ping_network(current_network, settings.flags, node_lists_, packet_files_);
+    ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     auto packets = pending_packets("p1-k-0.net");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].bytes, expected_packet(20, 0, packets[0].date(), {}));
@@ -138,7 +138,7 @@ TEST_F(Wwiv5SendTest, PingNormalAndFastListTheReachableNodes) {
 TEST_F(Wwiv5SendTest, FastPingWithAnEmptyIndexListsTheRecords) {
   install_with({});
   ASSERT_TRUE(fixture::write_file(host_dir() + "/BBSDATA.IND", ""));
-  ping_network(current_network, SET_SUPER_FAST, node_lists_, packet_files_);
+  ping_network(current_network, SET_SUPER_FAST, node_lists_, packet_files_, view_);
   auto packets = pending_packets("p1-k-0.net");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].bytes, expected_packet(20, 0, packets[0].date(), {}));
@@ -152,8 +152,8 @@ TEST_F(Wwiv5SendTest, NoNodeLeftSkipsTheSendSilently) {
   net.files = {{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}};
   install_network(net);
   current_network.packet_form = PacketForm::wwiv5;
-  send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
-  ping_network(current_network, 0, node_lists_, packet_files_);
+  send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
+  ping_network(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(made_files(), std::vector<std::string>{"subs.inf"});
   EXPECT_EQ(screen_output(), "");
 }
@@ -163,7 +163,8 @@ TEST_F(Wwiv5SendTest, FileOver16MegabytesFailsAndTheOthersStillGo) {
   install_with({{"CONNECT.NET", "c"}});
   put_net_file("BBSLIST.NET", "");
   std::filesystem::resize_file(host_dir() + "/BBSLIST.NET", 16u * 1024 * 1024 + 1);
-  const SendOutcome outcome = send_full_update(current_network, 0, node_lists_, packet_files_);
+  const SendOutcome outcome =
+      send_full_update(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(made_files(), (std::vector<std::string>{"BBSLIST.NET", "p1-k-0.net"}));
   EXPECT_EQ(pending_packets("p1-k-0.net").at(0).minor_type(), 2);
   EXPECT_EQ(screen_output(), "...\nReading File\n");
@@ -175,7 +176,7 @@ TEST_F(Wwiv5SendTest, ExistingPendingFilesAreNeitherAppendedToNorReplaced) {
   install_with({{"BBSLIST.NET", "b"}});
   put_net_file("p1-k-0.net", "older");
   put_net_file("P1-K-1.NET", "other");
-  send_full_update(current_network, 0, node_lists_, packet_files_);
+  send_full_update(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(fixture::read_file(host_dir() + "/p1-k-0.net"), "older");
   EXPECT_EQ(fixture::read_file(host_dir() + "/P1-K-1.NET"), "other");
   EXPECT_EQ(pending_packets("p1-k-2.net").size(), 1u);
@@ -193,8 +194,8 @@ TEST_F(Wwiv5SendTest, FailedWriteOfAPendingFileLeavesNothing) {
       ++failed;
       return short_write ? static_cast<long>(count / 2) : -1;
     });
-    send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_);
-    ping_network(current_network, 0, node_lists_, packet_files_);
+    send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
+    ping_network(current_network, 0, node_lists_, packet_files_, view_);
     dos::set_write_hook(nullptr);
     EXPECT_EQ(failed, 3);
     EXPECT_EQ(made_files(), std::vector<std::string>{"subs.inf"});
@@ -209,7 +210,7 @@ TEST_F(Wwiv5SendTest, TemporaryFileOfAKilledRunIsRemovedByTheNextOne) {
   const std::string running =
       "kel-pending-" + std::to_string(test_host::other_running_process_id()) + ".tmp";
   put_net_file(running, "another run's");
-  send_full_update(current_network, 0, node_lists_, packet_files_);
+  send_full_update(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(made_files(), (std::vector<std::string>{running, "p1-k-0.net"}));
 }
 

@@ -1,7 +1,7 @@
 // Each line is a label from KEL.STR, a blank and the value; only a WWIV-type
 // network has a node list to tell about.
 
-#include "netupdate/network_info.h"
+#include "app/network_info.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "netupdate/network_info.h"
+#include "app/network_info.h"
 
 #include <gtest/gtest.h>
 
