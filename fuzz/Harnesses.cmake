@@ -21,6 +21,8 @@ set(default_fuzzer_links kel_app)
 set(menus_fuzzer_links kel_app kel_testing)
 set(subs_list_fuzzer_links kel_subs_compile)
 set(kelstr_source_fuzzer_links kel_kelstr)
+set(config_json_fuzzer_links kel_records)
+set(networks_json_fuzzer_links kel_records)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)
 foreach(harness ${harnesses})
