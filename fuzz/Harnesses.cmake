@@ -19,7 +19,8 @@ set(default_fuzzer_links kel_app)
 # The menus run over a BBS made by the fixture builder, with the built
 # resource files.
 set(menus_fuzzer_links kel_app kel_testing)
-set(subs_list_fuzzer_links kel_subs_compile)
+# The BBS's reading of a SUBS.LST line is the records library's.
+set(subs_list_fuzzer_links kel_subs_compile kel_records)
 set(kelstr_source_fuzzer_links kel_kelstr)
 set(config_json_fuzzer_links kel_records)
 set(networks_json_fuzzer_links kel_records)
