@@ -19,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 #include "records/record_file.h"
+#include "records/wwiv5_json.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "terminal/load_colors.h"

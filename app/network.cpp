@@ -23,7 +23,6 @@
 #include "netupdate/sender.h"
 #include "netupdate/sent_copy.h"
 #include "platform/keyboard.h"
-#include "records/record_file.h"
 #include "records/settings_record.h"
 #include "terminal/terminal.h"
 
@@ -32,15 +31,11 @@ namespace {
 // 0xFFFF is kept for "the index cannot be opened", so a count stops below it.
 constexpr long MAX_NODE_COUNT = 0xFFFE;
 
-using NodeIndexFile = RecordFile<uint16_t>;
-
 // The whole index, whatever its size; nothing when it cannot be opened. In
 // WWIV 5's form, without the stale tail that its node-list compiler may leave.
 std::optional<std::vector<uint16_t>> read_index(const CurrentNetwork& net) {
-  NodeIndexFile file;
-  if (!file.open(net.directory(), "BBSDATA.IND")) return std::nullopt;
-  std::vector<uint16_t> index = file.read_all(SIZE_MAX);
-  if (net.packet_form == PacketForm::wwiv5) index.resize(current_list_length(index));
+  std::optional<std::vector<uint16_t>> index = read_node_index(net.directory());
+  if (index && net.packet_form == PacketForm::wwiv5) index->resize(current_list_length(*index));
   return index;
 }
 
@@ -121,12 +116,7 @@ NodeRecord find_own_node(const CurrentNetwork& net, const std::vector<uint16_t>&
   std::size_t position = 0;
   while (position < index.size() && index[position] != node) ++position;
   if (position == index.size()) return result;
-
-  RecordFile<NodeRecord> file;
-  if (!file.open(net.directory(), "BBSDATA.NET")) return result;
-  NodeRecord record{};
-  if (!file.read(static_cast<long>(position), record)) return result;
-  return record;
+  return read_node_record(net.directory(), position).value_or(result);
 }
 
 // The index moves only with a selection that succeeds, so it always names the

@@ -17,6 +17,7 @@
 #include "records/network_records.h"
 #include "records/record_file.h"
 #include "records/settings_record.h"
+#include "records/wwiv5_json.h"
 #include "resources/screens.h"
 
 struct Program {

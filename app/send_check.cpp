@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "netupdate/node_list.h"
+#include "netupdate/node_list_cache.h"
 #include "platform/dos_file.h"
 #include "platform/error_line.h"
-#include "records/record_file.h"
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
@@ -24,15 +23,7 @@ constexpr std::size_t SCREEN_LINE_WIDTH = 79;
 
 // The nodes the sends go to: those of BBSDATA.NET up to a stale tail.
 std::optional<std::vector<uint16_t>> compiled_nodes(Program& program) {
-  const std::string directory = program.current_network.directory();
-  NodeListFile file;
-  if (!file.open(directory, "BBSDATA.NET")) return std::nullopt;
-  const auto records = program.node_lists.current_records(directory, file);
-  if (!records) return std::nullopt;
-  std::vector<uint16_t> nodes;
-  nodes.reserve(records->size());
-  for (const NodeRecord& record : *records) nodes.push_back(record.node);
-  return nodes;
+  return read_current_nodes(program.current_network.directory(), program.node_lists);
 }
 
 std::string plural(std::size_t count, const char* word) {

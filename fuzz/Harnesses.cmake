@@ -19,8 +19,11 @@ set(default_fuzzer_links kel_app)
 # The menus run over a BBS made by the fixture builder, with the built
 # resource files.
 set(menus_fuzzer_links kel_app kel_testing)
-set(subs_list_fuzzer_links kel_subs_compile)
+# The BBS's reading of a SUBS.LST line is the records library's.
+set(subs_list_fuzzer_links kel_subs_compile kel_records)
 set(kelstr_source_fuzzer_links kel_kelstr)
+set(config_json_fuzzer_links kel_records)
+set(networks_json_fuzzer_links kel_records)
 set(network_check_fuzzer_links kel_netcheck)
 
 file(GLOB harnesses CONFIGURE_DEPENDS ${KEL_FUZZ_SOURCE_DIR}/*_fuzzer.cpp)

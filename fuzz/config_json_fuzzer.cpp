@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/wwiv5_config.h"
 #include "fuzz/fuzz_support.h"
+#include "records/wwiv5_json.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/wwiv5_config.h"
 #include "fuzz/fuzz_support.h"
+#include "records/wwiv5_json.h"
 
 namespace {
 

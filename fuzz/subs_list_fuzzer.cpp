@@ -10,15 +10,16 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "tools/subs_compile/bbs_reads.h"
+#include "records/network_files.h"
 #include "tools/subs_compile/subs_list.h"
 
 namespace {
 
 // The BBS's reading of the line, against the sub it was made from.
 void check_bbs_reads(const std::string& line, const subs::Sub& sub) {
-  fuzz::check(subs_test::sub_line_fault(line).empty(), "the BBS carries every sub line");
-  const subs_test::BbsView view = subs_test::bbs_reads(line).value_or(subs_test::BbsView{});
+  fuzz::check(records::subs_line_fault(line).empty(), "the BBS carries every sub line");
+  const records::SubsLineView view =
+      records::read_subs_line(line).value_or(records::SubsLineView{});
   fuzz::check(view.subtype == sub.subtype, "the BBS reads the subtype");
   fuzz::check(view.host == std::to_string(sub.host), "the BBS reads the host");
   fuzz::check(view.flags == sub.flags, "the BBS reads the flags");

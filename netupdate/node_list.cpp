@@ -1,14 +1,40 @@
 #include "netupdate/node_list.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
+
+constexpr char NODE_LIST[] = "BBSDATA.NET";
+constexpr char NODE_INDEX[] = "BBSDATA.IND";
+
+bool open_node_index(NodeIndexFile& file, const std::string& directory) {
+  return file.open(directory, NODE_INDEX);
+}
 
 bool is_listed(uint16_t node, uint16_t own_node) {
   return node != 0 && node != own_node;
 }
 
 }  // namespace
+
+bool open_node_list(NodeListFile& file, const std::string& directory) {
+  return file.open(directory, NODE_LIST);
+}
+
+std::optional<NodeRecord> read_node_record(const std::string& directory, std::size_t n) {
+  NodeListFile file;
+  if (!open_node_list(file, directory)) return std::nullopt;
+  NodeRecord record{};
+  if (!file.read(static_cast<long>(n), record)) return std::nullopt;
+  return record;
+}
+
+std::optional<std::vector<uint16_t>> read_node_index(const std::string& directory) {
+  NodeIndexFile file;
+  if (!open_node_index(file, directory)) return std::nullopt;
+  return file.read_all(SIZE_MAX);
+}
 
 std::size_t listed_records(int64_t length) {
   if (length < 0) return 0;
@@ -47,8 +73,8 @@ std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index
 
 std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::string& directory,
                                                                   uint16_t own_node) {
-  RecordFile<uint16_t> index;
-  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  NodeIndexFile index;
+  if (!open_node_index(index, directory)) return std::nullopt;
   // An empty index, or one that cannot be read whole, is as good as none.
   const long entries = index.count();
   if (entries <= 0) return std::nullopt;
@@ -61,8 +87,8 @@ std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::str
 
 std::optional<std::vector<uint16_t>> read_matching_index(const std::string& directory,
                                                          std::size_t list_length) {
-  RecordFile<uint16_t> index;
-  if (!index.open(directory, "BBSDATA.IND")) return std::nullopt;
+  NodeIndexFile index;
+  if (!open_node_index(index, directory)) return std::nullopt;
   long length = index.file().length();
   if (length < 0 || static_cast<std::size_t>(length) != list_length * sizeof(uint16_t)) {
     return std::nullopt;

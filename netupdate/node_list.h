@@ -1,6 +1,9 @@
 #pragma once
-// The reading of a network's node lists, BBSDATA.NET and BBSDATA.IND, for the
-// update sender and the ping: which nodes a packet goes to.
+// The reading of a network's node lists, BBSDATA.NET and BBSDATA.IND: the one
+// place that opens them, for the selection of a network (the own node's
+// record), the check before a send, the update sender and the ping (which
+// nodes a packet goes to). The whole records of BBSDATA.NET are read once
+// per run by NodeListCache (node_list_cache.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,15 @@
 #include "records/record_file.h"
 
 using NodeListFile = RecordFile<NodeRecord>;
+using NodeIndexFile = RecordFile<uint16_t>;
+
+// Opens the network directory `directory`'s BBSDATA.NET; false when it cannot.
+bool open_node_list(NodeListFile& file, const std::string& directory);
+// Record n of BBSDATA.NET whole; nothing when it cannot be had.
+std::optional<NodeRecord> read_node_record(const std::string& directory, std::size_t n);
+// The whole of BBSDATA.IND, whatever its size; nothing when it cannot be
+// opened.
+std::optional<std::vector<uint16_t>> read_node_index(const std::string& directory);
 
 // The whole records of a BBSDATA.NET of `length` bytes, at most
 // MAX_LISTED_NODES; none for a length that could not be had (negative).

@@ -66,11 +66,20 @@ const std::vector<uint16_t>* NodeListCache::node_numbers(const std::string& dire
   return records(directory, node_file) ? &numbers_ : nullptr;
 }
 
+std::optional<std::vector<uint16_t>> read_current_nodes(const std::string& directory,
+                                                        NodeListCache& node_lists) {
+  NodeListFile node_file;
+  if (!open_node_list(node_file, directory)) return std::nullopt;
+  const auto records = node_lists.current_records(directory, node_file);
+  if (!records) return std::nullopt;
+  return node_numbers_of(*records);
+}
+
 std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
                                                           uint16_t own_node,
                                                           NodeListCache& node_lists) {
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return std::nullopt;
+  if (!open_node_list(node_file, directory)) return std::nullopt;
   const auto records = node_lists.current_records(directory, node_file);
   if (!records) return std::nullopt;
   return reachable_nodes(*records, own_node);

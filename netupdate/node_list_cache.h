@@ -53,6 +53,10 @@ class NodeListCache {
   std::size_t current_ = 0;        // records before a stale tail
 };
 
+// The node numbers of the network's BBSDATA.NET up to its stale tail, in file
+// order; nothing when it cannot be read.
+std::optional<std::vector<uint16_t>> read_current_nodes(const std::string& directory,
+                                                        NodeListCache& node_lists);
 // The reachable nodes (reachable_nodes) of the network's BBSDATA.NET up to
 // its stale tail; nothing when it cannot be read.
 std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,

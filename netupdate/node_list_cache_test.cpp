@@ -267,3 +267,25 @@ TEST_F(NodeListCacheTest, CurrentRecordsStopAtAStaleTailAndFollowItsChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NodeListCacheTest, TheNodeListAndItsIndexAreReadByTheirOneReader) {
+  // Rising, so that the current list is the whole of it; with 7, 1 after a
+  // stale tail would begin at 1.
+  const std::vector<uint16_t> nodes = {3, 7, 12};
+  install_networks(1, nodes);
+  const std::string directory = current_network.directory();
+  EXPECT_EQ(read_node_index(directory), std::optional<std::vector<uint16_t>>(nodes));
+  const std::optional<NodeRecord> second = read_node_record(directory, 1);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->node, 7);
+  EXPECT_FALSE(read_node_record(directory, nodes.size()).has_value());
+  NodeListCache node_lists(TRUSTED_AT_ONCE);
+  EXPECT_EQ(read_current_nodes(directory, node_lists), std::optional<std::vector<uint16_t>>(nodes));
+  EXPECT_FALSE(read_node_index("NETS\\NONE\\").has_value());
+  EXPECT_FALSE(read_node_record("NETS\\NONE\\", 0).has_value());
+  EXPECT_FALSE(read_current_nodes("NETS\\NONE\\", node_lists).has_value());
+}
+
+}  // namespace

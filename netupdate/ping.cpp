@@ -64,8 +64,7 @@ PingEnd ping_in_packet_file(const CurrentNetwork& net, const std::string& direct
                             SendView& view) {
   const uint32_t date = packet_date();
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET"))
-    return {skipped_send("BBSDATA.NET cannot be read")};
+  if (!open_node_list(node_file, directory)) return {skipped_send("BBSDATA.NET cannot be read")};
   dos::File packets;
   const auto packet_path = bbs_path(directory, "P4.NET");
   if (!packet_path || !open_packet_file(packets, *packet_path, packet_files))

@@ -97,7 +97,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   const std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
   if (!body) return skipped_send(name + " cannot be read");
   NodeListFile node_file;
-  if (!node_file.open(directory, "BBSDATA.NET")) return skipped_send("BBSDATA.NET cannot be read");
+  if (!open_node_list(node_file, directory)) return skipped_send("BBSDATA.NET cannot be read");
   dos::File updates;
   const auto update_path = bbs_path(directory, "P2.NET");
   if (!update_path || !open_packet_file(updates, *update_path, packet_files))

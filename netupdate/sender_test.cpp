@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "netupdate/test_send_view.h"
+#include "testing/test_send_view.h"
 #include "testing/send_fixture.h"
 
 namespace {

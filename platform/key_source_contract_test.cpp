@@ -21,9 +21,9 @@
 #include "platform/key_source.h"
 #include "platform/keyboard.h"
 #include "platform/signals.h"
-#include "platform/test_end_requests.h"
 #include "testing/bbs_fixture.h"
 #include "testing/temp_dir.h"
+#include "testing/test_end_requests.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "platform/signals.h"
-#include "platform/test_end_requests.h"
+#include "testing/test_end_requests.h"
 
 namespace {
 

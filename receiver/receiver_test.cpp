@@ -9,8 +9,8 @@
 
 #include "packet/packet.h"
 #include "platform/dos_file.h"
-#include "receiver/test_message.h"
 #include "testing/bbs_fixture.h"
+#include "testing/test_message.h"
 
 namespace {
 

@@ -74,21 +74,13 @@ bool open_slot_file(StringSlot& s) {
   return true;
 }
 
-void decode_text(char* text, uint8_t key) {
-  for (char* p = text; *p != '\0'; ++p) {
-    *p = static_cast<char>(static_cast<uint8_t>(*p) ^ key);
-    if (*p == '\0') break;
-  }
-}
-
 bool read_record(StringSlot& s, int16_t n) {
-  const long offset = static_cast<long>(s.header.header_size) +
-                      static_cast<long>(n - 1) * static_cast<long>(s.header.record_length);
+  const long offset = static_cast<long>(text_offset(s.header, n));
   if (s.file.seek(offset) != offset) return false;
   const long got = s.file.read(text_buffer, static_cast<std::size_t>(s.header.record_length));
   if (got < 0) return false;
   text_buffer[got] = '\0';
-  if (s.header.scrambled) decode_text(text_buffer, s.header.key);
+  decode_text(text_buffer, s.header);
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "records/string_file_header.h"
+#include "records/string_file_format.h"
 
 constexpr int STRING_SLOTS = 10;
 constexpr int STRING_PATH_SIZE = 256;

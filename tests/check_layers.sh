@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Fails when a source file includes a header of a library above its own, so
 # that the libraries stay in layers as cmake/layers.txt records them. Tests
-# and the test support of testing/ may also include testing/'s headers. Only
-# platform/ includes the operating system's headers (tests and testing/ may).
+# and the test support of testing/ may also include testing/'s headers; test
+# support lives nowhere else. Only platform/ includes the operating system's
+# headers (tests and testing/ may).
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -25,12 +26,24 @@ library_of() {
   esac
 }
 
+# A test, or the test support of testing/: no header outside testing/ is one.
 is_test_file() {
   case $1 in
     testing/*) return 0 ;;
   esac
   case ${1##*/} in
-    *_test.cpp | test_*.h | *_fixture.h) return 0 ;;
+    *_test.cpp) return 0 ;;
+  esac
+  return 1
+}
+
+# A header named as test support, outside testing/.
+is_stray_test_header() {
+  case $1 in
+    testing/*) return 1 ;;
+  esac
+  case ${1##*/} in
+    test_*.h | *_fixture.h) return 0 ;;
   esac
   return 1
 }
@@ -43,6 +56,10 @@ for dir in "${layers[@]}"; do
     continue
   fi
   while IFS= read -r file; do
+    if is_stray_test_header "$file"; then
+      echo "$file is test support outside testing/"
+      faults=$((faults + 1))
+    fi
     extra=""
     if is_test_file "$file"; then extra=" testing "; fi
     while IFS= read -r header; do

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "records/network_files.h"
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 #include "testing/text_lines.h"
-#include "tools/subs_compile/bbs_reads.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ const std::string SUMMARY =
 void expect_bbs_carries_every_sub(const std::string& list) {
   for (const std::string& line : fixture::crlf_lines(list)) {
     if (line.empty() || static_cast<unsigned char>(line[0]) <= ' ') continue;
-    EXPECT_EQ(subs_test::sub_line_fault(line), "") << line;
+    EXPECT_EQ(records::subs_line_fault(line), "") << line;
   }
 }
 

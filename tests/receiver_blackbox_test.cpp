@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "packet/packet.h"
-#include "receiver/test_message.h"
 #include "testing/bbs_fixture.h"
 #include "testing/test_host.h"
+#include "testing/test_message.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "records/settings_record.h"
 #include "testing/packets.h"
-#include "tests/send_run_fixture.h"
+#include "testing/send_run_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "records/settings_record.h"
-#include "tests/send_run_fixture.h"
+#include "testing/send_run_fixture.h"
 
 namespace {
 

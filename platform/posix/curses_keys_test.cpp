@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/test_key_bytes.h"
+#include "testing/test_key_bytes.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/test_key_bytes.h"
+#include "testing/test_key_bytes.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 
 #include "platform/display.h"
 #include "platform/signals.h"
-#include "platform/test_end_requests.h"
 #include "platform/windows/console_events.h"
+#include "testing/test_end_requests.h"
 
 namespace {
 

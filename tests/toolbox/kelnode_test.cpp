@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "testing/bbs_fixture.h"
-#include "tools/kelnode/test_networks.h"
+#include "testing/test_networks.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
-#include "tools/packet_inspect/test_packets.h"
+#include "testing/test_packets.h"
 
 namespace {
 

@@ -16,12 +16,12 @@
 
 #include "app/settings.h"
 #include "packet/packet.h"
-#include "receiver/test_message.h"
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
+#include "testing/test_message.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/dos_file.h"
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
-#include "tools/kelnode/test_networks.h"
+#include "testing/test_networks.h"
 
 namespace kelnode {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/kelnode/test_networks.h"
+#include "testing/test_networks.h"
 
 namespace kelnode {
 namespace {

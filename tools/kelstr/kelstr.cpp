@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "records/string_file_header.h"
+#include "records/string_file_format.h"
 
 namespace kelstr {
 
@@ -276,22 +276,13 @@ int fitted_record_length(const std::map<int, std::string>& texts) {
 }
 
 std::string string_file_bytes(const std::map<int, std::string>& texts, int record_length, int key) {
-  std::string out;
-  if (key == 0) {
-    out = {'\xFF', '\xFF', static_cast<char>(record_length)};
-  } else {
-    out = {'\x00', '\xFF', '\xFF', '\x00', static_cast<char>(record_length), static_cast<char>(key),
-           '\x00'};
-  }
+  const auto key_byte = static_cast<uint8_t>(key);
+  std::string out = string_header_bytes(record_length, key_byte);
   const int last = texts.empty() ? 0 : texts.rbegin()->first;
   for (int n = 1; n <= last; ++n) {
-    std::string record(static_cast<std::size_t>(record_length), '\0');
     const auto found = texts.find(n);
-    if (found != texts.end()) {
-      for (std::size_t i = 0; i < found->second.size(); ++i)
-        record[i] = static_cast<char>(found->second[i] ^ static_cast<char>(key));
-    }
-    out += record;
+    out += string_record_bytes(found != texts.end() ? found->second : std::string(), record_length,
+                               key_byte);
   }
   return out;
 }
@@ -329,34 +320,6 @@ int make_string_file(const std::string& source, const std::string& output,
 }
 
 // ---- KEL.STR back to its source ---------------------------------------------
-
-struct StringFileLayout {
-  int header_size = 0;
-  int record_length = 0;  // 0: the file holds no texts
-  int key = -1;           // -1: plain
-  std::size_t count = 0;  // whole records, as the program counts them
-};
-
-// The header as the program reads it.
-StringFileLayout string_file_layout(const std::string& bytes) {
-  const StringHeader header =
-      parse_string_header(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  StringFileLayout layout;
-  layout.header_size = header.header_size;
-  layout.record_length = std::max<int>(header.record_length, 0);
-  layout.key = header.scrambled ? header.key : -1;
-  layout.count = static_cast<std::size_t>(count_texts(header, static_cast<int64_t>(bytes.size())));
-  return layout;
-}
-
-// Record n's text as the program reads it: up to the first NUL, decoded, and
-// cut at a byte that decodes to NUL.
-std::string record_text(const std::string& record, int key) {
-  std::string text = record.substr(0, record.find('\0'));
-  if (key < 0) return text;
-  for (char& c : text) c = static_cast<char>(c ^ static_cast<char>(key));
-  return text.substr(0, text.find('\0'));
-}
 
 std::string escaped(const std::string& text) {
   std::string out;
@@ -406,12 +369,12 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-std::string rebuild_command(const StringFileLayout& layout) {
+std::string rebuild_command(const StringHeader& header) {
   std::string command =
-      "kelstr strings THIS-FILE KEL.STR --record-length " + std::to_string(layout.record_length);
-  if (layout.key > 0) {
+      "kelstr strings THIS-FILE KEL.STR --record-length " + std::to_string(header.record_length);
+  if (header.scrambled && header.key != 0) {
     char key[32];
-    std::snprintf(key, sizeof key, " --scramble 0x%02X", layout.key);
+    std::snprintf(key, sizeof key, " --scramble 0x%02X", header.key);
     command += key;
   }
   return command;
@@ -424,28 +387,30 @@ int decompile_string_file(const std::string& input, const char* output) {
     report(where, "cannot be read");
     return 1;
   }
-  const StringFileLayout layout = string_file_layout(*bytes);
-  const std::size_t record = static_cast<std::size_t>(layout.record_length);
-  const std::size_t count = layout.count;
+  // The header and the texts as the program reads them.
+  StringHeader header =
+      parse_string_header(reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+  header.record_length = std::max<int32_t>(header.record_length, 0);
+  const std::size_t record = static_cast<std::size_t>(header.record_length);
+  const auto count =
+      static_cast<std::size_t>(count_texts(header, static_cast<int64_t>(bytes->size())));
+  const uint8_t key = header.scrambled ? header.key : 0;
   std::string source =
       "# " + input + " as text: each line a text's number and the text in double quotes.\n";
   if (record == 0) {
     source += "# The file holds no texts.\n";
   } else {
-    source += "# Rebuilt byte for byte with:\n#   " + rebuild_command(layout) + "\n";
+    source += "# Rebuilt byte for byte with:\n#   " + rebuild_command(header) + "\n";
   }
-  if (layout.key == 0)
+  if (header.scrambled && header.key == 0)
     report(where, "is scrambled with the key 0, which is the same as plain; rebuilt plain");
-  if (record != 0 && (bytes->size() - static_cast<std::size_t>(layout.header_size)) % record != 0)
+  if (record != 0 && (bytes->size() - static_cast<std::size_t>(header.header_size)) % record != 0)
     report(where, "ends in part of a record, which the program never reads; left out");
   for (std::size_t n = 1; n <= count; ++n) {
-    const std::string stored =
-        bytes->substr(static_cast<std::size_t>(layout.header_size) + (n - 1) * record, record);
-    const std::string text = record_text(stored, layout.key);
-    std::string rebuilt(record, '\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-      rebuilt[i] = static_cast<char>(text[i] ^ static_cast<char>(std::max(layout.key, 0)));
-    if (rebuilt != stored)
+    const std::string stored = bytes->substr(
+        static_cast<std::size_t>(text_offset(header, static_cast<int32_t>(n))), record);
+    const std::string text = record_text(stored, header);
+    if (string_record_bytes(text, header.record_length, key) != stored)
       report(where, "record " + std::to_string(n) +
                         " holds bytes after its text that the program never reads; left out");
     // An empty record at the end is kept, so the rebuilt file holds as many.

@@ -14,7 +14,7 @@
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
 #include "testing/test_host.h"
-#include "tools/packet_inspect/test_packets.h"
+#include "testing/test_packets.h"
 
 namespace packet_inspect {
 namespace {

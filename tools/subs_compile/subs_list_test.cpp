@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "records/network_files.h"
 #include "testing/text_lines.h"
-#include "tools/subs_compile/bbs_reads.h"
 
 namespace subs {
 namespace {
@@ -31,7 +31,7 @@ std::string crlf(const std::string& line) {
   return line + "\r\n";
 }
 
-using subs_test::bbs_reads;
+using records::read_subs_line;
 
 struct Case {
   const char* name;
@@ -102,21 +102,24 @@ TEST(CompileSubsList, GivesTheListByteForByte) {
     EXPECT_EQ(compiled.text, c.expected) << c.name;
     for (const std::string& line : fixture::crlf_lines(compiled.text)) {
       if (static_cast<unsigned char>(line[0]) <= ' ') continue;  // kept from the list's top
-      EXPECT_EQ(subs_test::sub_line_fault(line), "") << c.name << ": " << line;
+      EXPECT_EQ(records::subs_line_fault(line), "") << c.name << ": " << line;
     }
   }
 }
 
 TEST(CompileSubsList, BbsReadsFlagsAndDescriptionOfEveryLineItWrites) {
   Sub sub{"GENCHAT", 7, "RN", "General Chat", 0};
-  auto view = bbs_reads(format_sub_line(sub));
+  // The view points into the line, which is kept for it.
+  std::string line = format_sub_line(sub);
+  auto view = read_subs_line(line);
   ASSERT_TRUE(view.has_value());
   EXPECT_EQ(view->subtype, "GENCHAT");
   EXPECT_EQ(view->host, "7");
   EXPECT_EQ(view->flags, "RN");
   EXPECT_EQ(view->description, "General Chat~0");
   sub.flags.clear();
-  view = bbs_reads(format_sub_line(sub));
+  line = format_sub_line(sub);
+  view = read_subs_line(line);
   EXPECT_EQ(view->flags, "");
   EXPECT_EQ(view->description, "General Chat~0");
 }
