@@ -14,13 +14,13 @@ if(NOT KEL_FUZZ)
 endif()
 
 # What each harness reads through: kelrecv stands alone, the rest is kel.
-set(receiver_fuzzer_links kel_receiver)
+set(receiver_fuzzer_links kel_kelrecv)
 set(default_fuzzer_links kel_app)
 # The menus run over a BBS made by the fixture builder, with the built
 # resource files.
 set(menus_fuzzer_links kel_app kel_testing)
 # The BBS's reading of a SUBS.LST line is the records library's.
-set(subs_list_fuzzer_links kel_subs_compile kel_records)
+set(subs_list_fuzzer_links kel_kelsubs kel_records)
 set(kelstr_source_fuzzer_links kel_kelstr)
 set(config_json_fuzzer_links kel_records)
 set(networks_json_fuzzer_links kel_records)

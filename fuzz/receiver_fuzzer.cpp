@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "packet/packet.h"
-#include "receiver/receiver.h"
+#include "kelrecv/receiver.h"
 
 namespace {
 

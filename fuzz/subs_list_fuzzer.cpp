@@ -11,7 +11,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "records/network_files.h"
-#include "tools/subs_compile/subs_list.h"
+#include "tools/kelsubs/subs_list.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 #include "tests/crash/crash_model.h"
-#include "tools/packet_inspect/packet_inspect.h"
+#include "tools/kelpkt/packet_inspect.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "testing/host_files.h"
 #include "testing/le_bytes.h"
 #include "testing/settings_bytes.h"
-#include "tools/packet_inspect/packet_inspect.h"
+#include "tools/kelpkt/packet_inspect.h"
 
 namespace {
 

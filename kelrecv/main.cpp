@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "platform/help_or_version.h"
-#include "receiver/receiver.h"
+#include "kelrecv/receiver.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/subs_compile/subs_list.h"
+#include "tools/kelsubs/subs_list.h"
 
 #include <algorithm>
 #include <cstdio>

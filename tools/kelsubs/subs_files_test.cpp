@@ -1,4 +1,4 @@
-#include "tools/subs_compile/subs_files.h"
+#include "tools/kelsubs/subs_files.h"
 
 #include <gtest/gtest.h>
 

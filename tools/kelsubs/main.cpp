@@ -11,8 +11,8 @@
 #include "packet/packet.h"
 #include "platform/dos_file.h"
 #include "platform/help_or_version.h"
-#include "tools/subs_compile/subs_files.h"
-#include "tools/subs_compile/subs_list.h"
+#include "tools/kelsubs/subs_files.h"
+#include "tools/kelsubs/subs_list.h"
 
 namespace {
 

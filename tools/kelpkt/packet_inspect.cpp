@@ -1,4 +1,4 @@
-#include "tools/packet_inspect/packet_inspect.h"
+#include "tools/kelpkt/packet_inspect.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/help_or_version.h"
-#include "tools/packet_inspect/packet_inspect.h"
+#include "tools/kelpkt/packet_inspect.h"
 
 namespace {
 

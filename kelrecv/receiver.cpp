@@ -1,4 +1,4 @@
-#include "receiver/receiver.h"
+#include "kelrecv/receiver.h"
 
 #include <array>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // The inspector on packet files built byte by byte: the lines it shows, the
 // faults it finds and where, and the files it makes of the updates.
 
-#include "tools/packet_inspect/packet_inspect.h"
+#include "tools/kelpkt/packet_inspect.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
