@@ -2,11 +2,14 @@
  * notices must do, in C with stdio and nothing else. Run in the BBS's main
  * directory, it reads each start-up file once (CONFIG.DAT, STATUS.DAT,
  * NETWORKS.DAT, USER.LST, CONFIG.KEL, KEL.STR, MENUS.KEL, HELP.KEL and the
- * first network's BBSDATA.IND), reads BBSDATA.NET once and each information
- * file once, writes the dots and the "Reading File" lines through one
- * buffered stream, and appends each update to p2.net and each notice to
- * p7.net with one write: the same bytes as kel, dates aside. CONFIG.KEL goes
- * back as kel writes it, with the same syncs.
+ * first network's BBSDATA.IND), reads BBSDATA.NET once, reads the network
+ * directory's BBSLIST.NET, CONNECT.NET, BINKP.NET, SUBS.LST and CATEG.NET
+ * (those present) whole and counts their lines in one buffered pass, as any
+ * send that checks the network's files must before it sends, reads each
+ * information file once, writes the dots and the "Reading File" lines
+ * through one buffered stream, and appends each update to p2.net and each
+ * notice to p7.net with one write: the same bytes as kel, dates aside.
+ * CONFIG.KEL goes back as kel writes it, with the same syncs.
  *
  * It knows the names as the benchmark's fixture writes them (upper case) and
  * reads the notice text from KEL.STR, so its packets have kel's sizes.
@@ -80,6 +83,27 @@ static void read_in(const char* prefix, const char* name, size_t limit, struct b
     free(b.data);
   }
 }
+
+/* The lines of a file, read whole through one buffer; 0 when it is missing. */
+static size_t count_lines(const char* prefix, const char* name) {
+  static char buffer[64 * 1024];
+  char path[512];
+  snprintf(path, sizeof path, "%s%s", prefix, name);
+  FILE* f = fopen(path, "rb");
+  if (f == NULL) return 0;
+  size_t lines = 0, got;
+  char last = '\n';
+  while ((got = fread(buffer, 1, sizeof buffer, f)) > 0) {
+    for (const char* p = buffer; (p = memchr(p, '\n', (size_t)(buffer + got - p))) != NULL; ++p)
+      ++lines;
+    last = buffer[got - 1];
+  }
+  fclose(f);
+  return lines + (last != '\n');
+}
+
+/* The lines of the network's files, kept so that their count is not left out. */
+static volatile size_t network_lines;
 
 static void put16(unsigned char* p, unsigned v) {
   p[0] = (unsigned char)(v & 0xFF);
@@ -199,8 +223,8 @@ static void save_settings(const char* data, const struct bytes* settings) {
   FILE* f = fopen(temp, "wb");
   if (f == NULL) return;
   setvbuf(f, NULL, _IONBF, 0);
-  const int whole = fwrite(settings->data, 1, settings->size, f) == settings->size &&
-                    fsync(fileno(f)) == 0;
+  const int whole =
+      fwrite(settings->data, 1, settings->size, f) == settings->size && fsync(fileno(f)) == 0;
   fclose(f);
   if (!whole || rename(temp, path) != 0) {
     remove(temp);
@@ -267,6 +291,11 @@ int main(void) {
   net.nodes = malloc(2 * net.count + 1);
   if (net.nodes == NULL) return 1;
   for (size_t i = 0; i < net.count; ++i) memcpy(net.nodes + 2 * i, node_list.data + i * 68, 2);
+
+  static const char* const NETWORK_FILES[] = {"BBSLIST.NET", "CONNECT.NET", "BINKP.NET", "SUBS.LST",
+                                              "CATEG.NET"};
+  for (size_t i = 0; i < sizeof NETWORK_FILES / sizeof NETWORK_FILES[0]; ++i)
+    network_lines += count_lines(net.dir, NETWORK_FILES[i]);
 
   char notice_format[256];
   string_text(&str, TEXT_NOTICE, notice_format, sizeof notice_format);

@@ -1,8 +1,9 @@
 // `kel /F` with SSM notices on a network of 32,767 nodes (three updates and
-// three notices), each run a fresh process on the same BBS, side by side with
-// minimal_send, the least a program must do to leave the same bytes: the two
-// are started in turn from this process, and each benchmark reports the
-// ratio of their median wall times in the same run.
+// three notices) whose files the check before a send finds clean (one run
+// before the timed ones makes sure), each run a fresh process on the same
+// BBS, side by side with minimal_send, the least a program must do to leave
+// the same bytes: the two are started in turn from this process, and each
+// benchmark reports the ratio of their median wall times in the same run.
 //
 //  - BM_FullUpdate/0: P2.NET empty before each run;
 //  - BM_FullUpdate/1000: 1,000 packets already in P2.NET before each run;
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -39,6 +41,7 @@
 #include "app/settings.h"
 #include "packet/packet.h"
 #include "testing/bbs_fixture.h"
+#include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
 extern char** environ;
@@ -60,11 +63,50 @@ std::string text_of_size(std::size_t size) {
   return text;
 }
 
+// Every node's connections in CONNECT.NET: its parent and up to 9 children
+// in a tree grown from the NC (the first node of `nodes`) in the nodes'
+// order, so at most 10 a node, both ways, and every node reachable from the
+// NC: a few thousand hubs of 10 connections, and the nodes that call one hub.
+std::vector<std::vector<std::size_t>> connections_of(std::size_t count) {
+  constexpr std::size_t FAN_OUT = 9;
+  std::vector<std::vector<std::size_t>> links(count);
+  for (std::size_t i = 1; i < count; ++i) {
+    const std::size_t parent = (i - 1) / FAN_OUT;
+    links[parent].push_back(i);
+    links[i].push_back(parent);
+  }
+  for (auto& node_links : links) std::sort(node_links.begin(), node_links.end());
+  return links;
+}
+
+// CONNECT.NET of the nodes, the NC first, with costs of the form "1.25",
+// the same both ways.
+std::string connect_net(const std::vector<fixture::NodeSetup>& nodes) {
+  const auto links = connections_of(nodes.size());
+  std::string text;
+  for (std::size_t i = 0; i < nodes.size(); ++i) {
+    text += "@" + std::to_string(nodes[i].node);
+    for (const std::size_t to : links[i]) {
+      const std::size_t cents = (std::min(i, to) * 37 + std::max(i, to) * 11) % 1000;
+      char entry[32];
+      std::snprintf(entry, sizeof entry, " %u=%zu.%02zu", unsigned{nodes[to].node}, cents / 100,
+                    cents % 100);
+      text += entry;
+    }
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A clean network of NODE_COUNT nodes by the check before a send: every node
+// in BBSLIST.NET (the BBS, node 1, its NC) and in CONNECT.NET, reachable from
+// the NC. Both files are far larger than the 30,000 bytes an update carries,
+// as a real network's of that many nodes are.
 fixture::BbsSetup big_bbs() {
   fixture::BbsSetup setup;
   fixture::NetworkSetup net = fixture::numbered_network("BIGNET", NET_DIR, NODE_COUNT);
-  net.files = {{"BBSLIST.NET", text_of_size(45000)},
-               {"CONNECT.NET", text_of_size(20000)},
+  net.files = {{"BBSLIST.NET", fixture::node_list_text(net.nodes, net.own_node)},
+               {"CONNECT.NET", connect_net(net.nodes)},
                {"FBACKHDR.NET", text_of_size(4000)}};
   setup.networks = {net};
   setup.config_kel = fixture::to_bytes(fixture::settings_bytes(SET_SEND_SSM | SET_FBACK_ON_UPDATE));
@@ -110,10 +152,70 @@ bool make_root(const std::string& root) {
   return true;
 }
 
+void remove_packet_files(const std::string& net_dir) {
+  for (const char* name : {"p2.net", "p7.net", "P2.NET", "P7.NET"}) {
+    std::filesystem::remove(net_dir + "/" + name);
+  }
+}
+
+// The packets of a file, each as "main type:length after the node list",
+// when each goes to all the nodes; else what is wrong with the file.
+std::vector<std::string> packet_kinds(const std::string& path) {
+  const auto file = fixture::read_file(path);
+  if (!file) return {"no " + path};
+  const auto packets = fixture::split_packets(*file);
+  if (!packets) return {path + " does not end where a packet ends"};
+  std::vector<std::string> kinds;
+  for (const std::string& packet : *packets) {
+    if (fixture::u16_at(packet, 12) != NODE_COUNT) return {path + " has a packet not to all nodes"};
+    kinds.push_back(std::to_string(fixture::u16_at(packet, 8)) + ":" +
+                    std::to_string(fixture::u32_at(packet, 18)));
+  }
+  return kinds;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string text;
+  for (const std::string& t : texts) text += " " + t;
+  return text;
+}
+
+// One `kel /F` in the BBS before the runs are timed: the check finds nothing
+// in the network's files (standard error stays empty) and the send leaves
+// three updates to all the nodes, BBSLIST.NET and CONNECT.NET cut to the
+// 30,000 bytes an update carries and FBACKHDR.NET whole, and three notices.
+// Empty when so; else what went otherwise.
+std::string clean_send_problem(const std::string& root, const std::string& net_dir) {
+  remove_packet_files(net_dir);
+  const fixture::RunResult run = fixture::run_program(PROGRAMS + "/kel", {"/F"}, root, "", {}, 60);
+  if (run.exit_code != 0 || !run.err.empty()) {
+    return "kel /F exited with " + std::to_string(run.exit_code) +
+           " and wrote to standard error: " + run.err.substr(0, 500);
+  }
+  const auto update = [](uint32_t body) {
+    return std::to_string(UPDATE_MAIN_TYPE) + ":" + std::to_string(UPDATE_HEADER_SIZE + body);
+  };
+  const std::vector<std::string> updates = {update(MAX_UPDATE_BODY), update(MAX_UPDATE_BODY),
+                                            update(4000)};
+  const std::vector<std::string> p2 = packet_kinds(net_dir + "/p2.net");
+  const std::vector<std::string> p7 = packet_kinds(net_dir + "/p7.net");
+  remove_packet_files(net_dir);
+  if (p2 != updates) return "kel /F left in p2.net" + joined(p2) + ", not" + joined(updates);
+  const std::string notice = std::to_string(NOTICE_MAIN_TYPE) + ":";
+  const bool notices = p7.size() == 3 && std::all_of(p7.begin(), p7.end(), [&](const auto& kind) {
+                         return kind.rfind(notice, 0) == 0;
+                       });
+  if (!notices) return "kel /F left in p7.net" + joined(p7) + ", not three notices";
+  return "";
+}
+
 struct Bbs {
   fixture::TempDir temp;
   std::string root = kept_root().empty() ? temp.path() : kept_root();
   bool built = make_root(root);
+  // Why the runs are not timed; empty when the BBS is built and its send clean.
+  std::string problem =
+      built ? clean_send_problem(root, net_dir()) : std::string("the BBS could not be built");
   std::string net_dir() const { return root + "/NETS/BIGNET"; }
   std::string packet_path(const char* name) const { return net_dir() + "/" + name; }
 };
@@ -126,9 +228,7 @@ Bbs& bbs() {
 // P2.NET as it was before a run: `earlier` packets (lower case, the name both
 // programs append to); no P7.NET.
 void reset_packet_files(const std::string& earlier) {
-  for (const char* name : {"p2.net", "p7.net", "P2.NET", "P7.NET"}) {
-    std::filesystem::remove(bbs().packet_path(name));
-  }
+  remove_packet_files(bbs().net_dir());
   if (!earlier.empty()) fixture::write_file(bbs().packet_path("p2.net"), earlier);
 }
 
@@ -205,8 +305,8 @@ Sizes packet_sizes() {
 }
 
 void BM_FullUpdate(benchmark::State& state) {
-  if (!bbs().built) {
-    state.SkipWithError("the BBS could not be built");
+  if (!bbs().problem.empty()) {
+    state.SkipWithError(bbs().problem.c_str());
     return;
   }
   const std::string earlier = earlier_packets(static_cast<int>(state.range(0)));
@@ -304,7 +404,7 @@ double median_difference(const OwnTimes& times, Place a, Place b) {
 }
 
 void BM_FullUpdateOnTerminal(benchmark::State& state) {
-  if (!bbs().built || access("/usr/bin/script", X_OK) != 0) {
+  if (!bbs().problem.empty() || access("/usr/bin/script", X_OK) != 0) {
     state.SkipWithError("no BBS, or no script(1)");
     return;
   }
