@@ -116,7 +116,9 @@ SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<U
   }
   if (start.copy.state == CopyState::damaged)
     outcome.changes = "the copy of the last one was damaged";
-  if (outcome.went_whole()) keep_copy(program, start.copy_dir, start.now, outcome);
+  // A copy that holds these very bytes is kept as it is: nothing to write or sync.
+  const bool copy_current = start.copy.state == CopyState::kept && start.copy.files == start.now;
+  if (outcome.went_whole() && !copy_current) keep_copy(program, start.copy_dir, start.now, outcome);
   return outcome;
 }
 

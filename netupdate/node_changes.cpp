@@ -148,12 +148,18 @@ NodeChanges compare_node_files(const FileTexts& before, const FileTexts& now) {
     const std::string* text = text_of(before, name);
     return text ? *text : EMPTY;
   };
-  if (const std::string* list = text_of(now, "BBSLIST.NET"))
+  // A file whose bytes are those of the copy changes no node: only a file
+  // that changed is read node by node.
+  const auto changed = [&](const char* name) -> const std::string* {
+    const std::string* text = text_of(now, name);
+    return text != nullptr && *text != before_text(name) ? text : nullptr;
+  };
+  if (const std::string* list = changed("BBSLIST.NET"))
     compare_lists(before_text("BBSLIST.NET"), *list, changes, kinds);
-  if (const std::string* connect = text_of(now, "CONNECT.NET"))
+  if (const std::string* connect = changed("CONNECT.NET"))
     mark_differences(node_links(before_text("CONNECT.NET")), node_links(*connect),
                      CHANGED_CONNECTIONS, kinds);
-  if (const std::string* binkp = text_of(now, "BINKP.NET"))
+  if (const std::string* binkp = changed("BINKP.NET"))
     mark_differences(node_addresses(before_text("BINKP.NET")), node_addresses(*binkp),
                      CHANGED_ADDRESS, kinds);
   // A node added or removed is that, whatever else changed of it.

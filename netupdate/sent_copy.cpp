@@ -37,12 +37,20 @@ std::string upper(std::string text) {
 }
 
 // 64-bit FNV-1a: a file changed by hand or cut short shows another sum.
+// FNV-1a over 8-byte words (little-endian), then the last bytes one by one:
+// a copy of a large network's files is summed at every full update, and a
+// byte at a time would cost as much as the check of the files.
 uint64_t checksum(std::string_view bytes) {
+  constexpr uint64_t PRIME = 0x100000001b3ULL;
   uint64_t sum = 0xcbf29ce484222325ULL;
-  for (const char c : bytes) {
-    sum ^= static_cast<uint8_t>(c);
-    sum *= 0x100000001b3ULL;
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+      word |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    sum = (sum ^ word) * PRIME;
   }
+  for (; at < bytes.size(); ++at) sum = (sum ^ static_cast<uint8_t>(bytes[at])) * PRIME;
   return sum;
 }
 
