@@ -25,6 +25,24 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using records::bbs_path;
+using records::BbsConfig;
+using records::BbsStatus;
+using records::ConfigJson;
+using records::CurrentNetwork;
+using records::field_text;
+using records::MIN_BBS_VERSION;
+using records::MIN_NET_VERSION;
+using records::NetworkRecord;
+using records::NetworksJson;
+using records::read_config_json;
+using records::read_networks_json;
+using records::RecordFile;
+using records::SET_OWN_COLORS;
+using records::SYSOP_USER_NUMBER;
+using records::UserRecord;
+using records::Wwiv5Settings;
+
 namespace {
 
 // What start-up found of the BBS's own settings files.

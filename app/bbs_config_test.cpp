@@ -13,6 +13,12 @@
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 
+using records::BbsConfig;
+using records::DIRECTORY_FIELD_SIZE;
+using records::field_text;
+using records::SYSOP_USER_NUMBER;
+using records::UserRecord;
+
 namespace {
 
 TEST(FieldText, ReadsWithinTheFieldWidth) {

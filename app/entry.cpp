@@ -24,6 +24,8 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using records::SET_MONO;
+
 namespace {
 
 constexpr char COMPILER_STAMP[] = __DATE__ ", " __TIME__;

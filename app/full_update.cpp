@@ -18,6 +18,9 @@
 #include "platform/dos_file.h"
 #include "records/settings_record.h"
 
+using records::CurrentNetwork;
+using records::SET_SEND_SSM;
+
 namespace {
 
 // The screen's line stays short; the log keeps more of a long list.

@@ -28,6 +28,10 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using records::CurrentNetwork;
+using records::NET_TYPE_WWIV;
+using records::SET_EXPERT;
+
 namespace {
 
 // The menus, each with the number of its section in MENUS.KEL and HELP.KEL.

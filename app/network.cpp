@@ -26,6 +26,15 @@
 #include "records/settings_record.h"
 #include "terminal/terminal.h"
 
+using records::CurrentNetwork;
+using records::NET_TYPE_WWIV;
+using records::NetworkRecord;
+using records::NodeRecord;
+using records::PacketForm;
+using records::ROLE_BITS;
+using records::RoleBit;
+using records::SET_EXPERT;
+
 namespace {
 
 // 0xFFFF is kept for "the index cannot be opened", so a count stops below it.

@@ -20,8 +20,8 @@ struct Program;
 void select_network(Program& program, int16_t n);
 // The record of `net`'s BBSDATA.NET at the position of `node`'s first entry
 // in the index; all zero when there is none.
-NodeRecord find_own_node(const CurrentNetwork& net, const std::vector<uint16_t>& index,
-                         uint16_t node);
+records::NodeRecord find_own_node(const records::CurrentNetwork& net,
+                                  const std::vector<uint16_t>& index, uint16_t node);
 void next_network(Program& program);
 void previous_network(Program& program);
 // True when the operator's roles in the selected network admit `kind`

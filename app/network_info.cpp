@@ -13,6 +13,10 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using records::CurrentNetwork;
+using records::field_text;
+using records::NET_TYPE_WWIV;
+
 namespace {
 
 constexpr char TYPE_LABEL[] = "Network Type  :";

@@ -9,4 +9,4 @@
 // Writes the screen's lines and returns; reads no key. `files_check` is what
 // the check of the network's files found ("no findings", "2 errors, 1
 // warning"), shown for a WWIV-type network; empty, no line.
-void show_network_info(const CurrentNetwork& net, const std::string& files_check = {});
+void show_network_info(const records::CurrentNetwork& net, const std::string& files_check = {});

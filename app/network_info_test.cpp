@@ -12,6 +12,8 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_screen.h"
 
+using records::CurrentNetwork;
+
 namespace {
 
 constexpr int RECORD_LENGTH = 40;

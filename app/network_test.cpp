@@ -12,6 +12,12 @@
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
+using records::NET_TYPE_FIDONET;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+using records::SET_EXPERT;
+
 namespace {
 
 using fixture::NetworkSetup;

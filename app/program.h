@@ -23,18 +23,18 @@
 struct Program {
   // The packed records are aligned as they were as objects of their own:
   // code and tests bind references to their 16- and 32-bit fields.
-  alignas(8) BbsConfig bbs_config{};
-  alignas(8) UserRecord user_record{};
+  alignas(8) records::BbsConfig bbs_config{};
+  alignas(8) records::UserRecord user_record{};
   // What config.json gave on a WWIV 5 BBS; each value stands before the
   // field of CONFIG.DAT.
-  Wwiv5Settings json_settings;
+  records::Wwiv5Settings json_settings;
   // On WWIV 5, the networks of networks.json when it is there and usable.
-  std::optional<std::vector<NetworkRecord>> json_networks;
+  std::optional<std::vector<records::NetworkRecord>> json_networks;
   // True once start-up has found a WWIV 5 BBS.
   bool wwiv5_bbs = false;
-  alignas(8) Settings settings{};
-  RecordFile<Settings> settings_file;
-  CurrentNetwork current_network;
+  alignas(8) records::Settings settings{};
+  records::RecordFile<records::Settings> settings_file;
+  records::CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
   PacketFileCache packet_files;
   ScreenFiles screens;

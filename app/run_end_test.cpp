@@ -23,6 +23,12 @@
 #include "testing/bbs_fixture.h"
 #include "testing/le_bytes.h"
 
+using records::SET_EXPERT;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+
 namespace {
 
 using fixture::u16_at;

@@ -12,6 +12,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using records::NET_TYPE_WWIV;
+
 namespace {
 
 // A batch run's standard error gets the first findings and the count of the rest.

@@ -7,6 +7,10 @@
 #include "netupdate/roles.h"
 #include "records/network_records.h"
 
+using records::CurrentNetwork;
+using records::NET_TYPE_FIDONET;
+using records::NET_TYPE_WWIV;
+
 namespace {
 
 TEST(SendLogLine, RefusalsLoseTheirColourCodes) {

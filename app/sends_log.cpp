@@ -10,6 +10,8 @@
 #include "records/bbs_path.h"
 #include "terminal/terminal.h"
 
+using records::bbs_path;
+
 namespace {
 
 // On a line of its own, in the colour of a refusal; the path in the host's form.

@@ -15,6 +15,18 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using records::DEFAULT_COLORS;
+using records::DEFAULT_MONO_COLORS;
+using records::OLD_SETTINGS_SIZE;
+using records::RecordFile;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_STAMP;
+
 namespace {
 
 // The older layout kept three 16-bit switches where the flags word now is;

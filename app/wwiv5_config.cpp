@@ -6,6 +6,9 @@
 
 #include "platform/error_line.h"
 
+using records::BbsConfig;
+using records::PacketForm;
+
 bool is_wwiv5_net_version(uint16_t net_version) {
   return net_version >= WWIV5_FIRST_NET_VERSION && net_version <= LAST_NET_VERSION;
 }

@@ -20,6 +20,13 @@
 #include "testing/network_fixture.h"
 #include "testing/test_host.h"
 
+using records::BbsConfig;
+using records::PacketForm;
+using records::WWIV5_NODE_AC;
+using records::WWIV5_NODE_GC;
+using records::WWIV5_NODE_NC;
+using records::WWIV5_NODE_SUB_COORDINATOR;
+
 namespace {
 
 TEST(NetFormatChoice, OnlyTheTwoValuesChoose) {

@@ -41,6 +41,9 @@
 #include "testing/bbs_fixture.h"
 #include "testing/settings_bytes.h"
 
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 extern char** environ;
 
 namespace {

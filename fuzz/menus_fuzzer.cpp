@@ -30,6 +30,12 @@
 #include "testing/blackbox.h"
 #include "testing/packets.h"
 
+using records::NET_TYPE_FIDONET;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+using records::Settings;
+
 namespace {
 
 constexpr std::size_t MAX_KEYS = 4096;

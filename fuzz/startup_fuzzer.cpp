@@ -18,6 +18,15 @@
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
+using records::BBS_CONFIG_SIZE;
+using records::BBS_STATUS_SIZE;
+using records::BbsConfig;
+using records::BbsStatus;
+using records::MIN_BBS_VERSION;
+using records::MIN_NET_VERSION;
+using records::NetworkRecord;
+using records::SYSOP_USER_NUMBER;
+
 namespace {
 
 enum Present : uint8_t { CONFIG = 0x01, STATUS = 0x02, NETWORKS = 0x04, USERS = 0x08 };

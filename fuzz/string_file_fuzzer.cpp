@@ -10,6 +10,10 @@
 #include "fuzz/fuzz_support.h"
 #include "resources/string_file.h"
 
+using records::count_texts;
+using records::parse_string_header;
+using records::StringHeader;
+
 namespace {
 
 constexpr int16_t REOPENED_SLOT = 5;

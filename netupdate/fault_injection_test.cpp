@@ -14,6 +14,9 @@
 #include "testing/packets.h"
 #include "testing/send_fixture.h"
 
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 using fixture::lower;

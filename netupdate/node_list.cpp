@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 
+using records::NODE_UNREACHABLE;
+using records::NodeRecord;
+
 namespace {
 
 constexpr char NODE_LIST[] = "BBSDATA.NET";

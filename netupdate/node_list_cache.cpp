@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+using records::NodeRecord;
+
 namespace {
 
 int64_t now_ns() {

@@ -17,6 +17,10 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+using records::NetworkRecord;
+using records::NodeRecord;
+using records::RecordFile;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using records::NodeRecord;
+
 namespace {
 
 NodeRecord node(uint16_t number, uint16_t forward_to = 0) {

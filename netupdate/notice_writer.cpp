@@ -4,6 +4,8 @@
 #include "resources/text_format.h"
 #include "resources/text_numbers.h"
 
+using records::CurrentNetwork;
+
 namespace {
 
 std::string more_text(std::size_t more) {

@@ -12,6 +12,8 @@
 #include "packet/packet_file.h"
 #include "testing/network_fixture.h"
 
+using records::bbs_path;
+
 namespace {
 
 class NoticeWriterTest : public nettest::NetworkFixture {

@@ -19,6 +19,12 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+using records::bbs_path;
+using records::CurrentNetwork;
+using records::PacketForm;
+using records::SET_EXPERT;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 // False when the keys have ended at the question: the ping stops there.

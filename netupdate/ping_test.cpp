@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_send_view.h"
 #include "testing/send_fixture.h"
+#include "testing/test_send_view.h"
+
+using records::NET_TYPE_FIDONET;
+using records::SET_EXPERT;
+using records::SET_SUPER_FAST;
 
 namespace {
 

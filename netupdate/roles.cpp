@@ -1,5 +1,8 @@
 #include "netupdate/roles.h"
 
+using records::CurrentNetwork;
+using records::NET_TYPE_FIDONET;
+
 namespace {
 
 constexpr char NC_ONLY[] = "This is for network NCs only";

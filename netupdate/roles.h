@@ -16,6 +16,6 @@ enum class Role { nc = 1, gc, ac, none };
 constexpr char WWIV_ONLY[] = "These options only work for WWIV type networks";
 
 // The refusal of `kind` on `net`, or nullptr when the operator is admitted.
-const char* role_refusal(Role kind, const CurrentNetwork& net);
+const char* role_refusal(Role kind, const records::CurrentNetwork& net);
 // What a send that the role test refused reports: its refusal.
-SendOutcome refused_outcome(Role kind, const CurrentNetwork& net);
+SendOutcome refused_outcome(Role kind, const records::CurrentNetwork& net);

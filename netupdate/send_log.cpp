@@ -5,6 +5,8 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+using records::bbs_path;
+
 namespace {
 
 std::string iso_time(const std::tm& time) {

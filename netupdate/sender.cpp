@@ -21,6 +21,13 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+using records::bbs_path;
+using records::CurrentNetwork;
+using records::PacketForm;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+
 namespace {
 
 // The first `max` bytes of an open information file; nothing when it cannot

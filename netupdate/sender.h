@@ -27,7 +27,7 @@ struct UpdateFile {
 };
 
 // The files of a full update on the network with the settings' `flags`.
-std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t flags);
+std::vector<UpdateFile> full_update_files(const records::CurrentNetwork& net, uint16_t flags);
 
 // `flags` are the settings' SET_* bits: which files go with which send
 // (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM. `node_lists`
@@ -35,20 +35,22 @@ std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t fl
 // `packet_files` what the run knows of the packet files it has walked. Each
 // says what it did: `view` is told only of the nodes and the files read, and
 // the caller tells what did not go.
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                           PacketFileCache& packet_files, SendView& view);
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                             PacketFileCache& packet_files, SendView& view);
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                          PacketFileCache& packet_files, SendView& view);
+SendOutcome send_subs_list(const records::CurrentNetwork& net, uint16_t flags,
+                           NodeListCache& node_lists, PacketFileCache& packet_files,
+                           SendView& view);
+SendOutcome send_full_update(const records::CurrentNetwork& net, uint16_t flags,
+                             NodeListCache& node_lists, PacketFileCache& packet_files,
+                             SendView& view);
+SendOutcome send_fbackhdr(const records::CurrentNetwork& net, uint16_t flags,
+                          NodeListCache& node_lists, PacketFileCache& packet_files, SendView& view);
 // The files in turn, each whatever became of the one before, between the
 // view's packets_begin and packets_end.
-SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
+SendOutcome send_update_files(const records::CurrentNetwork& net, uint16_t flags,
                               const std::vector<UpdateFile>& files, const char* sender_role,
                               NodeListCache& node_lists, PacketFileCache& packet_files,
                               SendView& view);
-SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                             uint16_t minor_type, const char* sender_role,
+SendOutcome send_update_file(const records::CurrentNetwork& net, uint16_t flags,
+                             const char* file_name, uint16_t minor_type, const char* sender_role,
                              NodeListCache& node_lists, PacketFileCache& packet_files,
                              SendView& view);
 

@@ -8,6 +8,9 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+using records::bbs_path;
+using records::CurrentNetwork;
+
 namespace {
 
 constexpr std::string_view LIST_HEADER = "kelsent 1";

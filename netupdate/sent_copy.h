@@ -29,7 +29,7 @@ struct SentCopy {
 // The DOS prefix of the network's copy under the data directory: in a folder
 // named after the network where its name makes a plain file name, else after
 // the last part of its directory.
-std::string sent_copy_dir(const std::string& data_dir, const CurrentNetwork& net);
+std::string sent_copy_dir(const std::string& data_dir, const records::CurrentNetwork& net);
 
 // The files of `names` in the network directory as they are now, by name in
 // upper case; those that cannot be read are left out.

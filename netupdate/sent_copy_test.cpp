@@ -19,6 +19,8 @@
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
 
+using records::CurrentNetwork;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -18,6 +18,12 @@
 #include "testing/send_fixture.h"
 #include "testing/test_host.h"
 
+using records::NODE_UNREACHABLE;
+using records::PacketForm;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 using nettest::Bytes;

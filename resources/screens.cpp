@@ -12,6 +12,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using records::bbs_path;
+
 namespace {
 
 constexpr char MENUS_FILE[] = "MENUS.KEL";

@@ -6,6 +6,13 @@
 
 #include "platform/dos_file.h"
 
+using records::count_texts;
+using records::decode_text;
+using records::parse_string_header;
+using records::STRING_HEADER_MAX;
+using records::StringHeader;
+using records::text_offset;
+
 namespace {
 
 constexpr int16_t KEEP_OPEN_SLOT = 0;

@@ -14,6 +14,10 @@
 
 #include "testing/bbs_fixture.h"
 
+using records::count_texts;
+using records::parse_string_header;
+using records::StringHeader;
+
 namespace {
 
 using namespace std::literals;

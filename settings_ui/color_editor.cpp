@@ -11,6 +11,12 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using records::SET_EXPERT;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::Settings;
+using records::UserRecord;
+
 namespace {
 
 constexpr int EDITED_SLOTS = 8;

@@ -13,7 +13,7 @@
 // Returns when the operator answers Q, or at once (with its message) while
 // kel's own colours are not in use; false instead when the keys have ended,
 // at once and with nothing more written.
-[[nodiscard]] bool color_editor(Settings& settings, const UserRecord& user);
+[[nodiscard]] bool color_editor(records::Settings& settings, const records::UserRecord& user);
 // "Black" to "White" for the colours 0 to 7; the empty text for any other.
 const char* color_name(int number);
 // The attribute in words: "Yellow on Blue, Intense, Blinking" on colour

@@ -12,6 +12,12 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_screen.h"
 
+using records::SET_EXPERT;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::Settings;
+using records::UserRecord;
+
 namespace {
 
 std::string answer_word(bool yes) {

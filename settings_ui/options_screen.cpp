@@ -14,6 +14,16 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using records::Settings;
+using records::UserRecord;
+
 namespace {
 
 constexpr int16_t VALUE_COLUMN = 32;

@@ -2,6 +2,11 @@
 
 #include "terminal/terminal.h"
 
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::Settings;
+using records::UserRecord;
+
 void load_colors(const Settings& settings, const UserRecord& user) {
   const bool own = (settings.flags & SET_OWN_COLORS) != 0;
   const uint8_t* colors = own ? settings.colors : user.colors;

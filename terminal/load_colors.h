@@ -7,4 +7,4 @@
 
 // Fills both tables of the terminal's colour set and selects the colour or
 // the black-and-white one, as SET_OWN_COLORS and SET_MONO say.
-void load_colors(const Settings& settings, const UserRecord& user);
+void load_colors(const records::Settings& settings, const records::UserRecord& user);

@@ -22,6 +22,8 @@
 #include "testing/host_files.h"
 #include "testing/settings_bytes.h"
 
+using records::SET_FBACK_WITH_SUBS;
+
 namespace {
 
 using fixture::find_file;

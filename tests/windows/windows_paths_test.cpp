@@ -23,6 +23,9 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_message.h"
 
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 using fixture::find_file;
