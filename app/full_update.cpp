@@ -18,6 +18,7 @@
 #include "platform/dos_file.h"
 #include "records/settings_record.h"
 
+using packet::MINOR_BBSLIST;
 using records::CurrentNetwork;
 using records::SET_SEND_SSM;
 

@@ -36,7 +36,7 @@ struct Program {
   records::RecordFile<records::Settings> settings_file;
   records::CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
-  PacketFileCache packet_files;
+  packet::PacketFileCache packet_files;
   ScreenFiles screens;
   // A run of batch switches, which asks nothing and reports on standard
   // error; with /U its sends go despite errors in the network's files.

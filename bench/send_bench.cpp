@@ -41,6 +41,11 @@
 #include "testing/bbs_fixture.h"
 #include "testing/settings_bytes.h"
 
+using packet::MINOR_BBSLIST;
+using packet::NetHeader;
+using packet::UPDATE_HEADER_SIZE;
+using packet::UPDATE_MAIN_TYPE;
+using packet::UPDATE_METHOD;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_SEND_SSM;
 

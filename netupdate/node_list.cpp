@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+using packet::MAX_LISTED_NODES;
 using records::NODE_UNREACHABLE;
 using records::NodeRecord;
 

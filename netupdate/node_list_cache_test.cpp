@@ -17,6 +17,7 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+using packet::MINOR_BBSLIST;
 using records::NetworkRecord;
 using records::NodeRecord;
 using records::RecordFile;

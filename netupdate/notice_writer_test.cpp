@@ -12,6 +12,11 @@
 #include "packet/packet_file.h"
 #include "testing/network_fixture.h"
 
+using packet::append_packet;
+using packet::build_packet;
+using packet::NOTICE_MAIN_TYPE;
+using packet::open_packet_file;
+using packet::packet_date;
 using records::bbs_path;
 
 namespace {

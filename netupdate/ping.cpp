@@ -19,6 +19,12 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+using packet::append_packet;
+using packet::build_packet;
+using packet::open_packet_file;
+using packet::packet_date;
+using packet::PacketFileCache;
+using packet::PING_MAIN_TYPE;
 using records::bbs_path;
 using records::CurrentNetwork;
 using records::PacketForm;

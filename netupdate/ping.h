@@ -17,5 +17,6 @@
 // to `view`). Skipped, with nothing sent, when the view answers its question
 // about SUBS.INF with the end of the keys.
 SendOutcome ping_network(const records::CurrentNetwork& net, uint16_t flags,
-                         NodeListCache& node_lists, PacketFileCache& packet_files, SendView& view);
+                         NodeListCache& node_lists, packet::PacketFileCache& packet_files,
+                         SendView& view);
 bool file_exists(std::string_view path);

@@ -16,6 +16,7 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+using packet::PacketFileCache;
 using records::CurrentNetwork;
 using records::NET_TYPE_FIDONET;
 using records::PacketForm;

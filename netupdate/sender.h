@@ -36,22 +36,23 @@ std::vector<UpdateFile> full_update_files(const records::CurrentNetwork& net, ui
 // says what it did: `view` is told only of the nodes and the files read, and
 // the caller tells what did not go.
 SendOutcome send_subs_list(const records::CurrentNetwork& net, uint16_t flags,
-                           NodeListCache& node_lists, PacketFileCache& packet_files,
+                           NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                            SendView& view);
 SendOutcome send_full_update(const records::CurrentNetwork& net, uint16_t flags,
-                             NodeListCache& node_lists, PacketFileCache& packet_files,
+                             NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                              SendView& view);
 SendOutcome send_fbackhdr(const records::CurrentNetwork& net, uint16_t flags,
-                          NodeListCache& node_lists, PacketFileCache& packet_files, SendView& view);
+                          NodeListCache& node_lists, packet::PacketFileCache& packet_files,
+                          SendView& view);
 // The files in turn, each whatever became of the one before, between the
 // view's packets_begin and packets_end.
 SendOutcome send_update_files(const records::CurrentNetwork& net, uint16_t flags,
                               const std::vector<UpdateFile>& files, const char* sender_role,
-                              NodeListCache& node_lists, PacketFileCache& packet_files,
+                              NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                               SendView& view);
 SendOutcome send_update_file(const records::CurrentNetwork& net, uint16_t flags,
                              const char* file_name, uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists, PacketFileCache& packet_files,
+                             NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                              SendView& view);
 
 // Writes `bytes` as a new pending file in the network directory: sent to

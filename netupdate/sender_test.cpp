@@ -11,6 +11,7 @@
 #include "testing/send_fixture.h"
 #include "testing/test_send_view.h"
 
+using packet::PacketFileCache;
 using records::bbs_path;
 using records::CurrentNetwork;
 using records::SET_FBACK_ON_UPDATE;

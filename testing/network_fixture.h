@@ -234,7 +234,7 @@ class NetworkFixture : public ::testing::Test {
   fixture::BbsSetup setup_;
   // The node lists kept between the operations of one test, as in one run.
   NodeListCache node_lists_;
-  PacketFileCache packet_files_;
+  packet::PacketFileCache packet_files_;
 
   // The selected network and the options that the operations are given.
   records::CurrentNetwork& current_network;
