@@ -42,6 +42,8 @@ using records::SET_OWN_COLORS;
 using records::SYSOP_USER_NUMBER;
 using records::UserRecord;
 using records::Wwiv5Settings;
+using term::load_colors;
+using term::terminal;
 
 namespace {
 

@@ -25,6 +25,13 @@
 #include "terminal/terminal.h"
 
 using records::SET_MONO;
+using term::CURSOR_HIDDEN;
+using term::FORM_FEED;
+using term::load_colors;
+using term::set_answer_word_hook;
+using term::set_cursor_shape;
+using term::set_help_hook;
+using term::terminal;
 
 namespace {
 

@@ -5,6 +5,9 @@
 #include "platform/help_or_version.h"
 #include "terminal/terminal.h"
 
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 const char USAGE[] =

@@ -31,6 +31,12 @@
 using records::CurrentNetwork;
 using records::NET_TYPE_WWIV;
 using records::SET_EXPERT;
+using term::Answer;
+using term::choose_key;
+using term::confirm_default_no;
+using term::ESCAPE;
+using term::in_color;
+using term::terminal;
 
 namespace {
 

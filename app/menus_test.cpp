@@ -28,6 +28,9 @@ using records::SET_EXPERT;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_OWN_COLORS;
 using records::SET_SEND_SSM;
+using term::set_answer_word_hook;
+using term::set_help_hook;
+using term::terminal;
 
 namespace {
 

@@ -34,6 +34,7 @@ using records::PacketForm;
 using records::ROLE_BITS;
 using records::RoleBit;
 using records::SET_EXPERT;
+using term::refuse;
 
 namespace {
 

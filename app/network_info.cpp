@@ -16,6 +16,8 @@
 using records::CurrentNetwork;
 using records::field_text;
 using records::NET_TYPE_WWIV;
+using term::terminal;
+using term::yes_no_text;
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "testing/test_screen.h"
 
 using records::CurrentNetwork;
+using term::set_answer_word_hook;
+using term::terminal;
 
 namespace {
 

@@ -28,6 +28,8 @@ using records::SETTINGS_FLAGS_OFFSET;
 using records::SETTINGS_SIZE;
 using records::SETTINGS_STAMP;
 using records::SETTINGS_STAMP_OFFSET;
+using term::read_keyboard_byte;
+using term::terminal;
 
 namespace {
 

@@ -13,6 +13,10 @@
 #include "terminal/terminal.h"
 
 using records::NET_TYPE_WWIV;
+using term::Answer;
+using term::confirm_default_no;
+using term::in_color;
+using term::terminal;
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "platform/error_line.h"
 #include "terminal/terminal.h"
 
+using term::terminal;
+
 void tell_problem(const Program& program, const std::string& text) {
   terminal.write_text(("\0036" + text + "\0030").c_str());
   terminal.new_lines(1);

@@ -11,6 +11,7 @@
 #include "terminal/terminal.h"
 
 using records::bbs_path;
+using term::terminal;
 
 namespace {
 

@@ -34,6 +34,8 @@ using records::SETTINGS_SIZE;
 using records::SETTINGS_STAMP;
 using records::SETTINGS_STAMP_OFFSET;
 using records::UserRecord;
+using term::load_colors;
+using term::terminal;
 
 namespace {
 

@@ -35,6 +35,9 @@ using records::NODE_AC;
 using records::NODE_GC;
 using records::NODE_NC;
 using records::Settings;
+using term::load_colors;
+using term::Terminal;
+using term::terminal;
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "resources/screens.h"
 #include "terminal/terminal.h"
 
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 constexpr std::size_t MAX_KEYS = 15;

@@ -28,6 +28,9 @@ using records::SETTINGS_FLAGS_OFFSET;
 using records::SETTINGS_SIZE;
 using records::SETTINGS_STAMP;
 using records::SETTINGS_STAMP_OFFSET;
+using term::COLOR_SLOTS;
+using term::load_colors;
+using term::terminal;
 
 namespace {
 

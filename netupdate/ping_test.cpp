@@ -12,6 +12,7 @@
 using records::NET_TYPE_FIDONET;
 using records::SET_EXPERT;
 using records::SET_SUPER_FAST;
+using term::terminal;
 
 namespace {
 

@@ -13,6 +13,11 @@
 #include "terminal/terminal.h"
 
 using records::bbs_path;
+using term::BACK_TO_NORMAL;
+using term::CARRIAGE_RETURN;
+using term::LINE_FEED;
+using term::terminal;
+using term::write_line_stoppable;
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include "testing/test_host.h"
 #include "testing/test_screen.h"
 
+using term::PAUSE_TEXT;
+using term::terminal;
+
 namespace {
 
 using namespace std::literals;

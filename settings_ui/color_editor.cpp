@@ -16,6 +16,13 @@ using records::SET_MONO;
 using records::SET_OWN_COLORS;
 using records::Settings;
 using records::UserRecord;
+using term::Answer;
+using term::choose_key;
+using term::confirm_default_yes;
+using term::in_color;
+using term::load_colors;
+using term::refuse;
+using term::terminal;
 
 namespace {
 

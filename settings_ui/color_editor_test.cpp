@@ -17,6 +17,9 @@ using records::SET_MONO;
 using records::SET_OWN_COLORS;
 using records::Settings;
 using records::UserRecord;
+using term::load_colors;
+using term::set_answer_word_hook;
+using term::terminal;
 
 namespace {
 

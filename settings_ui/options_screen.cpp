@@ -23,6 +23,14 @@ using records::SET_SEND_SSM;
 using records::SET_SUPER_FAST;
 using records::Settings;
 using records::UserRecord;
+using term::CURSOR_HIDDEN;
+using term::ESCAPE;
+using term::FORM_FEED;
+using term::load_colors;
+using term::read_keyboard_byte;
+using term::set_cursor_shape;
+using term::terminal;
+using term::upper_case;
 
 namespace {
 

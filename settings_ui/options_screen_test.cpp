@@ -16,6 +16,7 @@ using records::SET_SEND_SSM;
 using records::SET_SUPER_FAST;
 using records::Settings;
 using records::UserRecord;
+using term::terminal;
 
 namespace {
 

@@ -19,6 +19,9 @@
 #include "terminal/terminal.h"
 #include "tests/crash/operation_log.h"
 
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 int record_fd = -1;
