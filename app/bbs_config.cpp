@@ -42,6 +42,9 @@ using records::SET_OWN_COLORS;
 using records::SYSOP_USER_NUMBER;
 using records::UserRecord;
 using records::Wwiv5Settings;
+using resources::build_section_index;
+using resources::SectionIndexResult;
+using resources::string_file;
 using term::load_colors;
 using term::terminal;
 

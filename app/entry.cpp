@@ -25,6 +25,12 @@
 #include "terminal/terminal.h"
 
 using records::SET_MONO;
+using resources::show_help_screen;
+using resources::string_file;
+using resources::TEXT_FIRST_BANNER;
+using resources::TEXT_LAST_BANNER;
+using resources::TEXT_NO;
+using resources::TEXT_YES;
 using term::CURSOR_HIDDEN;
 using term::FORM_FEED;
 using term::load_colors;

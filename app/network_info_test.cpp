@@ -13,6 +13,7 @@
 #include "testing/test_screen.h"
 
 using records::CurrentNetwork;
+using resources::string_file;
 using term::set_answer_word_hook;
 using term::terminal;
 

@@ -37,7 +37,7 @@ struct Program {
   records::CurrentNetwork current_network;
   NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
   packet::PacketFileCache packet_files;
-  ScreenFiles screens;
+  resources::ScreenFiles screens;
   // A run of batch switches, which asks nothing and reports on standard
   // error; with /U its sends go despite errors in the network's files.
   bool batch_run = false;

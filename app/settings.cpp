@@ -26,6 +26,8 @@ using records::SET_SEND_SSM;
 using records::Settings;
 using records::SETTINGS_FLAGS_OFFSET;
 using records::SETTINGS_STAMP;
+using resources::string_file;
+using resources::TEXT_FAREWELL;
 using term::CURSOR_NORMAL;
 using term::set_cursor_shape;
 using term::terminal;

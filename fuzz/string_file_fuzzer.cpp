@@ -13,6 +13,7 @@
 using records::count_texts;
 using records::parse_string_header;
 using records::StringHeader;
+using resources::StringFile;
 
 namespace {
 

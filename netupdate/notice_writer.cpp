@@ -5,6 +5,9 @@
 #include "resources/text_numbers.h"
 
 using records::CurrentNetwork;
+using resources::format_text;
+using resources::string_file;
+using resources::TEXT_NOTICE;
 
 namespace {
 

@@ -18,6 +18,7 @@ using records::SET_FBACK_ON_UPDATE;
 using records::SET_FBACK_WITH_SUBS;
 using records::SET_SEND_SSM;
 using records::SET_SUPER_FAST;
+using resources::string_file;
 using term::terminal;
 
 namespace {

@@ -23,6 +23,7 @@ using records::PacketForm;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_SEND_SSM;
 using records::SET_SUPER_FAST;
+using resources::string_file;
 using term::terminal;
 
 namespace {

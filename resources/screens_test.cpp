@@ -18,6 +18,8 @@
 #include "testing/test_host.h"
 #include "testing/test_screen.h"
 
+namespace resources {
+
 using term::PAUSE_TEXT;
 using term::terminal;
 
@@ -240,3 +242,5 @@ TEST_F(ScreenFile, HelpScreenWithoutHelpFileStillPauses) {
 }
 
 }  // namespace
+
+}  // namespace resources

@@ -14,6 +14,8 @@
 
 #include "testing/bbs_fixture.h"
 
+namespace resources {
+
 using records::count_texts;
 using records::parse_string_header;
 using records::StringHeader;
@@ -258,3 +260,5 @@ TEST(StringHeaderBytes, CountsOnlyRecordsThatFit) {
 }
 
 }  // namespace
+
+}  // namespace resources
