@@ -10,4 +10,4 @@
 
 struct Program;
 
-SendOutcome send_checked_full_update(Program& program, SendView& view);
+netupdate::SendOutcome send_checked_full_update(Program& program, netupdate::SendView& view);

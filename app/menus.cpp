@@ -28,6 +28,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using netupdate::Role;
+using netupdate::WWIV_ONLY;
 using records::CurrentNetwork;
 using records::NET_TYPE_WWIV;
 using records::SET_EXPERT;

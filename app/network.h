@@ -27,8 +27,8 @@ void previous_network(Program& program);
 // True when the operator's roles in the selected network admit `kind`
 // (nothing written); false when refused (the refusal shown, and a pause
 // unless the operator is an expert).
-bool require_role(Program& program, Role kind);
+bool require_role(Program& program, netupdate::Role kind);
 // Runs the action, its progress and questions told to `view`; a send or a
 // ping is written into the log of sends, and what it did comes back (a change
 // of network is skipped: nothing sent).
-SendOutcome run_action(Program& program, Action action, SendView& view);
+netupdate::SendOutcome run_action(Program& program, Action action, netupdate::SendView& view);

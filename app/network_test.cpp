@@ -12,6 +12,7 @@
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
+using netupdate::Role;
 using records::NET_TYPE_FIDONET;
 using records::NODE_AC;
 using records::NODE_GC;

@@ -35,7 +35,7 @@ struct Program {
   alignas(8) records::Settings settings{};
   records::RecordFile<records::Settings> settings_file;
   records::CurrentNetwork current_network;
-  NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
+  netupdate::NodeListCache node_lists{netupdate::NodeListCache::DEFAULT_SETTLE};
   packet::PacketFileCache packet_files;
   resources::ScreenFiles screens;
   // A run of batch switches, which asks nothing and reports on standard

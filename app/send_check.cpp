@@ -12,6 +12,7 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using netupdate::read_current_nodes;
 using records::NET_TYPE_WWIV;
 using term::Answer;
 using term::confirm_default_no;

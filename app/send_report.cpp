@@ -4,6 +4,8 @@
 #include "platform/error_line.h"
 #include "terminal/terminal.h"
 
+using netupdate::SendOutcome;
+using netupdate::SendResult;
 using term::terminal;
 
 void tell_problem(const Program& program, const std::string& text) {

@@ -13,6 +13,6 @@ struct Program;
 void tell_problem(const Program& program, const std::string& text);
 // A failed send or ping: what did not go and why, each cause once. Nothing
 // for any other outcome (a refusal has said itself).
-void tell_failure(const Program& program, const SendOutcome& outcome);
+void tell_failure(const Program& program, const netupdate::SendOutcome& outcome);
 // A plain line on the screen.
 void tell_line(const std::string& text);

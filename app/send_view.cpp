@@ -7,6 +7,7 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+using netupdate::SubsInfAnswer;
 using term::Answer;
 using term::BACK_TO_NORMAL;
 using term::COLOR_CODE;

@@ -7,7 +7,7 @@
 
 #include "netupdate/send_view.h"
 
-class TerminalSendView : public SendView {
+class TerminalSendView : public netupdate::SendView {
  public:
   void packets_begin() override;
   void packets_end() override;
@@ -16,7 +16,7 @@ class TerminalSendView : public SendView {
   void quick_ping() override;
   void ping_ended() override;
   void refused(const char* refusal, bool expert) override;
-  SubsInfAnswer delete_subs_inf() override;
+  netupdate::SubsInfAnswer delete_subs_inf() override;
 };
 
 // A refusal of the role test as the screen shows it, in its colour.

@@ -7,6 +7,9 @@
 #include "netupdate/roles.h"
 #include "records/network_records.h"
 
+using netupdate::Role;
+using netupdate::role_refusal;
+using netupdate::WWIV_ONLY;
 using records::CurrentNetwork;
 using records::NET_TYPE_FIDONET;
 using records::NET_TYPE_WWIV;

@@ -10,6 +10,11 @@
 #include "records/bbs_path.h"
 #include "terminal/terminal.h"
 
+using netupdate::append_send_log;
+using netupdate::local_time_now;
+using netupdate::send_log_line;
+using netupdate::SEND_LOG_NAME;
+using netupdate::SendOutcome;
 using records::bbs_path;
 using term::terminal;
 

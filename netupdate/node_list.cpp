@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace netupdate {
+
 using packet::MAX_LISTED_NODES;
 using records::NODE_UNREACHABLE;
 using records::NodeRecord;
@@ -102,3 +104,5 @@ std::optional<std::vector<uint16_t>> read_matching_index(const std::string& dire
     return std::nullopt;
   return entries;
 }
+
+}  // namespace netupdate

@@ -16,6 +16,8 @@
 #include "records/network_records.h"
 #include "records/record_file.h"
 
+namespace netupdate {
+
 using NodeListFile = records::RecordFile<records::NodeRecord>;
 using NodeIndexFile = records::RecordFile<uint16_t>;
 
@@ -56,3 +58,5 @@ std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::str
 // BBSDATA.IND's entries, when it holds exactly `list_length` of them.
 std::optional<std::vector<uint16_t>> read_matching_index(const std::string& directory,
                                                          std::size_t list_length);
+
+}  // namespace netupdate

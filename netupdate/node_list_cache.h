@@ -15,6 +15,8 @@
 #include "platform/dos_file.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 class NodeListCache {
  public:
   // File times are as coarse as the file system keeps them (two seconds on
@@ -62,3 +64,5 @@ std::optional<std::vector<uint16_t>> read_current_nodes(const std::string& direc
 std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
                                                           uint16_t own_node,
                                                           NodeListCache& node_lists);
+
+}  // namespace netupdate

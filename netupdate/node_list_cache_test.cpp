@@ -17,6 +17,8 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+namespace netupdate {
+
 using packet::MINOR_BBSLIST;
 using records::NetworkRecord;
 using records::NodeRecord;
@@ -294,3 +296,5 @@ TEST_F(NodeListCacheTest, TheNodeListAndItsIndexAreReadByTheirOneReader) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace netupdate {
+
 using records::NodeRecord;
 
 namespace {
@@ -24,3 +26,5 @@ TEST(ReachableNodes, LeaveOutOwnUnreachableAndZeroEntriesInFileOrder) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -12,6 +12,8 @@
 #include "packet/packet_file.h"
 #include "testing/network_fixture.h"
 
+namespace netupdate {
+
 using packet::append_packet;
 using packet::build_packet;
 using packet::NOTICE_MAIN_TYPE;
@@ -127,3 +129,5 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

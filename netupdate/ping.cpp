@@ -19,6 +19,8 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+namespace netupdate {
+
 using packet::append_packet;
 using packet::build_packet;
 using packet::open_packet_file;
@@ -142,3 +144,5 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
   if (end.ended_normally) view.ping_ended();
   return end.outcome;
 }
+
+}  // namespace netupdate

@@ -10,6 +10,8 @@
 #include "packet/packet_file.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 // `flags` are the settings' SET_* bits: SET_SUPER_FAST, and SET_EXPERT for
 // a refusal. `node_lists` holds the network's node list, and `packet_files`
 // what is known of the packet files, between the operations of a run.
@@ -20,3 +22,5 @@ SendOutcome ping_network(const records::CurrentNetwork& net, uint16_t flags,
                          NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                          SendView& view);
 bool file_exists(std::string_view path);
+
+}  // namespace netupdate

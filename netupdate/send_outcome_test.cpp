@@ -16,6 +16,8 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+namespace netupdate {
+
 using packet::PacketFileCache;
 using records::CurrentNetwork;
 using records::NET_TYPE_FIDONET;
@@ -345,3 +347,5 @@ TEST_F(Wwiv5OutcomeTest, NoNodeToSendToIsASkip) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

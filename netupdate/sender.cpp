@@ -21,6 +21,8 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+namespace netupdate {
+
 using packet::append_packet;
 using packet::build_packet;
 using packet::build_update_packet;
@@ -261,3 +263,5 @@ SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const ch
                              SendView& view) {
   return send_one(net, flags, {file_name, minor_type}, sender_role, node_lists, packet_files, view);
 }
+
+}  // namespace netupdate

@@ -15,6 +15,8 @@
 #include "packet/packet_file.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 // A file of a send.
 struct UpdateFile {
   const char* name;  // as the notice text names it; matched without regard to case
@@ -59,3 +61,5 @@ SendOutcome send_update_file(const records::CurrentNetwork& net, uint16_t flags,
 // `nodes` nodes as `what` ("ping", a file's name), or failed.
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
                           const std::string& what, std::size_t nodes);
+
+}  // namespace netupdate

@@ -11,6 +11,8 @@
 #include "testing/send_fixture.h"
 #include "testing/test_send_view.h"
 
+namespace netupdate {
+
 using packet::PacketFileCache;
 using records::bbs_path;
 using records::CurrentNetwork;
@@ -330,3 +332,5 @@ TEST_F(SenderTest, SendTellsItsViewOfEachPacketWithoutTerminal) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

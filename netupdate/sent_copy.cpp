@@ -8,6 +8,8 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+namespace netupdate {
+
 using records::bbs_path;
 using records::CurrentNetwork;
 
@@ -243,3 +245,5 @@ bool write_sent_copy(const std::string& copy_dir, const FileTexts& files) {
   remove_unlisted(*host_dir, files);
   return true;
 }
+
+}  // namespace netupdate

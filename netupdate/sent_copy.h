@@ -15,6 +15,8 @@
 #include "netupdate/node_changes.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 constexpr char SENT_COPY_FOLDER[] = "kelsent";
 // The list of the copy's files in its folder.
 constexpr char SENT_COPY_LIST[] = "KELSENT.LST";
@@ -42,3 +44,5 @@ void remove_left_copy_files(const std::string& copy_dir);
 // Replaces the copy with `files`; false when it could not be written whole
 // (the copy may then be damaged, and counts as none next time).
 bool write_sent_copy(const std::string& copy_dir, const FileTexts& files);
+
+}  // namespace netupdate

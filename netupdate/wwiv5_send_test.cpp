@@ -18,6 +18,8 @@
 #include "testing/send_fixture.h"
 #include "testing/test_host.h"
 
+namespace netupdate {
+
 using records::NODE_UNREACHABLE;
 using records::PacketForm;
 using records::SET_FBACK_ON_UPDATE;
@@ -223,3 +225,5 @@ TEST_F(Wwiv5SendTest, TemporaryFileOfAKilledRunIsRemovedByTheNextOne) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -233,7 +233,7 @@ class NetworkFixture : public ::testing::Test {
   fixture::TempDir dir_;
   fixture::BbsSetup setup_;
   // The node lists kept between the operations of one test, as in one run.
-  NodeListCache node_lists_;
+  netupdate::NodeListCache node_lists_;
   packet::PacketFileCache packet_files_;
 
   // The selected network and the options that the operations are given.
