@@ -47,6 +47,8 @@ using resources::TEXT_NC_PROMPT;
 using resources::TEXT_OPTIONS_PROMPT;
 using resources::TEXT_OTHER_MAIN_PROMPT;
 using resources::TEXT_SC_PROMPT;
+using settings_ui::color_editor;
+using settings_ui::options_screen;
 using term::Answer;
 using term::choose_key;
 using term::confirm_default_no;

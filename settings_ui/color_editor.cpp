@@ -11,6 +11,8 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace settings_ui {
+
 using records::SET_EXPERT;
 using records::SET_MONO;
 using records::SET_OWN_COLORS;
@@ -206,3 +208,5 @@ bool color_editor(Settings& settings, const UserRecord& user) {
     if (!store_if_confirmed(settings, user, slot, *attribute)) return false;
   }
 }
+
+}  // namespace settings_ui

@@ -12,6 +12,8 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_screen.h"
 
+namespace settings_ui {
+
 using records::SET_EXPERT;
 using records::SET_MONO;
 using records::SET_OWN_COLORS;
@@ -282,3 +284,5 @@ TEST(ColorWords, NamesAndDescriptions) {
 }
 
 }  // namespace
+
+}  // namespace settings_ui

@@ -14,6 +14,8 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace settings_ui {
+
 using records::SET_EXPERT;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_FBACK_WITH_SUBS;
@@ -217,3 +219,5 @@ bool options_screen(Settings& settings, const UserRecord& user) {
   load_colors(settings, user);
   return true;
 }
+
+}  // namespace settings_ui

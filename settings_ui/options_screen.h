@@ -10,6 +10,8 @@
 #include "records/bbs_records.h"
 #include "records/settings_record.h"
 
+namespace settings_ui {
+
 constexpr int LAST_OPTION = 6;
 
 // What read_option_key gives for the arrow keys and Escape.
@@ -45,3 +47,5 @@ void show_yes_no(bool value);
 // The PC attribute background * 16 + foreground (colours 0-15), blink
 // cleared, and the intensity bit set when `intense`.
 uint8_t compose_attribute(uint8_t foreground, uint8_t background, bool intense);
+
+}  // namespace settings_ui

@@ -7,6 +7,8 @@
 
 #include "testing/test_screen.h"
 
+namespace settings_ui {
+
 using records::SET_EXPERT;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_FBACK_WITH_SUBS;
@@ -256,3 +258,5 @@ TEST(OptionHelpers, FlagsAttributesAndLetters) {
 }
 
 }  // namespace
+
+}  // namespace settings_ui
