@@ -25,6 +25,8 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using records::bbs_path;
 using records::BbsConfig;
 using records::BbsStatus;
@@ -244,3 +246,5 @@ bool read_user_record(const Program& program, int n, UserRecord& buffer) {
   if (count != 0 && offset >= 0) file.read_at(offset, &buffer, count);
   return true;
 }
+
+}  // namespace app

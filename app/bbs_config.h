@@ -9,6 +9,8 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+namespace app {
+
 struct Program;
 
 // The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
@@ -54,3 +56,5 @@ bool read_network(const Program& program, int16_t n, records::NetworkRecord& rec
 // True when USER.LST was opened (record n, or what the file holds of it, is
 // read over `buffer`); false when it cannot be.
 bool read_user_record(const Program& program, int n, records::UserRecord& buffer);
+
+}  // namespace app

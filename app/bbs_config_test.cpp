@@ -13,6 +13,8 @@
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 
+namespace app {
+
 using records::BbsConfig;
 using records::DIRECTORY_FIELD_SIZE;
 using records::field_text;
@@ -108,3 +110,5 @@ TEST_F(UserList, MissingListReportsOne) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -24,6 +24,8 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using records::SET_MONO;
 using resources::show_help_screen;
 using resources::string_file;
@@ -216,3 +218,5 @@ RunEnd run_kel(Program& program, int argc, const char* const* argv) {
   terminal.pause_enabled = true;
   return main_menu(program) == MenuEnd::quit ? RunEnd{0, {}} : keys_ended_end();
 }
+
+}  // namespace app

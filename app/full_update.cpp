@@ -18,6 +18,8 @@
 #include "platform/dos_file.h"
 #include "records/settings_record.h"
 
+namespace app {
+
 using netupdate::changes_text;
 using netupdate::compare_node_files;
 using netupdate::CopyState;
@@ -165,3 +167,5 @@ SendOutcome send_checked_full_update(Program& program, SendView& view) {
   if (!check.send) return refused_send(check.note);
   return send_and_keep(program, start, std::move(files), check, view);
 }
+
+}  // namespace app

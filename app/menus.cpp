@@ -28,6 +28,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using netupdate::Role;
 using netupdate::WWIV_ONLY;
 using records::CurrentNetwork;
@@ -392,3 +394,5 @@ std::optional<MenuEnd> confirm_quit() {
   }
   return std::nullopt;
 }
+
+}  // namespace app

@@ -21,6 +21,8 @@
 #include "testing/settings_bytes.h"
 #include "testing/text_lines.h"
 
+namespace app {
+
 using records::NET_TYPE_FIDONET;
 using records::NetworkRecord;
 using records::NODE_NC;
@@ -484,3 +486,5 @@ TEST_F(MenusTest, OptionsAndColoursFromTheOptionsMenu) {
 }
 
 }  // namespace
+
+}  // namespace app

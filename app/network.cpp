@@ -26,6 +26,8 @@
 #include "records/settings_record.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using netupdate::current_list_length;
 using netupdate::ping_network;
 using netupdate::read_node_index;
@@ -194,3 +196,5 @@ SendOutcome run_action(Program& program, Action action, SendView& view) {
   }
   return SendOutcome{};
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "netupdate/send_view.h"
 #include "records/network_records.h"
 
+namespace app {
+
 // What the menus and the batch switches ask of the network.
 enum class Action { ping = 1, send_full, send_subs, next_net, prev_net, send_fback };
 
@@ -32,3 +34,5 @@ bool require_role(Program& program, netupdate::Role kind);
 // ping is written into the log of sends, and what it did comes back (a change
 // of network is skipped: nothing sent).
 netupdate::SendOutcome run_action(Program& program, Action action, netupdate::SendView& view);
+
+}  // namespace app

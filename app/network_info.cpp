@@ -13,6 +13,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using records::CurrentNetwork;
 using records::field_text;
 using records::NET_TYPE_WWIV;
@@ -84,3 +86,5 @@ void show_network_info(const CurrentNetwork& net, const std::string& files_check
   write_node_lines(net);
   if (!files_check.empty()) write_line("%s %s", {FILES_LABEL, files_check.c_str()});
 }
+
+}  // namespace app

@@ -12,6 +12,8 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_screen.h"
 
+namespace app {
+
 using records::CurrentNetwork;
 using resources::string_file;
 using term::set_answer_word_hook;
@@ -189,3 +191,5 @@ TEST_F(NetworkInfoTest, OtherNetworkTypesShowThreeLinesAndNoNodeValues) {
 }
 
 }  // namespace
+
+}  // namespace app

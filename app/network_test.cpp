@@ -12,6 +12,8 @@
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
+namespace app {
+
 using netupdate::Role;
 using records::NET_TYPE_FIDONET;
 using records::NODE_AC;
@@ -349,3 +351,5 @@ TEST_F(RoleTest, PingActionPings) {
 }
 
 }  // namespace
+
+}  // namespace app

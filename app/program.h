@@ -20,6 +20,8 @@
 #include "records/wwiv5_json.h"
 #include "resources/screens.h"
 
+namespace app {
+
 struct Program {
   // The packed records are aligned as they were as objects of their own:
   // code and tests bind references to their 16- and 32-bit fields.
@@ -53,3 +55,5 @@ struct Program {
 // run is given it as an argument, none looks it up here. A test starts from
 // a fresh one with `program() = Program{}`.
 Program& program();
+
+}  // namespace app

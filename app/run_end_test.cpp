@@ -23,6 +23,8 @@
 #include "testing/bbs_fixture.h"
 #include "testing/le_bytes.h"
 
+namespace app {
+
 using records::SET_EXPERT;
 using records::SETTINGS_FLAGS_OFFSET;
 using records::SETTINGS_SIZE;
@@ -134,3 +136,5 @@ TEST_F(RunEndTest, SignalInOutputEndsThroughTheRunsEnd) {
 #endif
 
 }  // namespace
+
+}  // namespace app

@@ -4,6 +4,8 @@
 #include "platform/error_line.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using netupdate::SendOutcome;
 using netupdate::SendResult;
 using term::terminal;
@@ -22,3 +24,5 @@ void tell_line(const std::string& text) {
   terminal.write_text(text.c_str());
   terminal.new_lines(1);
 }
+
+}  // namespace app

@@ -6,6 +6,8 @@
 
 #include "netupdate/send_outcome.h"
 
+namespace app {
+
 struct Program;
 
 // A line in the colour of a refusal on the screen; in a batch run the same
@@ -16,3 +18,5 @@ void tell_problem(const Program& program, const std::string& text);
 void tell_failure(const Program& program, const netupdate::SendOutcome& outcome);
 // A plain line on the screen.
 void tell_line(const std::string& text);
+
+}  // namespace app

@@ -7,6 +7,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using netupdate::SubsInfAnswer;
 using term::Answer;
 using term::BACK_TO_NORMAL;
@@ -81,3 +83,5 @@ std::string plain_text(const char* text) {
   }
   return plain;
 }
+
+}  // namespace app

@@ -7,6 +7,8 @@
 
 #include "netupdate/send_view.h"
 
+namespace app {
+
 class TerminalSendView : public netupdate::SendView {
  public:
   void packets_begin() override;
@@ -24,3 +26,5 @@ std::string refusal_in_color(const char* refusal);
 // A text without its colour codes: "\0036This is for network NCs only\0030"
 // is "This is for network NCs only"; nullptr is the empty text.
 std::string plain_text(const char* text);
+
+}  // namespace app

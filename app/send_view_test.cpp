@@ -7,6 +7,8 @@
 #include "netupdate/roles.h"
 #include "records/network_records.h"
 
+namespace app {
+
 using netupdate::Role;
 using netupdate::role_refusal;
 using netupdate::WWIV_ONLY;
@@ -37,3 +39,5 @@ TEST(TerminalSendView, RefusalsAreShownInTheirColour) {
 }
 
 }  // namespace
+
+}  // namespace app

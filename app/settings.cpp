@@ -15,6 +15,8 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
 using records::DEFAULT_COLORS;
 using records::DEFAULT_MONO_COLORS;
 using records::OLD_SETTINGS_SIZE;
@@ -148,3 +150,5 @@ void save_settings_at_end(Program& program) {
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "records/record_file.h"
 #include "records/settings_record.h"
 
+namespace app {
+
 struct Program;
 
 // Opens or creates CONFIG.KEL in the data directory as `settings_file` and
@@ -19,3 +21,5 @@ void set_default_settings(records::Settings& settings);
 // program's settings in CONFIG.KEL, whole, and closes it; then writes the
 // farewell and gives the cursor and colour 0 back.
 void save_settings_at_end(Program& program);
+
+}  // namespace app

@@ -21,6 +21,8 @@
 #include "testing/le_bytes.h"
 #include "testing/settings_bytes.h"
 
+namespace app {
+
 using records::DEFAULT_COLORS;
 using records::OLD_SETTINGS_SIZE;
 using records::SET_EXPERT;
@@ -331,3 +333,5 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace app

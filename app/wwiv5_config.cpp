@@ -6,6 +6,8 @@
 
 #include "platform/error_line.h"
 
+namespace app {
+
 using records::BbsConfig;
 using records::PacketForm;
 
@@ -42,3 +44,5 @@ PacketForm chosen_packet_form(bool wwiv5) {
   }
   return wwiv5 ? PacketForm::wwiv5 : PacketForm::net3x;
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+namespace app {
+
 // The network software's versions are two-digit numbers, WWIV 5's from
 // NET51 on; a larger number in STATUS.DAT is damage, not a version.
 constexpr uint16_t WWIV5_FIRST_NET_VERSION = 51;
@@ -25,3 +27,5 @@ NetFormatChoice net_format_choice(const char* value);
 bool net_format_variable_valid();
 // The packet form for a BBS of this kind, unless KEL_NET_FORMAT chooses.
 records::PacketForm chosen_packet_form(bool wwiv5);
+
+}  // namespace app

@@ -20,6 +20,8 @@
 #include "testing/network_fixture.h"
 #include "testing/test_host.h"
 
+namespace app {
+
 using records::BbsConfig;
 using records::PacketForm;
 using records::WWIV5_NODE_AC;
@@ -111,3 +113,5 @@ TEST_F(Wwiv5RolesTest, RolesAreReadWithWwiv5sBits) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -30,6 +30,15 @@
 #include "testing/blackbox.h"
 #include "testing/packets.h"
 
+using app::gfiles_dir;
+using app::install_program_hooks;
+using app::main_menu;
+using app::MenuEnd;
+using app::Program;
+using app::program;
+using app::read_user_record;
+using app::select_network;
+using app::set_default_settings;
 using records::NET_TYPE_FIDONET;
 using records::NODE_AC;
 using records::NODE_GC;

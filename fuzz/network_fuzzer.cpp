@@ -19,6 +19,11 @@
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
+using app::next_network;
+using app::previous_network;
+using app::Program;
+using app::program;
+using app::select_network;
 using records::CurrentNetwork;
 using records::NET_TYPE_WWIV;
 using records::NETWORK_RECORD_SIZE;

@@ -17,6 +17,10 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using app::load_settings;
+using app::program;
+using app::save_settings_at_end;
+using app::set_default_settings;
 using records::SET_EXPERT;
 using records::SET_FBACK_ON_UPDATE;
 using records::SET_FBACK_WITH_SUBS;

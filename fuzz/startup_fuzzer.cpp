@@ -18,6 +18,14 @@
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
+using app::count_network_records;
+using app::data_dir;
+using app::gfiles_dir;
+using app::program;
+using app::read_bbs_config_file;
+using app::read_bbs_status;
+using app::read_user_record;
+using app::software_too_old;
 using records::BBS_CONFIG_SIZE;
 using records::BBS_STATUS_SIZE;
 using records::BbsConfig;
