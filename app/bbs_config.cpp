@@ -25,6 +25,31 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using records::bbs_path;
+using records::BbsConfig;
+using records::BbsStatus;
+using records::ConfigJson;
+using records::CurrentNetwork;
+using records::field_text;
+using records::MIN_BBS_VERSION;
+using records::MIN_NET_VERSION;
+using records::NetworkRecord;
+using records::NetworksJson;
+using records::read_config_json;
+using records::read_networks_json;
+using records::RecordFile;
+using records::SET_OWN_COLORS;
+using records::SYSOP_USER_NUMBER;
+using records::UserRecord;
+using records::Wwiv5Settings;
+using resources::build_section_index;
+using resources::SectionIndexResult;
+using resources::string_file;
+using term::load_colors;
+using term::terminal;
+
 namespace {
 
 // What start-up found of the BBS's own settings files.
@@ -221,3 +246,5 @@ bool read_user_record(const Program& program, int n, UserRecord& buffer) {
   if (count != 0 && offset >= 0) file.read_at(offset, &buffer, count);
   return true;
 }
+
+}  // namespace app

@@ -9,6 +9,8 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+namespace app {
+
 struct Program;
 
 // The BBS's gfiles and data directory prefixes: config.json's on a WWIV 5
@@ -39,18 +41,20 @@ std::optional<StartupFailure> load_configuration(Program& program);
 // found; load_configuration writes the messages.
 // CONFIG.DAT from the current directory into `config`; false when it
 // cannot be opened for reading and writing.
-bool read_bbs_config_file(BbsConfig& config);
+bool read_bbs_config_file(records::BbsConfig& config);
 // STATUS.DAT from the data directory into `status`, as far as it reaches (the
 // rest zero); false, with all of it zero, when it cannot be opened.
-bool read_bbs_status(const Program& program, BbsStatus& status);
+bool read_bbs_status(const Program& program, records::BbsStatus& status);
 // True when the status names BBS or network software too old to run with.
-bool software_too_old(const BbsStatus& status);
+bool software_too_old(const records::BbsStatus& status);
 // The networks of NETWORKS.DAT (at most INT16_MAX), with the first one's
 // record in `first`; 0 when it cannot be opened.
-int16_t count_network_records(const Program& program, NetworkRecord& first);
+int16_t count_network_records(const Program& program, records::NetworkRecord& first);
 // Network n of the BBS: of networks.json when start-up took the networks
 // from it (on WWIV 5), else record n of NETWORKS.DAT; false when there is none.
-bool read_network(const Program& program, int16_t n, NetworkRecord& record);
+bool read_network(const Program& program, int16_t n, records::NetworkRecord& record);
 // True when USER.LST was opened (record n, or what the file holds of it, is
 // read over `buffer`); false when it cannot be.
-bool read_user_record(const Program& program, int n, UserRecord& buffer);
+bool read_user_record(const Program& program, int n, records::UserRecord& buffer);
+
+}  // namespace app

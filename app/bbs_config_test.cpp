@@ -13,6 +13,14 @@
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 
+namespace app {
+
+using records::BbsConfig;
+using records::DIRECTORY_FIELD_SIZE;
+using records::field_text;
+using records::SYSOP_USER_NUMBER;
+using records::UserRecord;
+
 namespace {
 
 TEST(FieldText, ReadsWithinTheFieldWidth) {
@@ -102,3 +110,5 @@ TEST_F(UserList, MissingListReportsOne) {
 }
 
 }  // namespace
+
+}  // namespace app

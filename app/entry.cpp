@@ -24,6 +24,23 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using records::SET_MONO;
+using resources::show_help_screen;
+using resources::string_file;
+using resources::TEXT_FIRST_BANNER;
+using resources::TEXT_LAST_BANNER;
+using resources::TEXT_NO;
+using resources::TEXT_YES;
+using term::CURSOR_HIDDEN;
+using term::FORM_FEED;
+using term::load_colors;
+using term::set_answer_word_hook;
+using term::set_cursor_shape;
+using term::set_help_hook;
+using term::terminal;
+
 namespace {
 
 constexpr char COMPILER_STAMP[] = __DATE__ ", " __TIME__;
@@ -201,3 +218,5 @@ RunEnd run_kel(Program& program, int argc, const char* const* argv) {
   terminal.pause_enabled = true;
   return main_menu(program) == MenuEnd::quit ? RunEnd{0, {}} : keys_ended_end();
 }
+
+}  // namespace app

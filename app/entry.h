@@ -3,6 +3,8 @@
 
 #include "app/run_end.h"
 
+namespace app {
+
 struct Program;
 
 // In colour 0, the version that the build gives (the project's one place of it).
@@ -20,3 +22,5 @@ int kel_main(Program& program, int argc, const char* const* argv);
 // The run up to its end: loading, the network from the environment and the
 // command line, then /?, a batch run or the banner and the main menu.
 RunEnd run_kel(Program& program, int argc, const char* const* argv);
+
+}  // namespace app

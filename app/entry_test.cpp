@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace app {
+
 namespace {
 
 bool scan(std::vector<const char*> args, char letter) {
@@ -51,3 +53,5 @@ TEST(BuildStamp, HasMonthTwoDigitDayYearAndTime) {
 }
 
 }  // namespace
+
+}  // namespace app

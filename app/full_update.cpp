@@ -18,6 +18,34 @@
 #include "platform/dos_file.h"
 #include "records/settings_record.h"
 
+namespace app {
+
+using netupdate::changes_text;
+using netupdate::compare_node_files;
+using netupdate::CopyState;
+using netupdate::FileTexts;
+using netupdate::full_update_files;
+using netupdate::NodeChanges;
+using netupdate::notice_text;
+using netupdate::notice_with_changes;
+using netupdate::outcome_file_name;
+using netupdate::read_network_texts;
+using netupdate::read_sent_copy;
+using netupdate::refused_outcome;
+using netupdate::refused_send;
+using netupdate::Role;
+using netupdate::send_update_files;
+using netupdate::SendOutcome;
+using netupdate::SendView;
+using netupdate::sent_copy_dir;
+using netupdate::SentCopy;
+using netupdate::unchanged_send;
+using netupdate::UpdateFile;
+using netupdate::write_sent_copy;
+using packet::MINOR_BBSLIST;
+using records::CurrentNetwork;
+using records::SET_SEND_SSM;
+
 namespace {
 
 // The screen's line stays short; the log keeps more of a long list.
@@ -141,3 +169,5 @@ SendOutcome send_checked_full_update(Program& program, SendView& view) {
   if (!check.send) return refused_send(check.note);
   return send_and_keep(program, start, std::move(files), check, view);
 }
+
+}  // namespace app

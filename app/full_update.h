@@ -8,6 +8,10 @@
 #include "netupdate/send_outcome.h"
 #include "netupdate/send_view.h"
 
+namespace app {
+
 struct Program;
 
-SendOutcome send_checked_full_update(Program& program, SendView& view);
+netupdate::SendOutcome send_checked_full_update(Program& program, netupdate::SendView& view);
+
+}  // namespace app

@@ -5,6 +5,12 @@
 #include "platform/help_or_version.h"
 #include "terminal/terminal.h"
 
+using app::kel_main;
+using app::net_format_variable_valid;
+using app::program;
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 const char USAGE[] =

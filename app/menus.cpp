@@ -28,6 +28,36 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::Role;
+using netupdate::WWIV_ONLY;
+using records::CurrentNetwork;
+using records::NET_TYPE_WWIV;
+using records::SET_EXPERT;
+using resources::format_text;
+using resources::show_menu;
+using resources::show_menu_unless_expert;
+using resources::string_file;
+using resources::TEXT_FIRST_PROGRAM_INFO;
+using resources::TEXT_FIRST_PROGRAM_INFO_GROUP_2;
+using resources::TEXT_GC_PROMPT;
+using resources::TEXT_INFO_PROMPT;
+using resources::TEXT_LAST_PROGRAM_INFO;
+using resources::TEXT_MAIN_PROMPT;
+using resources::TEXT_NC_PROMPT;
+using resources::TEXT_OPTIONS_PROMPT;
+using resources::TEXT_OTHER_MAIN_PROMPT;
+using resources::TEXT_SC_PROMPT;
+using settings_ui::color_editor;
+using settings_ui::options_screen;
+using term::Answer;
+using term::choose_key;
+using term::confirm_default_no;
+using term::ESCAPE;
+using term::in_color;
+using term::terminal;
+
 namespace {
 
 // The menus, each with the number of its section in MENUS.KEL and HELP.KEL.
@@ -364,3 +394,5 @@ std::optional<MenuEnd> confirm_quit() {
   }
   return std::nullopt;
 }
+
+}  // namespace app

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace app {
+
 struct Program;
 
 // How a menu ended: back to the menu it was opened from (Q, or its entry
@@ -25,3 +27,5 @@ void show_version();
 // Asks whether to quit: MenuEnd::quit on yes, keys_ended when the keys have
 // ended, nothing on no.
 std::optional<MenuEnd> confirm_quit();
+
+}  // namespace app

@@ -21,6 +21,22 @@
 #include "testing/settings_bytes.h"
 #include "testing/text_lines.h"
 
+namespace app {
+
+using records::NET_TYPE_FIDONET;
+using records::NetworkRecord;
+using records::NODE_NC;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using resources::build_section_index;
+using resources::SectionIndexResult;
+using resources::string_file;
+using term::set_answer_word_hook;
+using term::set_help_hook;
+using term::terminal;
+
 namespace {
 
 using fixture::NetworkSetup;
@@ -470,3 +486,5 @@ TEST_F(MenusTest, OptionsAndColoursFromTheOptionsMenu) {
 }
 
 }  // namespace
+
+}  // namespace app

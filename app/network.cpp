@@ -26,6 +26,32 @@
 #include "records/settings_record.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::current_list_length;
+using netupdate::ping_network;
+using netupdate::read_node_index;
+using netupdate::read_node_record;
+using netupdate::refused_outcome;
+using netupdate::refused_send;
+using netupdate::remove_left_copy_files;
+using netupdate::Role;
+using netupdate::role_refusal;
+using netupdate::send_fbackhdr;
+using netupdate::send_subs_list;
+using netupdate::SendOutcome;
+using netupdate::SendView;
+using netupdate::sent_copy_dir;
+using records::CurrentNetwork;
+using records::NET_TYPE_WWIV;
+using records::NetworkRecord;
+using records::NodeRecord;
+using records::PacketForm;
+using records::ROLE_BITS;
+using records::RoleBit;
+using records::SET_EXPERT;
+using term::refuse;
+
 namespace {
 
 // 0xFFFF is kept for "the index cannot be opened", so a count stops below it.
@@ -170,3 +196,5 @@ SendOutcome run_action(Program& program, Action action, SendView& view) {
   }
   return SendOutcome{};
 }
+
+}  // namespace app

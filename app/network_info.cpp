@@ -13,6 +13,28 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using records::CurrentNetwork;
+using records::field_text;
+using records::NET_TYPE_WWIV;
+using resources::format_text;
+using resources::FormatArg;
+using resources::string_file;
+using resources::TEXT_LABEL_AREA_CODE;
+using resources::TEXT_LABEL_DIRECTORY;
+using resources::TEXT_LABEL_GROUP;
+using resources::TEXT_LABEL_IS_AC;
+using resources::TEXT_LABEL_IS_GC;
+using resources::TEXT_LABEL_IS_NC;
+using resources::TEXT_LABEL_NAME;
+using resources::TEXT_LABEL_NODE_COUNT;
+using resources::TEXT_LABEL_OWN_NODE;
+using resources::TEXT_LABEL_PHONE;
+using resources::TEXT_LABEL_SYSTEM_NAME;
+using term::terminal;
+using term::yes_no_text;
+
 namespace {
 
 constexpr char TYPE_LABEL[] = "Network Type  :";
@@ -64,3 +86,5 @@ void show_network_info(const CurrentNetwork& net, const std::string& files_check
   write_node_lines(net);
   if (!files_check.empty()) write_line("%s %s", {FILES_LABEL, files_check.c_str()});
 }
+
+}  // namespace app

@@ -6,7 +6,11 @@
 
 #include "records/network_records.h"
 
+namespace app {
+
 // Writes the screen's lines and returns; reads no key. `files_check` is what
 // the check of the network's files found ("no findings", "2 errors, 1
 // warning"), shown for a WWIV-type network; empty, no line.
-void show_network_info(const CurrentNetwork& net, const std::string& files_check = {});
+void show_network_info(const records::CurrentNetwork& net, const std::string& files_check = {});
+
+}  // namespace app

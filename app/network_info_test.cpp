@@ -12,6 +12,13 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_screen.h"
 
+namespace app {
+
+using records::CurrentNetwork;
+using resources::string_file;
+using term::set_answer_word_hook;
+using term::terminal;
+
 namespace {
 
 constexpr int RECORD_LENGTH = 40;
@@ -184,3 +191,5 @@ TEST_F(NetworkInfoTest, OtherNetworkTypesShowThreeLinesAndNoNodeValues) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -12,6 +12,15 @@
 #include "app/settings.h"
 #include "testing/network_fixture.h"
 
+namespace app {
+
+using netupdate::Role;
+using records::NET_TYPE_FIDONET;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+using records::SET_EXPERT;
+
 namespace {
 
 using fixture::NetworkSetup;
@@ -342,3 +351,5 @@ TEST_F(RoleTest, PingActionPings) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -20,24 +20,26 @@
 #include "records/wwiv5_json.h"
 #include "resources/screens.h"
 
+namespace app {
+
 struct Program {
   // The packed records are aligned as they were as objects of their own:
   // code and tests bind references to their 16- and 32-bit fields.
-  alignas(8) BbsConfig bbs_config{};
-  alignas(8) UserRecord user_record{};
+  alignas(8) records::BbsConfig bbs_config{};
+  alignas(8) records::UserRecord user_record{};
   // What config.json gave on a WWIV 5 BBS; each value stands before the
   // field of CONFIG.DAT.
-  Wwiv5Settings json_settings;
+  records::Wwiv5Settings json_settings;
   // On WWIV 5, the networks of networks.json when it is there and usable.
-  std::optional<std::vector<NetworkRecord>> json_networks;
+  std::optional<std::vector<records::NetworkRecord>> json_networks;
   // True once start-up has found a WWIV 5 BBS.
   bool wwiv5_bbs = false;
-  alignas(8) Settings settings{};
-  RecordFile<Settings> settings_file;
-  CurrentNetwork current_network;
-  NodeListCache node_lists{NodeListCache::DEFAULT_SETTLE};
-  PacketFileCache packet_files;
-  ScreenFiles screens;
+  alignas(8) records::Settings settings{};
+  records::RecordFile<records::Settings> settings_file;
+  records::CurrentNetwork current_network;
+  netupdate::NodeListCache node_lists{netupdate::NodeListCache::DEFAULT_SETTLE};
+  packet::PacketFileCache packet_files;
+  resources::ScreenFiles screens;
   // A run of batch switches, which asks nothing and reports on standard
   // error; with /U its sends go despite errors in the network's files.
   bool batch_run = false;
@@ -53,3 +55,5 @@ struct Program {
 // run is given it as an argument, none looks it up here. A test starts from
 // a fresh one with `program() = Program{}`.
 Program& program();
+
+}  // namespace app

@@ -13,6 +13,8 @@
 #include "platform/program_end.h"
 #include "platform/signals.h"
 
+namespace app {
+
 RunEnd keys_ended_end() {
   if (keyboard::keys_end() == keyboard::KeysEnd::input_ended)
     return {1, "kel: keyboard input ended\n"};
@@ -34,3 +36,5 @@ void install_end_where_no_return(Program& program) {
     std::exit(exit_code);
   });
 }
+
+}  // namespace app

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace app {
+
 struct Program;
 
 // How a run ends: its exit code, and the line that goes to standard error
@@ -30,3 +32,5 @@ void end_run(Program& program, const RunEnd& end);
 // For a signal noticed where the code cannot return: end_run of this
 // program with the exit code, then the process ends with it.
 void install_end_where_no_return(Program& program);
+
+}  // namespace app

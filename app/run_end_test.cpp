@@ -23,6 +23,16 @@
 #include "testing/bbs_fixture.h"
 #include "testing/le_bytes.h"
 
+namespace app {
+
+using records::SET_EXPERT;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+using term::read_keyboard_byte;
+using term::terminal;
+
 namespace {
 
 using fixture::u16_at;
@@ -126,3 +136,5 @@ TEST_F(RunEndTest, SignalInOutputEndsThroughTheRunsEnd) {
 #endif
 
 }  // namespace
+
+}  // namespace app

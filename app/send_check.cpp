@@ -12,6 +12,15 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::read_current_nodes;
+using records::NET_TYPE_WWIV;
+using term::Answer;
+using term::confirm_default_no;
+using term::in_color;
+using term::terminal;
+
 namespace {
 
 // A batch run's standard error gets the first findings and the count of the rest.
@@ -159,3 +168,5 @@ SendCheck check_before_send(Program& program, const char* send) {
   if (report->errors > 0) return after_errors(program, *report, send, directory);
   return after_warnings(program, *report, directory);
 }
+
+}  // namespace app

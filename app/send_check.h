@@ -9,6 +9,8 @@
 
 #include "netcheck/network_check.h"
 
+namespace app {
+
 struct Program;
 
 // What the check let through.
@@ -32,3 +34,5 @@ std::optional<netcheck::Report> check_selected_network(Program& program);
 // findings", "2 errors, 1 warning (kelcheck lists them)"; empty for a network
 // that is not WWIV-type.
 std::string files_check_text(Program& program);
+
+}  // namespace app

@@ -4,6 +4,12 @@
 #include "platform/error_line.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::SendOutcome;
+using netupdate::SendResult;
+using term::terminal;
+
 void tell_problem(const Program& program, const std::string& text) {
   terminal.write_text(("\0036" + text + "\0030").c_str());
   terminal.new_lines(1);
@@ -18,3 +24,5 @@ void tell_line(const std::string& text) {
   terminal.write_text(text.c_str());
   terminal.new_lines(1);
 }
+
+}  // namespace app

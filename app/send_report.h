@@ -6,6 +6,8 @@
 
 #include "netupdate/send_outcome.h"
 
+namespace app {
+
 struct Program;
 
 // A line in the colour of a refusal on the screen; in a batch run the same
@@ -13,6 +15,8 @@ struct Program;
 void tell_problem(const Program& program, const std::string& text);
 // A failed send or ping: what did not go and why, each cause once. Nothing
 // for any other outcome (a refusal has said itself).
-void tell_failure(const Program& program, const SendOutcome& outcome);
+void tell_failure(const Program& program, const netupdate::SendOutcome& outcome);
 // A plain line on the screen.
 void tell_line(const std::string& text);
+
+}  // namespace app

@@ -7,6 +7,17 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::SubsInfAnswer;
+using term::Answer;
+using term::BACK_TO_NORMAL;
+using term::COLOR_CODE;
+using term::confirm_default_no;
+using term::in_color;
+using term::refuse;
+using term::terminal;
+
 namespace {
 
 constexpr auto DELETE_SUBS_INF = in_color<5>("SUBS.INF exists, do you wish to delete it? ");
@@ -72,3 +83,5 @@ std::string plain_text(const char* text) {
   }
   return plain;
 }
+
+}  // namespace app

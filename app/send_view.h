@@ -7,7 +7,9 @@
 
 #include "netupdate/send_view.h"
 
-class TerminalSendView : public SendView {
+namespace app {
+
+class TerminalSendView : public netupdate::SendView {
  public:
   void packets_begin() override;
   void packets_end() override;
@@ -16,7 +18,7 @@ class TerminalSendView : public SendView {
   void quick_ping() override;
   void ping_ended() override;
   void refused(const char* refusal, bool expert) override;
-  SubsInfAnswer delete_subs_inf() override;
+  netupdate::SubsInfAnswer delete_subs_inf() override;
 };
 
 // A refusal of the role test as the screen shows it, in its colour.
@@ -24,3 +26,5 @@ std::string refusal_in_color(const char* refusal);
 // A text without its colour codes: "\0036This is for network NCs only\0030"
 // is "This is for network NCs only"; nullptr is the empty text.
 std::string plain_text(const char* text);
+
+}  // namespace app

@@ -7,6 +7,15 @@
 #include "netupdate/roles.h"
 #include "records/network_records.h"
 
+namespace app {
+
+using netupdate::Role;
+using netupdate::role_refusal;
+using netupdate::WWIV_ONLY;
+using records::CurrentNetwork;
+using records::NET_TYPE_FIDONET;
+using records::NET_TYPE_WWIV;
+
 namespace {
 
 TEST(SendLogLine, RefusalsLoseTheirColourCodes) {
@@ -30,3 +39,5 @@ TEST(TerminalSendView, RefusalsAreShownInTheirColour) {
 }
 
 }  // namespace
+
+}  // namespace app

@@ -10,6 +10,16 @@
 #include "records/bbs_path.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using netupdate::append_send_log;
+using netupdate::local_time_now;
+using netupdate::send_log_line;
+using netupdate::SEND_LOG_NAME;
+using netupdate::SendOutcome;
+using records::bbs_path;
+using term::terminal;
+
 namespace {
 
 // On a line of its own, in the colour of a refusal; the path in the host's form.
@@ -32,3 +42,5 @@ void log_send(Program& program, const char* send, const SendOutcome& outcome) {
   program.send_log_failure_said = true;
   say_log_failure(directory);
 }
+
+}  // namespace app

@@ -15,6 +15,25 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace app {
+
+using records::DEFAULT_COLORS;
+using records::DEFAULT_MONO_COLORS;
+using records::OLD_SETTINGS_SIZE;
+using records::RecordFile;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_STAMP;
+using resources::string_file;
+using resources::TEXT_FAREWELL;
+using term::CURSOR_NORMAL;
+using term::set_cursor_shape;
+using term::terminal;
+
 namespace {
 
 // The older layout kept three 16-bit switches where the flags word now is;
@@ -131,3 +150,5 @@ void save_settings_at_end(Program& program) {
   set_cursor_shape(CURSOR_NORMAL);
   terminal.select_color(0);
 }
+
+}  // namespace app

@@ -8,14 +8,18 @@
 #include "records/record_file.h"
 #include "records/settings_record.h"
 
+namespace app {
+
 struct Program;
 
 // Opens or creates CONFIG.KEL in the data directory as `settings_file` and
 // fills `settings` from it.
-void load_settings(RecordFile<Settings>& settings_file, Settings& settings,
-                   std::string_view data_dir);
-void set_default_settings(Settings& settings);
+void load_settings(records::RecordFile<records::Settings>& settings_file,
+                   records::Settings& settings, std::string_view data_dir);
+void set_default_settings(records::Settings& settings);
 // The settings' part of the end of every run (run_end.h): stores the
 // program's settings in CONFIG.KEL, whole, and closes it; then writes the
 // farewell and gives the cursor and colour 0 back.
 void save_settings_at_end(Program& program);
+
+}  // namespace app

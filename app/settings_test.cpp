@@ -21,6 +21,24 @@
 #include "testing/le_bytes.h"
 #include "testing/settings_bytes.h"
 
+namespace app {
+
+using records::DEFAULT_COLORS;
+using records::OLD_SETTINGS_SIZE;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+using records::UserRecord;
+using term::load_colors;
+using term::terminal;
+
 namespace {
 
 using fixture::u16_at;
@@ -315,3 +333,5 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
 }
 
 }  // namespace
+
+}  // namespace app

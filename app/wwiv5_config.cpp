@@ -6,6 +6,11 @@
 
 #include "platform/error_line.h"
 
+namespace app {
+
+using records::BbsConfig;
+using records::PacketForm;
+
 bool is_wwiv5_net_version(uint16_t net_version) {
   return net_version >= WWIV5_FIRST_NET_VERSION && net_version <= LAST_NET_VERSION;
 }
@@ -39,3 +44,5 @@ PacketForm chosen_packet_form(bool wwiv5) {
   }
   return wwiv5 ? PacketForm::wwiv5 : PacketForm::net3x;
 }
+
+}  // namespace app

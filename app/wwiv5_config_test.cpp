@@ -20,6 +20,15 @@
 #include "testing/network_fixture.h"
 #include "testing/test_host.h"
 
+namespace app {
+
+using records::BbsConfig;
+using records::PacketForm;
+using records::WWIV5_NODE_AC;
+using records::WWIV5_NODE_GC;
+using records::WWIV5_NODE_NC;
+using records::WWIV5_NODE_SUB_COORDINATOR;
+
 namespace {
 
 TEST(NetFormatChoice, OnlyTheTwoValuesChoose) {
@@ -104,3 +113,5 @@ TEST_F(Wwiv5RolesTest, RolesAreReadWithWwiv5sBits) {
 }
 
 }  // namespace
+
+}  // namespace app

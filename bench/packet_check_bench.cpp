@@ -27,6 +27,12 @@
 #include "testing/bbs_fixture.h"
 #include "testing/temp_dir.h"
 
+using packet::build_packet;
+using packet::build_update_packet;
+using packet::MINOR_BBSLIST;
+using packet::NOTICE_MAIN_TYPE;
+using packet::PING_MAIN_TYPE;
+
 extern char** environ;
 
 namespace {

@@ -44,6 +44,14 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using packet::MINOR_BBSLIST;
+using packet::NetHeader;
+using packet::UPDATE_HEADER_SIZE;
+using packet::UPDATE_MAIN_TYPE;
+using packet::UPDATE_METHOD;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 extern char** environ;
 
 namespace {

@@ -6,6 +6,12 @@
 #include "records/network_records.h"
 #include "testing/bbs_fixture.h"
 
+using records::NET_TYPE_FIDONET;
+using records::NET_TYPE_WWIV;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+
 namespace fixture {
 namespace {
 

@@ -8,6 +8,8 @@
 #include "fuzz/fuzz_support.h"
 #include "records/wwiv5_json.h"
 
+using records::parse_config_json;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const auto settings = parse_config_json(text);

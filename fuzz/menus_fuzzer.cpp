@@ -30,6 +30,27 @@
 #include "testing/blackbox.h"
 #include "testing/packets.h"
 
+using app::gfiles_dir;
+using app::install_program_hooks;
+using app::main_menu;
+using app::MenuEnd;
+using app::Program;
+using app::program;
+using app::read_user_record;
+using app::select_network;
+using app::set_default_settings;
+using records::NET_TYPE_FIDONET;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+using records::Settings;
+using resources::build_section_index;
+using resources::SectionIndexResult;
+using resources::string_file;
+using term::load_colors;
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 constexpr std::size_t MAX_KEYS = 4096;

@@ -19,6 +19,21 @@
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
+using app::next_network;
+using app::previous_network;
+using app::Program;
+using app::program;
+using app::select_network;
+using records::CurrentNetwork;
+using records::NET_TYPE_WWIV;
+using records::NETWORK_RECORD_SIZE;
+using records::NetworkRecord;
+using records::NODE_AC;
+using records::NODE_GC;
+using records::NODE_NC;
+using records::NODE_RECORD_SIZE;
+using records::NodeRecord;
+
 namespace {
 
 constexpr std::size_t MAX_NETWORKS = 8;

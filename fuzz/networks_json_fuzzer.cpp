@@ -10,6 +10,10 @@
 #include "fuzz/fuzz_support.h"
 #include "records/wwiv5_json.h"
 
+using records::NetworkRecord;
+using records::NetworksJson;
+using records::parse_networks_json;
+
 namespace {
 
 bool ends_within(const char* field, std::size_t width) {

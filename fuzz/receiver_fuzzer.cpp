@@ -10,8 +10,14 @@
 #include <string_view>
 
 #include "fuzz/fuzz_support.h"
-#include "packet/packet.h"
 #include "kelrecv/receiver.h"
+#include "packet/packet.h"
+
+using packet::MAX_UPDATE_BODY;
+using packet::MESSAGE_LENGTH_OFFSET;
+using packet::MESSAGE_MINOR_TYPE_OFFSET;
+using packet::update_file_name;
+using packet::UPDATE_HEADER_SIZE;
 
 namespace {
 

@@ -16,6 +16,17 @@
 #include "resources/screens.h"
 #include "terminal/terminal.h"
 
+using resources::build_section_index;
+using resources::index_sections;
+using resources::ScreenFiles;
+using resources::SECTION_COUNT;
+using resources::SectionIndex;
+using resources::SectionIndexResult;
+using resources::show_help_screen;
+using resources::show_menu;
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 constexpr std::size_t MAX_KEYS = 15;

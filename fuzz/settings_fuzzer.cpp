@@ -17,6 +17,25 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+using app::load_settings;
+using app::program;
+using app::save_settings_at_end;
+using app::set_default_settings;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+using term::COLOR_SLOTS;
+using term::load_colors;
+using term::terminal;
+
 namespace {
 
 constexpr std::size_t CLEARED_FROM = 874;

@@ -18,6 +18,23 @@
 #include "app/program.h"
 #include "fuzz/fuzz_support.h"
 
+using app::count_network_records;
+using app::data_dir;
+using app::gfiles_dir;
+using app::program;
+using app::read_bbs_config_file;
+using app::read_bbs_status;
+using app::read_user_record;
+using app::software_too_old;
+using records::BBS_CONFIG_SIZE;
+using records::BBS_STATUS_SIZE;
+using records::BbsConfig;
+using records::BbsStatus;
+using records::MIN_BBS_VERSION;
+using records::MIN_NET_VERSION;
+using records::NetworkRecord;
+using records::SYSOP_USER_NUMBER;
+
 namespace {
 
 enum Present : uint8_t { CONFIG = 0x01, STATUS = 0x02, NETWORKS = 0x04, USERS = 0x08 };

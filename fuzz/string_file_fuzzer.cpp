@@ -10,6 +10,11 @@
 #include "fuzz/fuzz_support.h"
 #include "resources/string_file.h"
 
+using records::count_texts;
+using records::parse_string_header;
+using records::StringHeader;
+using resources::StringFile;
+
 namespace {
 
 constexpr int16_t REOPENED_SLOT = 5;

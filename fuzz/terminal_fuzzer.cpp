@@ -14,6 +14,10 @@
 #include "platform/video_bios.h"
 #include "terminal/terminal.h"
 
+using term::COLOR_SLOTS;
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 constexpr uint8_t COLOR_CODE = 0x03;

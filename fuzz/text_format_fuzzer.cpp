@@ -14,6 +14,9 @@
 #include "fuzz/fuzz_support.h"
 #include "resources/text_format.h"
 
+using resources::format_text;
+using resources::FormatArg;
+
 namespace {
 
 constexpr std::size_t MAX_ARGUMENTS = 4;

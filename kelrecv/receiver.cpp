@@ -8,6 +8,11 @@
 #include "packet/packet.h"
 #include "platform/dos_file.h"
 
+using packet::MAX_UPDATE_BODY;
+using packet::update_file_name;
+using packet::UPDATE_HEADER_SIZE;
+using packet::UpdateHeader;
+
 namespace {
 
 // The network software names a message file with ten characters; what is in

@@ -12,6 +12,13 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_message.h"
 
+using packet::MAX_UPDATE_BODY;
+using packet::MINOR_BBSLIST;
+using packet::MINOR_CONNECT;
+using packet::MINOR_FBACKHDR;
+using packet::MINOR_SUBS;
+using packet::update_file_name;
+
 namespace {
 
 const std::string RECEIVED_LINE = "KEL: Network update recived\n";

@@ -14,6 +14,11 @@
 #include "testing/packets.h"
 #include "testing/send_fixture.h"
 
+namespace netupdate {
+
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 using fixture::lower;
@@ -101,3 +106,5 @@ TEST_F(FaultInjectionTest, EachWriteIntoEachPacketFileFailsInTurn) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -7,6 +7,8 @@
 
 #include "records/network_files.h"
 
+namespace netupdate {
+
 namespace {
 
 // What the nodes take of a node's BBSLIST.NET line.
@@ -206,3 +208,5 @@ std::vector<std::string> changes_words(const NodeChanges& changes) {
   add("changed", changed);
   return words;
 }
+
+}  // namespace netupdate

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace netupdate {
+
 // A network's information files by name in upper case ("BBSLIST.NET"), each
 // its whole text.
 using FileTexts = std::map<std::string, std::string>;
@@ -50,3 +52,5 @@ std::string changes_text(const NodeChanges& changes, std::size_t most_listed);
 // The nodes one by one in the words of a notice, in the order added,
 // removed, changed: "added @8315", "@8316", "removed @63", ...
 std::vector<std::string> changes_words(const NodeChanges& changes);
+
+}  // namespace netupdate

@@ -10,6 +10,8 @@
 
 #include "netupdate/notice_writer.h"
 
+namespace netupdate {
+
 namespace {
 
 const std::string LIST =
@@ -141,3 +143,5 @@ TEST(ChangesNotice, NamesTheNodesThatFitAndCountsTheRest) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace netupdate {
+
+using packet::MAX_LISTED_NODES;
+using records::NODE_UNREACHABLE;
+using records::NodeRecord;
+
 namespace {
 
 constexpr char NODE_LIST[] = "BBSDATA.NET";
@@ -98,3 +104,5 @@ std::optional<std::vector<uint16_t>> read_matching_index(const std::string& dire
     return std::nullopt;
   return entries;
 }
+
+}  // namespace netupdate

@@ -16,13 +16,15 @@
 #include "records/network_records.h"
 #include "records/record_file.h"
 
-using NodeListFile = RecordFile<NodeRecord>;
-using NodeIndexFile = RecordFile<uint16_t>;
+namespace netupdate {
+
+using NodeListFile = records::RecordFile<records::NodeRecord>;
+using NodeIndexFile = records::RecordFile<uint16_t>;
 
 // Opens the network directory `directory`'s BBSDATA.NET; false when it cannot.
 bool open_node_list(NodeListFile& file, const std::string& directory);
 // Record n of BBSDATA.NET whole; nothing when it cannot be had.
-std::optional<NodeRecord> read_node_record(const std::string& directory, std::size_t n);
+std::optional<records::NodeRecord> read_node_record(const std::string& directory, std::size_t n);
 // The whole of BBSDATA.IND, whatever its size; nothing when it cannot be
 // opened.
 std::optional<std::vector<uint16_t>> read_node_index(const std::string& directory);
@@ -43,7 +45,8 @@ std::size_t current_list_length(std::span<const uint16_t> nodes);
 // local.net. The node numbers of the records in file order, without the own
 // node, the nodes marked unreachable (NODE_UNREACHABLE in
 // NodeRecord.forward_to) and 0 entries.
-std::vector<uint16_t> reachable_nodes(std::span<const NodeRecord> records, uint16_t own_node);
+std::vector<uint16_t> reachable_nodes(std::span<const records::NodeRecord> records,
+                                      uint16_t own_node);
 // The same for the entries of BBSDATA.IND, which holds 0 for an unreachable node.
 std::vector<uint16_t> reachable_index_entries(const std::vector<uint16_t>& index,
                                               uint16_t own_node);
@@ -55,3 +58,5 @@ std::optional<std::vector<uint16_t>> read_reachable_index_entries(const std::str
 // BBSDATA.IND's entries, when it holds exactly `list_length` of them.
 std::optional<std::vector<uint16_t>> read_matching_index(const std::string& directory,
                                                          std::size_t list_length);
+
+}  // namespace netupdate

@@ -2,6 +2,10 @@
 
 #include <chrono>
 
+namespace netupdate {
+
+using records::NodeRecord;
+
 namespace {
 
 int64_t now_ns() {
@@ -84,3 +88,5 @@ std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& dir
   if (!records) return std::nullopt;
   return reachable_nodes(*records, own_node);
 }
+
+}  // namespace netupdate

@@ -15,6 +15,8 @@
 #include "platform/dos_file.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 class NodeListCache {
  public:
   // File times are as coarse as the file system keeps them (two seconds on
@@ -29,14 +31,14 @@ class NodeListCache {
   // From memory when the file has the size, modification and change times,
   // inode and device it had when it was read; nothing when it cannot be read.
   // Valid until the next call.
-  std::optional<std::span<const NodeRecord>> records(const std::string& directory,
-                                                     NodeListFile& node_file);
+  std::optional<std::span<const records::NodeRecord>> records(const std::string& directory,
+                                                              NodeListFile& node_file);
 
   // The same records up to the stale tail that WWIV 5's node-list compiler
   // may leave behind them (current_list_length): each node once, by its
   // first record. Valid until the next call.
-  std::optional<std::span<const NodeRecord>> current_records(const std::string& directory,
-                                                             NodeListFile& node_file);
+  std::optional<std::span<const records::NodeRecord>> current_records(const std::string& directory,
+                                                                      NodeListFile& node_file);
 
   // The node numbers of all the records, in the same order; valid as long.
   const std::vector<uint16_t>* node_numbers(const std::string& directory, NodeListFile& node_file);
@@ -47,7 +49,7 @@ class NodeListCache {
   std::string directory_;
   std::optional<dos::FileIdentity> identity_;
   // Read into without being cleared first: 68 bytes a node, up to 4.4 MB.
-  std::unique_ptr<NodeRecord[]> records_;
+  std::unique_ptr<records::NodeRecord[]> records_;
   std::size_t count_ = 0;
   std::vector<uint16_t> numbers_;  // of the records, made once for each list read
   std::size_t current_ = 0;        // records before a stale tail
@@ -62,3 +64,5 @@ std::optional<std::vector<uint16_t>> read_current_nodes(const std::string& direc
 std::optional<std::vector<uint16_t>> read_reachable_nodes(const std::string& directory,
                                                           uint16_t own_node,
                                                           NodeListCache& node_lists);
+
+}  // namespace netupdate

@@ -17,6 +17,13 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+namespace netupdate {
+
+using packet::MINOR_BBSLIST;
+using records::NetworkRecord;
+using records::NodeRecord;
+using records::RecordFile;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -289,3 +296,5 @@ TEST_F(NodeListCacheTest, TheNodeListAndItsIndexAreReadByTheirOneReader) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

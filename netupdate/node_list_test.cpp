@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+namespace netupdate {
+
+using records::NodeRecord;
+
 namespace {
 
 NodeRecord node(uint16_t number, uint16_t forward_to = 0) {
@@ -22,3 +26,5 @@ TEST(ReachableNodes, LeaveOutOwnUnreachableAndZeroEntriesInFileOrder) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -4,6 +4,13 @@
 #include "resources/text_format.h"
 #include "resources/text_numbers.h"
 
+namespace netupdate {
+
+using records::CurrentNetwork;
+using resources::format_text;
+using resources::string_file;
+using resources::TEXT_NOTICE;
+
 namespace {
 
 std::string more_text(std::size_t more) {
@@ -44,3 +51,5 @@ std::string notice_with_changes(const std::string& notice, const NodeChanges& ch
   }
   return notice + listed + more_text(words.size() - count);
 }
+
+}  // namespace netupdate

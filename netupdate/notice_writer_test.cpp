@@ -12,6 +12,15 @@
 #include "packet/packet_file.h"
 #include "testing/network_fixture.h"
 
+namespace netupdate {
+
+using packet::append_packet;
+using packet::build_packet;
+using packet::NOTICE_MAIN_TYPE;
+using packet::open_packet_file;
+using packet::packet_date;
+using records::bbs_path;
+
 namespace {
 
 class NoticeWriterTest : public nettest::NetworkFixture {
@@ -120,3 +129,5 @@ TEST_F(NoticeWriterTest, UnopenableFileMakesEveryStepDoNothing) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

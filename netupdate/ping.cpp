@@ -19,6 +19,20 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+namespace netupdate {
+
+using packet::append_packet;
+using packet::build_packet;
+using packet::open_packet_file;
+using packet::packet_date;
+using packet::PacketFileCache;
+using packet::PING_MAIN_TYPE;
+using records::bbs_path;
+using records::CurrentNetwork;
+using records::PacketForm;
+using records::SET_EXPERT;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 // False when the keys have ended at the question: the ping stops there.
@@ -130,3 +144,5 @@ SendOutcome ping_network(const CurrentNetwork& net, uint16_t flags, NodeListCach
   if (end.ended_normally) view.ping_ended();
   return end.outcome;
 }
+
+}  // namespace netupdate

@@ -6,8 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_send_view.h"
 #include "testing/send_fixture.h"
+#include "testing/test_send_view.h"
+
+namespace netupdate {
+
+using records::NET_TYPE_FIDONET;
+using records::SET_EXPERT;
+using records::SET_SUPER_FAST;
+using term::terminal;
 
 namespace {
 
@@ -171,3 +178,5 @@ TEST_F(PingTest, PingTellsItsViewAndTakesItsAnswerWithoutTerminal) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -1,5 +1,10 @@
 #include "netupdate/roles.h"
 
+namespace netupdate {
+
+using records::CurrentNetwork;
+using records::NET_TYPE_FIDONET;
+
 namespace {
 
 constexpr char NC_ONLY[] = "This is for network NCs only";
@@ -24,3 +29,5 @@ SendOutcome refused_outcome(Role kind, const CurrentNetwork& net) {
   const char* refusal = role_refusal(kind, net);
   return refused_send(refusal != nullptr ? refusal : "");
 }
+
+}  // namespace netupdate

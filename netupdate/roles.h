@@ -8,6 +8,8 @@
 #include "netupdate/send_outcome.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 // The role that a coordinator function asks of the operator; `none` asks for
 // none but still refuses on a network that is not of WWIV's type.
 enum class Role { nc = 1, gc, ac, none };
@@ -16,6 +18,8 @@ enum class Role { nc = 1, gc, ac, none };
 constexpr char WWIV_ONLY[] = "These options only work for WWIV type networks";
 
 // The refusal of `kind` on `net`, or nullptr when the operator is admitted.
-const char* role_refusal(Role kind, const CurrentNetwork& net);
+const char* role_refusal(Role kind, const records::CurrentNetwork& net);
 // What a send that the role test refused reports: its refusal.
-SendOutcome refused_outcome(Role kind, const CurrentNetwork& net);
+SendOutcome refused_outcome(Role kind, const records::CurrentNetwork& net);
+
+}  // namespace netupdate

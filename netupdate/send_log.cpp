@@ -5,6 +5,10 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+namespace netupdate {
+
+using records::bbs_path;
+
 namespace {
 
 std::string iso_time(const std::tm& time) {
@@ -90,3 +94,5 @@ bool append_send_log(const std::string& directory, std::string_view line) {
   if (!path || !log.open(*path, dos::OpenMode::append_create)) return false;
   return log.write(line.data(), line.size()) == static_cast<long>(line.size());
 }
+
+}  // namespace netupdate

@@ -9,6 +9,8 @@
 
 #include "netupdate/send_outcome.h"
 
+namespace netupdate {
+
 constexpr char SEND_LOG_NAME[] = "kel.log";
 
 // The line for a send (ending in a line feed): the local date and time in
@@ -28,3 +30,5 @@ std::tm local_time_now();
 // Appends `line` to kel.log in `directory` (a DOS prefix), created when
 // missing; false when it cannot be opened or the write does not go whole.
 bool append_send_log(const std::string& directory, std::string_view line);
+
+}  // namespace netupdate

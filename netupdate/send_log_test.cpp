@@ -14,6 +14,8 @@
 #include "platform/dos_file.h"
 #include "testing/bbs_fixture.h"
 
+namespace netupdate {
+
 namespace {
 
 std::tm christmas_morning() {
@@ -144,3 +146,5 @@ TEST_F(SendLogFile, AFailedWriteOrAMissingDirectoryIsSaid) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <utility>
 
+namespace netupdate {
+
 namespace {
 
 SendOutcome outcome(SendResult result, SendProblem problem) {
@@ -106,3 +108,5 @@ std::string problems_text(const std::vector<SendProblem>& problems) {
     text += (text.empty() ? "" : "; ") + problem_text(problem);
   return text;
 }
+
+}  // namespace netupdate

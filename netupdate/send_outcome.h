@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace netupdate {
+
 enum class SendResult { skipped, sent, refused, failed, unchanged };
 
 // One reason why something did not go, with the files it kept back: "P2.NET
@@ -65,3 +67,5 @@ void add_file_outcome(SendOutcome& operation, const SendOutcome& file);
 
 // The problems in words, as `reason` holds them.
 std::string problems_text(const std::vector<SendProblem>& problems);
+
+}  // namespace netupdate

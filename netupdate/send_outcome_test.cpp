@@ -16,6 +16,18 @@
 #include "netupdate/sender.h"
 #include "testing/send_fixture.h"
 
+namespace netupdate {
+
+using packet::PacketFileCache;
+using records::CurrentNetwork;
+using records::NET_TYPE_FIDONET;
+using records::PacketForm;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 using fixture::lower;
@@ -335,3 +347,5 @@ TEST_F(Wwiv5OutcomeTest, NoNodeToSendToIsASkip) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

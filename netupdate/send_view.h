@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace netupdate {
+
 // The answer to whether an existing SUBS.INF is to be deleted before a ping.
 enum class SubsInfAnswer { keep, remove, keys_ended };
 
@@ -31,3 +33,5 @@ class SendView {
   // SUBS.INF exists before a ping: whether to delete it.
   virtual SubsInfAnswer delete_subs_inf() = 0;
 };
+
+}  // namespace netupdate

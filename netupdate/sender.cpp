@@ -21,6 +21,36 @@
 #include "records/bbs_path.h"
 #include "records/settings_record.h"
 
+namespace netupdate {
+
+using packet::append_packet;
+using packet::build_packet;
+using packet::build_update_packet;
+using packet::MAX_NET_INFO_TEXT;
+using packet::MAX_UPDATE_BODY;
+using packet::MINOR_BBSLIST;
+using packet::MINOR_CONNECT;
+using packet::MINOR_FBACKHDR;
+using packet::MINOR_SUBS;
+using packet::named_file_text;
+using packet::NET_INFO_BINKP;
+using packet::NET_INFO_CATEG;
+using packet::NET_INFO_FILE_REPLACE;
+using packet::net_info_kind;
+using packet::NET_INFO_MAIN_TYPE;
+using packet::NetInfoKind;
+using packet::NOTICE_MAIN_TYPE;
+using packet::open_packet_file;
+using packet::packet_date;
+using packet::PacketFileCache;
+using packet::write_pending_file;
+using records::bbs_path;
+using records::CurrentNetwork;
+using records::PacketForm;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+
 namespace {
 
 // The first `max` bytes of an open information file; nothing when it cannot
@@ -233,3 +263,5 @@ SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const ch
                              SendView& view) {
   return send_one(net, flags, {file_name, minor_type}, sender_role, node_lists, packet_files, view);
 }
+
+}  // namespace netupdate

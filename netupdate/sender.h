@@ -15,6 +15,8 @@
 #include "packet/packet_file.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 // A file of a send.
 struct UpdateFile {
   const char* name;  // as the notice text names it; matched without regard to case
@@ -27,7 +29,7 @@ struct UpdateFile {
 };
 
 // The files of a full update on the network with the settings' `flags`.
-std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t flags);
+std::vector<UpdateFile> full_update_files(const records::CurrentNetwork& net, uint16_t flags);
 
 // `flags` are the settings' SET_* bits: which files go with which send
 // (SET_FBACK_WITH_SUBS, SET_FBACK_ON_UPDATE) and SET_SEND_SSM. `node_lists`
@@ -35,24 +37,29 @@ std::vector<UpdateFile> full_update_files(const CurrentNetwork& net, uint16_t fl
 // `packet_files` what the run knows of the packet files it has walked. Each
 // says what it did: `view` is told only of the nodes and the files read, and
 // the caller tells what did not go.
-SendOutcome send_subs_list(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                           PacketFileCache& packet_files, SendView& view);
-SendOutcome send_full_update(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                             PacketFileCache& packet_files, SendView& view);
-SendOutcome send_fbackhdr(const CurrentNetwork& net, uint16_t flags, NodeListCache& node_lists,
-                          PacketFileCache& packet_files, SendView& view);
+SendOutcome send_subs_list(const records::CurrentNetwork& net, uint16_t flags,
+                           NodeListCache& node_lists, packet::PacketFileCache& packet_files,
+                           SendView& view);
+SendOutcome send_full_update(const records::CurrentNetwork& net, uint16_t flags,
+                             NodeListCache& node_lists, packet::PacketFileCache& packet_files,
+                             SendView& view);
+SendOutcome send_fbackhdr(const records::CurrentNetwork& net, uint16_t flags,
+                          NodeListCache& node_lists, packet::PacketFileCache& packet_files,
+                          SendView& view);
 // The files in turn, each whatever became of the one before, between the
 // view's packets_begin and packets_end.
-SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
+SendOutcome send_update_files(const records::CurrentNetwork& net, uint16_t flags,
                               const std::vector<UpdateFile>& files, const char* sender_role,
-                              NodeListCache& node_lists, PacketFileCache& packet_files,
+                              NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                               SendView& view);
-SendOutcome send_update_file(const CurrentNetwork& net, uint16_t flags, const char* file_name,
-                             uint16_t minor_type, const char* sender_role,
-                             NodeListCache& node_lists, PacketFileCache& packet_files,
+SendOutcome send_update_file(const records::CurrentNetwork& net, uint16_t flags,
+                             const char* file_name, uint16_t minor_type, const char* sender_role,
+                             NodeListCache& node_lists, packet::PacketFileCache& packet_files,
                              SendView& view);
 
 // Writes `bytes` as a new pending file in the network directory: sent to
 // `nodes` nodes as `what` ("ping", a file's name), or failed.
 SendOutcome write_pending(const std::string& directory, const std::vector<uint8_t>& bytes,
                           const std::string& what, std::size_t nodes);
+
+}  // namespace netupdate

@@ -8,8 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "testing/test_send_view.h"
 #include "testing/send_fixture.h"
+#include "testing/test_send_view.h"
+
+namespace netupdate {
+
+using packet::PacketFileCache;
+using records::bbs_path;
+using records::CurrentNetwork;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using resources::string_file;
+using term::terminal;
 
 namespace {
 
@@ -320,3 +332,5 @@ TEST_F(SenderTest, SendTellsItsViewOfEachPacketWithoutTerminal) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -8,6 +8,11 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+namespace netupdate {
+
+using records::bbs_path;
+using records::CurrentNetwork;
+
 namespace {
 
 constexpr std::string_view LIST_HEADER = "kelsent 1";
@@ -248,3 +253,5 @@ bool write_sent_copy(const std::string& copy_dir, const FileTexts& files) {
   remove_unlisted(*host_dir, files);
   return true;
 }
+
+}  // namespace netupdate

@@ -15,6 +15,8 @@
 #include "netupdate/node_changes.h"
 #include "records/network_records.h"
 
+namespace netupdate {
+
 constexpr char SENT_COPY_FOLDER[] = "kelsent";
 // The list of the copy's files in its folder.
 constexpr char SENT_COPY_LIST[] = "KELSENT.LST";
@@ -29,7 +31,7 @@ struct SentCopy {
 // The DOS prefix of the network's copy under the data directory: in a folder
 // named after the network where its name makes a plain file name, else after
 // the last part of its directory.
-std::string sent_copy_dir(const std::string& data_dir, const CurrentNetwork& net);
+std::string sent_copy_dir(const std::string& data_dir, const records::CurrentNetwork& net);
 
 // The files of `names` in the network directory as they are now, by name in
 // upper case; those that cannot be read are left out.
@@ -42,3 +44,5 @@ void remove_left_copy_files(const std::string& copy_dir);
 // Replaces the copy with `files`; false when it could not be written whole
 // (the copy may then be damaged, and counts as none next time).
 bool write_sent_copy(const std::string& copy_dir, const FileTexts& files);
+
+}  // namespace netupdate

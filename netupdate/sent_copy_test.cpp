@@ -19,6 +19,10 @@
 #include "testing/bbs_fixture.h"
 #include "testing/host_files.h"
 
+namespace netupdate {
+
+using records::CurrentNetwork;
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,3 +214,5 @@ TEST_F(SentCopyTest, TheNetworksFilesAreReadAsTheyAreNow) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

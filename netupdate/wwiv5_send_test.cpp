@@ -18,6 +18,16 @@
 #include "testing/send_fixture.h"
 #include "testing/test_host.h"
 
+namespace netupdate {
+
+using records::NODE_UNREACHABLE;
+using records::PacketForm;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using resources::string_file;
+using term::terminal;
+
 namespace {
 
 using nettest::Bytes;
@@ -215,3 +225,5 @@ TEST_F(Wwiv5SendTest, TemporaryFileOfAKilledRunIsRemovedByTheNextOne) {
 }
 
 }  // namespace
+
+}  // namespace netupdate

@@ -11,6 +11,8 @@
 
 #include "packet/packet.h"
 
+namespace packet {
+
 constexpr uint16_t NET_INFO_MAIN_TYPE = 1;
 
 constexpr uint16_t NET_INFO_BBSLIST = 1;  // BBSLIST.NET
@@ -57,3 +59,5 @@ constexpr std::optional<NetInfoKind> net_info_kind(uint16_t minor_type) {
       return std::nullopt;
   }
 }
+
+}  // namespace packet

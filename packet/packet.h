@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <type_traits>
 
+namespace packet {
+
 static_assert(std::endian::native == std::endian::little,
               "the packet records are byte images of little-endian data");
 
@@ -86,3 +88,5 @@ constexpr const char* update_file_name(uint16_t minor_type) {
 // Offsets of the copied fields within an update message.
 constexpr int MESSAGE_MINOR_TYPE_OFFSET = 18;
 constexpr int MESSAGE_LENGTH_OFFSET = 26;
+
+}  // namespace packet

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <initializer_list>
 
+namespace packet {
+
 namespace {
 
 std::span<const uint8_t> bytes_of(const auto& record) {
@@ -89,3 +91,5 @@ std::vector<uint8_t> named_file_text(std::string_view name, uint16_t flags,
                  {&nul, 1},
                  content});
 }
+
+}  // namespace packet

@@ -11,6 +11,8 @@
 
 #include "packet/packet.h"
 
+namespace packet {
+
 // The calendar time as the 32-bit date of a NetHeader.
 uint32_t packet_date();
 
@@ -35,3 +37,5 @@ std::vector<uint8_t> build_update_packet(uint16_t from_node, uint16_t minor_type
 // name, NUL, content.
 std::vector<uint8_t> named_file_text(std::string_view name, uint16_t flags,
                                      std::span<const uint8_t> content);
+
+}  // namespace packet

@@ -10,6 +10,8 @@
 
 #include "packet/net_info.h"
 
+namespace packet {
+
 namespace {
 
 std::vector<uint8_t> le16s(std::initializer_list<unsigned> words) {
@@ -97,3 +99,5 @@ TEST(NamedFileText, FlagsWordNameNulThenContent) {
 }
 
 }  // namespace
+
+}  // namespace packet

@@ -10,6 +10,8 @@
 #include "packet/packet_walk.h"
 #include "platform/error_line.h"
 
+namespace packet {
+
 namespace {
 
 constexpr std::size_t COPY_CHUNK = 65536;
@@ -358,3 +360,5 @@ bool append_packet(dos::File& file, const std::vector<uint8_t>& packet) {
   PacketFileCache none;
   return append_packet(file, packet, none);
 }
+
+}  // namespace packet

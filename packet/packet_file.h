@@ -12,6 +12,8 @@
 #include "packet/packet.h"
 #include "platform/dos_file.h"
 
+namespace packet {
+
 // The packet files a run has made sure of: walked when opened, or left
 // ending behind a packet of its own. One opened again with the same identity
 // and still with that packet's header where it was written holds whole
@@ -70,3 +72,5 @@ long whole_packets_length(dos::File& file);
 // before, and the result is false. `known` learns what the file holds after it.
 bool append_packet(dos::File& file, const std::vector<uint8_t>& packet, PacketFileCache& known);
 bool append_packet(dos::File& file, const std::vector<uint8_t>& packet);
+
+}  // namespace packet

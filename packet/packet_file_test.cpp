@@ -10,6 +10,8 @@
 #include "packet/packet.h"
 #include "testing/bbs_fixture.h"
 
+namespace packet {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -419,3 +421,5 @@ TEST_F(PacketFileTest, WalksAndRepairsAcrossBlocksOf64KB) {
 }
 
 }  // namespace
+
+}  // namespace packet

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace packet {
+
 namespace {
 
 template <typename Record>
@@ -68,3 +70,5 @@ TEST(PacketLayout, CopiedMinorTypeAndLengthSitWhereTheReceiverReadsThem) {
 }
 
 }  // namespace
+
+}  // namespace packet

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace packet {
+
 void PacketBlocks::read_block(long offset, long wanted) {
   const long length = std::min<long>(std::max(PACKET_BLOCK_SIZE, wanted), end_ - offset);
   if (block_.size() < static_cast<std::size_t>(std::max<long>(length, 0)))
@@ -41,3 +43,5 @@ std::string_view PacketWalker::body() {
   const long length = static_cast<long>(packet_size(header_)) - NET_HEADER_SIZE;
   return blocks_.bytes_at(offset_ + NET_HEADER_SIZE, length).substr(0, length);
 }
+
+}  // namespace packet

@@ -13,6 +13,8 @@
 #include "packet/packet.h"
 #include "platform/dos_file.h"
 
+namespace packet {
+
 // The least a read of a packet file takes in.
 constexpr long PACKET_BLOCK_SIZE = 65536;
 
@@ -105,3 +107,5 @@ class PacketWalker {
   long offset_ = 0;
   NetHeader header_{};
 };
+
+}  // namespace packet

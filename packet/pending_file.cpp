@@ -4,6 +4,8 @@
 
 #include "platform/dos_file.h"
 
+namespace packet {
+
 namespace {
 
 constexpr std::string_view TEMP_PREFIX = "kel-pending-";
@@ -137,3 +139,5 @@ std::optional<std::string> write_pending_file(std::string_view dos_directory,
   if (!published) dos::remove_host_file(temp_path);
   return published;
 }
+
+}  // namespace packet

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace packet {
+
 // kel's letter in the names of its pending files.
 constexpr char KEL_PENDING_LETTER = 'k';
 
@@ -36,3 +38,5 @@ void remove_left_temp_files(const std::string& host_dir, const std::vector<std::
 // could be had; then no pending file and no temporary file is left.
 std::optional<std::string> write_pending_file(std::string_view dos_directory,
                                               const std::vector<uint8_t>& bytes);
+
+}  // namespace packet

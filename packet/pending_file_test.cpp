@@ -14,6 +14,8 @@
 #include "testing/bbs_fixture.h"
 #include "testing/test_host.h"
 
+namespace packet {
+
 namespace {
 
 TEST(PendingNames, NumbersAndTemporaryNamesAreReadBack) {
@@ -109,3 +111,5 @@ TEST(RenameNoReplace, NeverReplacesAnEntry) {
 }
 
 }  // namespace
+
+}  // namespace packet

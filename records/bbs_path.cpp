@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace records {
+
 namespace {
 
 bool needs_separator(std::string_view prefix) {
@@ -26,3 +28,5 @@ std::optional<std::string> bbs_path(std::string_view prefix, std::string_view na
 std::string field_text(const char* field, std::size_t width) {
   return std::string(field, strnlen(field, width));
 }
+
+}  // namespace records

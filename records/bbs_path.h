@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace records {
+
 // The longest path kel builds; a longer one counts as a file that is not there.
 constexpr std::size_t MAX_BBS_PATH = 255;
 
@@ -23,3 +25,5 @@ template <std::size_t N>
 std::string field_text(const char (&field)[N]) {
   return field_text(field, N);
 }
+
+}  // namespace records

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace records {
+
 namespace {
 
 TEST(BbsPath, JoinsWithABackslashOnlyWhereThePrefixLacksASeparator) {
@@ -33,3 +35,5 @@ TEST(BbsPath, TheAddedSeparatorCountsTowardsTheLimit) {
 }
 
 }  // namespace
+
+}  // namespace records

@@ -8,6 +8,8 @@
 
 #include "records/byte_order.h"
 
+namespace records {
+
 constexpr int BBS_CONFIG_SIZE = 5660;
 constexpr int BBS_STATUS_SIZE = 151;
 constexpr int USER_RECORD_BUFFER_SIZE = 1024;
@@ -53,3 +55,5 @@ static_assert(offsetof(UserRecord, colors) == 587 && offsetof(UserRecord, mono_c
 
 static_assert(std::is_trivially_copyable_v<BbsConfig> && std::is_trivially_copyable_v<BbsStatus> &&
               std::is_trivially_copyable_v<UserRecord>);
+
+}  // namespace records

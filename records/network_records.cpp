@@ -2,6 +2,8 @@
 
 #include "records/bbs_path.h"
 
+namespace records {
+
 std::string CurrentNetwork::name() const {
   return field_text(record.name);
 }
@@ -9,3 +11,5 @@ std::string CurrentNetwork::name() const {
 std::string CurrentNetwork::directory() const {
   return field_text(record.directory);
 }
+
+}  // namespace records

@@ -9,6 +9,8 @@
 
 #include "records/byte_order.h"
 
+namespace records {
+
 constexpr int NETWORK_RECORD_SIZE = 100;
 constexpr int NODE_RECORD_SIZE = 68;
 constexpr uint8_t NET_TYPE_WWIV = 0;
@@ -98,3 +100,5 @@ struct CurrentNetwork {
   std::string name() const;
   std::string directory() const;
 };
+
+}  // namespace records

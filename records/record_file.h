@@ -12,6 +12,8 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+namespace records {
+
 template <typename Record>
 class RecordFile {
   static_assert(std::is_trivially_copyable_v<Record>);
@@ -61,3 +63,5 @@ class RecordFile {
  private:
   dos::File file_;
 };
+
+}  // namespace records

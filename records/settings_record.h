@@ -8,6 +8,8 @@
 
 #include "records/byte_order.h"
 
+namespace records {
+
 constexpr int SETTINGS_SIZE = 1102;
 constexpr int OLD_SETTINGS_SIZE = 1024;
 constexpr uint16_t SETTINGS_STAMP = 53;
@@ -50,3 +52,5 @@ constexpr std::array<uint8_t, 10> DEFAULT_MONO_COLORS = {0x07, 0x0F, 0x0F, 0x0F,
                                                          0x0F, 0x8F, 0x07, 0x07, 0x07};
 static_assert(sizeof DEFAULT_COLORS == sizeof Settings::colors);
 static_assert(sizeof DEFAULT_MONO_COLORS == sizeof Settings::mono_colors);
+
+}  // namespace records

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace records {
+
 namespace {
 
 constexpr uint16_t SCRAMBLED_MARK = 0xFF00;
@@ -76,3 +78,5 @@ std::string string_record_bytes(const std::string& text, int record_length, uint
     record[i] = static_cast<char>(text[i] ^ static_cast<char>(key));
   return record;
 }
+
+}  // namespace records

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace records {
+
 constexpr int STRING_HEADER_MAX = 7;
 constexpr int32_t STRING_RECORD_LENGTH_MAX = 127;
 
@@ -42,3 +44,5 @@ std::string string_header_bytes(int record_length, uint8_t key);
 // A record holding `text` (shorter than the record), NUL-padded, scrambled
 // with the key when it is not 0.
 std::string string_record_bytes(const std::string& text, int record_length, uint8_t key);
+
+}  // namespace records

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace records {
+
 namespace {
 
 StringHeader header_of(const std::string& bytes) {
@@ -49,3 +51,5 @@ TEST(StringFileFormat, TextNStartsBehindTheHeaderAndTheRecordsBeforeIt) {
 }
 
 }  // namespace
+
+}  // namespace records

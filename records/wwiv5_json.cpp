@@ -12,6 +12,8 @@
 #include "platform/dos_file.h"
 #include "records/bbs_path.h"
 
+namespace records {
+
 namespace {
 
 // config.json and networks.json hold a few kilobytes; anything near this is
@@ -195,3 +197,5 @@ ConfigJson read_config_json() {
     return {entry_other_than_directory(*host), std::nullopt};
   return {true, read_settings(file)};
 }
+
+}  // namespace records

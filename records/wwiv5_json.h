@@ -12,6 +12,8 @@
 
 #include "records/network_records.h"
 
+namespace records {
+
 // What kel reads of config.json: config.datadir, config.gfilesdir and
 // config.userreclen, each when present with a usable value, and
 // config.logdir, where WWIV 5's programs write their logs.
@@ -52,3 +54,5 @@ NetworksJson parse_networks_json(std::string_view text);
 // networks.json in the data directory `data_dir`, matched without regard to
 // case: nothing when it is not there; a fault when it cannot be read.
 std::optional<NetworksJson> read_networks_json(const std::string& data_dir);
+
+}  // namespace records

@@ -12,6 +12,8 @@
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 
+namespace records {
+
 namespace {
 
 TEST(ParseConfigJson, TakesEachKeyWithAUsableValue) {
@@ -146,3 +148,5 @@ TEST(ParseNetworksJson, SaysWhatMakesItUnusable) {
 }
 
 }  // namespace
+
+}  // namespace records

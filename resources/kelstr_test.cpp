@@ -12,6 +12,8 @@
 #include "resources/string_file.h"
 #include "testing/bbs_fixture.h"
 
+namespace resources {
+
 namespace {
 
 using namespace std::literals;
@@ -135,3 +137,5 @@ TEST_F(Kelstr, RefusesScreenLinesThatWouldBreakTheSections) {
 }
 
 }  // namespace
+
+}  // namespace resources

@@ -15,6 +15,8 @@
 #include "resources/text_format.h"
 #include "testing/bbs_fixture.h"
 
+namespace resources {
+
 namespace {
 
 constexpr int16_t SLOT = 3;
@@ -289,3 +291,5 @@ TEST(BuiltMenus, EveryLineOfAMenuStaysWithinItsRules) {
 }
 
 }  // namespace
+
+}  // namespace resources

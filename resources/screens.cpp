@@ -12,6 +12,15 @@
 #include "terminal/keys.h"
 #include "terminal/terminal.h"
 
+namespace resources {
+
+using records::bbs_path;
+using term::BACK_TO_NORMAL;
+using term::CARRIAGE_RETURN;
+using term::LINE_FEED;
+using term::terminal;
+using term::write_line_stoppable;
+
 namespace {
 
 constexpr char MENUS_FILE[] = "MENUS.KEL";
@@ -177,3 +186,5 @@ void show_help_screen(const ScreenFiles& screens, std::string_view gfiles_dir) {
   terminal.pause_prompt();
   terminal.new_lines(1);
 }
+
+}  // namespace resources

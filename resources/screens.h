@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace resources {
+
 constexpr int SECTION_COUNT = 30;
 constexpr char SECTION_MARK = '`';
 constexpr char SECTION_END = 0x1A;
@@ -39,3 +41,5 @@ void show_menu_unless_expert(const ScreenFiles& screens, std::string_view gfiles
                              int16_t n);
 // The help page of the screens' help context, then a pause.
 void show_help_screen(const ScreenFiles& screens, std::string_view gfiles_dir);
+
+}  // namespace resources

@@ -18,6 +18,11 @@
 #include "testing/test_host.h"
 #include "testing/test_screen.h"
 
+namespace resources {
+
+using term::PAUSE_TEXT;
+using term::terminal;
+
 namespace {
 
 using namespace std::literals;
@@ -237,3 +242,5 @@ TEST_F(ScreenFile, HelpScreenWithoutHelpFileStillPauses) {
 }
 
 }  // namespace
+
+}  // namespace resources

@@ -6,6 +6,15 @@
 
 #include "platform/dos_file.h"
 
+namespace resources {
+
+using records::count_texts;
+using records::decode_text;
+using records::parse_string_header;
+using records::STRING_HEADER_MAX;
+using records::StringHeader;
+using records::text_offset;
+
 namespace {
 
 constexpr int16_t KEEP_OPEN_SLOT = 0;
@@ -125,3 +134,5 @@ const char* StringFile::slot_path(int16_t slot_number) {
   if (!valid_slot(slot_number)) return EMPTY_TEXT;
   return slots()[static_cast<std::size_t>(slot_number)].path;
 }
+
+}  // namespace resources

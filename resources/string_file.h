@@ -8,6 +8,8 @@
 
 #include "records/string_file_format.h"
 
+namespace resources {
+
 constexpr int STRING_SLOTS = 10;
 constexpr int STRING_PATH_SIZE = 256;
 constexpr int STRING_TEXT_BUFFER_SIZE = 256;
@@ -33,3 +35,5 @@ class StringFile {
 
 // The one string file of the program.
 extern StringFile string_file;
+
+}  // namespace resources

@@ -14,6 +14,12 @@
 
 #include "testing/bbs_fixture.h"
 
+namespace resources {
+
+using records::count_texts;
+using records::parse_string_header;
+using records::StringHeader;
+
 namespace {
 
 using namespace std::literals;
@@ -254,3 +260,5 @@ TEST(StringHeaderBytes, CountsOnlyRecordsThatFit) {
 }
 
 }  // namespace
+
+}  // namespace resources

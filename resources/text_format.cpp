@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace resources {
+
 namespace {
 
 // Beyond any line of an 80-column screen; bounds the work a hostile width does.
@@ -278,3 +280,5 @@ std::string format_text(const char* format, const FormatArg* args, std::size_t c
   }
   return out.take();
 }
+
+}  // namespace resources

@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace resources {
+
 class FormatArg {
  public:
   enum class Kind { integer, text };
@@ -34,3 +36,5 @@ std::string format_text(const char* format, std::initializer_list<FormatArg> arg
 // The same with `count` arguments from `args`.
 std::string format_text(const char* format, const FormatArg* args, std::size_t count,
                         std::size_t max_length);
+
+}  // namespace resources

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace resources {
+
 namespace {
 
 struct FormatCase {
@@ -122,3 +124,5 @@ TEST(FormatAgainstPrintf, IntegerConversionsMatch) {
 }
 
 }  // namespace
+
+}  // namespace resources

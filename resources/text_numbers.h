@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace resources {
+
 constexpr int16_t TEXT_MAIN_PROMPT = 2;  // own node number, network name
 constexpr int16_t TEXT_FAREWELL = 3;
 constexpr int16_t TEXT_LABEL_NAME = 4;
@@ -32,3 +34,5 @@ constexpr int16_t TEXT_LABEL_IS_AC = 42;
 constexpr int16_t TEXT_LABEL_IS_GC = 43;
 constexpr int16_t TEXT_LABEL_IS_NC = 44;
 constexpr int16_t TEXT_OTHER_MAIN_PROMPT = 45;  // network name
+
+}  // namespace resources

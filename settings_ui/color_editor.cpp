@@ -11,6 +11,21 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace settings_ui {
+
+using records::SET_EXPERT;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::Settings;
+using records::UserRecord;
+using term::Answer;
+using term::choose_key;
+using term::confirm_default_yes;
+using term::in_color;
+using term::load_colors;
+using term::refuse;
+using term::terminal;
+
 namespace {
 
 constexpr int EDITED_SLOTS = 8;
@@ -193,3 +208,5 @@ bool color_editor(Settings& settings, const UserRecord& user) {
     if (!store_if_confirmed(settings, user, slot, *attribute)) return false;
   }
 }
+
+}  // namespace settings_ui

@@ -12,6 +12,17 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_screen.h"
 
+namespace settings_ui {
+
+using records::SET_EXPERT;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::Settings;
+using records::UserRecord;
+using term::load_colors;
+using term::set_answer_word_hook;
+using term::terminal;
+
 namespace {
 
 std::string answer_word(bool yes) {
@@ -273,3 +284,5 @@ TEST(ColorWords, NamesAndDescriptions) {
 }
 
 }  // namespace
+
+}  // namespace settings_ui

@@ -14,6 +14,26 @@
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 
+namespace settings_ui {
+
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using records::Settings;
+using records::UserRecord;
+using term::CURSOR_HIDDEN;
+using term::ESCAPE;
+using term::FORM_FEED;
+using term::load_colors;
+using term::read_keyboard_byte;
+using term::set_cursor_shape;
+using term::terminal;
+using term::upper_case;
+
 namespace {
 
 constexpr int16_t VALUE_COLUMN = 32;
@@ -199,3 +219,5 @@ bool options_screen(Settings& settings, const UserRecord& user) {
   load_colors(settings, user);
   return true;
 }
+
+}  // namespace settings_ui

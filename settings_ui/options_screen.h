@@ -10,6 +10,8 @@
 #include "records/bbs_records.h"
 #include "records/settings_record.h"
 
+namespace settings_ui {
+
 constexpr int LAST_OPTION = 6;
 
 // What read_option_key gives for the arrow keys and Escape.
@@ -27,15 +29,15 @@ enum class OptionEdit { no_option, previous, next, leave, keys_ended };
 // The whole screen; returns when the operator leaves it with Esc, with the
 // colours that the settings now choose loaded; false instead when the keys
 // have ended, at once, the screen left as it stands.
-[[nodiscard]] bool options_screen(Settings& settings, const UserRecord& user);
+[[nodiscard]] bool options_screen(records::Settings& settings, const records::UserRecord& user);
 // The flag bit of option `index` (0-6); 0 for any other index.
 uint16_t option_flag(int index);
 // Writes the value letter of option `index` at the cursor; nothing for an
 // index outside 0-6.
-void draw_option_value(const Settings& settings, int index);
+void draw_option_value(const records::Settings& settings, int index);
 // Runs the highlight on option `index` until a key moves it away. An index
 // outside 0-6 draws and changes nothing.
-OptionEdit edit_option(Settings& settings, int index);
+OptionEdit edit_option(records::Settings& settings, int index);
 // One key of the form: the codes above for the arrows and Escape, 0 for any
 // other extended key, else the key in upper case; nothing once the keys have
 // ended.
@@ -45,3 +47,5 @@ void show_yes_no(bool value);
 // The PC attribute background * 16 + foreground (colours 0-15), blink
 // cleared, and the intensity bit set when `intense`.
 uint8_t compose_attribute(uint8_t foreground, uint8_t background, bool intense);
+
+}  // namespace settings_ui

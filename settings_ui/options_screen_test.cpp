@@ -7,6 +7,19 @@
 
 #include "testing/test_screen.h"
 
+namespace settings_ui {
+
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using records::Settings;
+using records::UserRecord;
+using term::terminal;
+
 namespace {
 
 constexpr uint8_t NORMAL = 0x1E;  // colour slot 0 of the test's tables
@@ -245,3 +258,5 @@ TEST(OptionHelpers, FlagsAttributesAndLetters) {
 }
 
 }  // namespace
+
+}  // namespace settings_ui

@@ -3,6 +3,8 @@
 
 #include "terminal/terminal.h"
 
+namespace term {
+
 namespace {
 
 constexpr std::array<uint8_t, COLOR_SLOTS> DEFAULT_COLORS = {0x07, 0x0B, 0x0E, 0x05, 0x1F,
@@ -34,3 +36,5 @@ void ColorSet::select_color(int16_t slot) {
   const auto& table = use_mono ? mono_table : color_table;
   set_attribute(table[static_cast<std::size_t>(slot)]);
 }
+
+}  // namespace term

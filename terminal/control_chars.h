@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace term {
+
 constexpr uint8_t COLOR_CODE = 0x03;
 constexpr uint8_t BACKSPACE = 0x08;
 constexpr uint8_t LINE_FEED = 0x0A;
@@ -32,3 +34,5 @@ constexpr std::array<char, N + 4> in_color(const char (&text)[N]) {
   colored[N + 3] = '\0';
   return colored;
 }
+
+}  // namespace term

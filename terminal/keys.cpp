@@ -12,6 +12,8 @@
 #include "terminal/control_chars.h"
 #include "terminal/terminal.h"
 
+namespace term {
+
 namespace {
 
 constexpr uint8_t BIOS_SET_CURSOR_SHAPE = 0x01;
@@ -190,3 +192,5 @@ std::string yes_no_text(bool yes) {
   if (answer_word_hook == nullptr) return "";
   return answer_word_hook(yes);
 }
+
+}  // namespace term

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace term {
+
 constexpr int16_t CURSOR_HIDDEN = 0;
 constexpr int16_t CURSOR_NORMAL = 1;
 constexpr uint8_t KEY_EXTENDED = 0xFF;
@@ -42,3 +44,5 @@ enum class Answer { yes, no, keys_ended };
 Answer confirm_default_yes();
 Answer confirm_default_no();
 std::string yes_no_text(bool yes);
+
+}  // namespace term

@@ -14,6 +14,8 @@
 #include "terminal/terminal.h"
 #include "testing/test_screen.h"
 
+namespace term {
+
 namespace {
 
 using namespace std::literals;
@@ -329,3 +331,5 @@ TEST_F(Keys, KeysAreNotLookedAtAfterTheStartOfAColourCode) {
 }
 
 }  // namespace
+
+}  // namespace term

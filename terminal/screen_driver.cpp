@@ -10,6 +10,8 @@
 #include "terminal/control_chars.h"
 #include "terminal/terminal.h"
 
+namespace term {
+
 namespace {
 
 constexpr uint8_t BIOS_SET_CURSOR = 0x02;
@@ -211,3 +213,5 @@ void Terminal::draw_scrolled_rows(const uint8_t* glyphs, std::size_t rows) {
   set_cursor(static_cast<uint8_t>(last_row), 0);
   display::note_screen_changed(rows * COLUMNS);
 }
+
+}  // namespace term

@@ -10,6 +10,8 @@
 #include "terminal/terminal.h"
 #include "testing/test_screen.h"
 
+namespace term {
+
 namespace {
 
 constexpr uint8_t SLOT_0 = 0x07;
@@ -261,3 +263,5 @@ TEST_F(ControlCharacters, TextAfterAPauseStartsWhereThePromptWas) {
 }
 
 }  // namespace
+
+}  // namespace term

@@ -12,6 +12,8 @@
 #include "terminal/control_chars.h"
 #include "terminal/keys.h"
 
+namespace term {
+
 bool Terminal::color_code_pending = false;
 
 // Constructed after the string file, which is constant-initialised. It has no
@@ -180,3 +182,5 @@ void refuse(const char* message, bool expert) {
   terminal.new_lines(1);
   terminal.pause_prompt();
 }
+
+}  // namespace term

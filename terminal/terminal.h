@@ -10,6 +10,8 @@
 #include "platform/video_bios.h"
 #include "terminal/control_chars.h"
 
+namespace term {
+
 constexpr int COLOR_SLOTS = 10;
 constexpr char PAUSE_TEXT[] = "[PAUSE]";
 
@@ -81,3 +83,5 @@ extern Terminal terminal;
 // A request turned down: the message centred on a line of its own, and a
 // pause to read it unless the operator is an expert.
 void refuse(const char* message, bool expert);
+
+}  // namespace term

@@ -15,6 +15,8 @@
 #include "terminal/keys.h"
 #include "testing/test_screen.h"
 
+namespace term {
+
 namespace {
 
 using namespace std::literals;
@@ -341,3 +343,5 @@ INSTANTIATE_TEST_SUITE_P(Positions, MoveCursor,
                                            MoveCase{43, 300, 300, 42, 79}));
 
 }  // namespace
+
+}  // namespace term

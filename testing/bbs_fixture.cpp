@@ -15,6 +15,14 @@
 #include "records/bbs_records.h"
 #include "records/network_records.h"
 
+using records::BbsConfig;
+using records::BbsStatus;
+using records::NetworkRecord;
+using records::NODE_UNREACHABLE;
+using records::NodeRecord;
+using records::SYSOP_USER_NUMBER;
+using records::UserRecord;
+
 namespace fixture {
 namespace {
 

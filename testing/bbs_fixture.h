@@ -64,8 +64,8 @@ struct BbsSetup {
 
   bool write_user_list = true;
   int user_records = 2;  // records in USER.LST; record 1 is the sysop's
-  std::array<uint8_t, 10> sysop_colors = DEFAULT_COLORS;
-  std::array<uint8_t, 10> sysop_mono_colors = DEFAULT_MONO_COLORS;
+  std::array<uint8_t, 10> sysop_colors = records::DEFAULT_COLORS;
+  std::array<uint8_t, 10> sysop_mono_colors = records::DEFAULT_MONO_COLORS;
 
   bool write_networks = true;  // NETWORKS.DAT, even when `networks` is empty
   std::vector<NetworkSetup> networks;

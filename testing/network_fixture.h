@@ -130,7 +130,7 @@ inline fixture::NetworkSetup test_network(const std::vector<uint16_t>& numbers, 
   net.own_node = own;
   net.nodes = nodes_numbered(numbers);
   for (auto& node : net.nodes) {
-    if (node.node == own) node.flags = NODE_NC;
+    if (node.node == own) node.flags = records::NODE_NC;
   }
   return net;
 }
@@ -139,7 +139,7 @@ class NetworkFixture : public ::testing::Test {
  protected:
   NetworkFixture() : current_network(own_network_), settings(own_settings_) {}
   // For the program's own tests: the operations see the program's state.
-  NetworkFixture(CurrentNetwork& net, Settings& options)
+  NetworkFixture(records::CurrentNetwork& net, records::Settings& options)
       : current_network(net), settings(options) {}
 
   void SetUp() override {
@@ -148,8 +148,8 @@ class NetworkFixture : public ::testing::Test {
     old_cwd_ = here;
     ASSERT_FALSE(dir_.path().empty());
     termtest::reset_terminal();
-    settings = Settings{};
-    current_network = CurrentNetwork{};
+    settings = records::Settings{};
+    current_network = records::CurrentNetwork{};
   }
 
   void TearDown() override {
@@ -170,7 +170,7 @@ class NetworkFixture : public ::testing::Test {
 
   // Takes network 0 of NETWORKS.DAT as the selected one.
   virtual void select_first_network(const fixture::BbsSetup& setup) {
-    RecordFile<NetworkRecord> networks;
+    records::RecordFile<records::NetworkRecord> networks;
     if (networks.open(setup.data_dir, "NETWORKS.DAT") && networks.read(0, current_network.record))
       current_network.own_node = current_network.record.own_node;
   }
@@ -190,16 +190,17 @@ class NetworkFixture : public ::testing::Test {
     auto net = test_network(numbers, own);
     net.directory = "nets/testnet/";
     for (auto& node : net.nodes) {
-      if (node.node == 7) node.forward_to = NODE_UNREACHABLE;
+      if (node.node == 7) node.forward_to = records::NODE_UNREACHABLE;
     }
     net.files = files;
     install_network(net);
-    current_network.packet_form = PacketForm::wwiv5;
+    current_network.packet_form = records::PacketForm::wwiv5;
   }
 
   // A file of the selected network's directory; nothing when it is missing.
   std::optional<std::vector<uint8_t>> net_file(const std::string& name) const {
-    auto host = dos::resolve_path(bbs_path(current_network.directory(), name).value_or(""));
+    auto host =
+        dos::resolve_path(records::bbs_path(current_network.directory(), name).value_or(""));
     if (!host) return std::nullopt;
     auto content = fixture::read_file(*host);
     if (!content) return std::nullopt;
@@ -224,7 +225,7 @@ class NetworkFixture : public ::testing::Test {
   }
 
   void remove_net_file(const std::string& name) const {
-    dos::remove_file(bbs_path(current_network.directory(), name).value_or(""));
+    dos::remove_file(records::bbs_path(current_network.directory(), name).value_or(""));
   }
 
   static std::string screen_output() { return display::take_transcript(); }
@@ -232,16 +233,16 @@ class NetworkFixture : public ::testing::Test {
   fixture::TempDir dir_;
   fixture::BbsSetup setup_;
   // The node lists kept between the operations of one test, as in one run.
-  NodeListCache node_lists_;
-  PacketFileCache packet_files_;
+  netupdate::NodeListCache node_lists_;
+  packet::PacketFileCache packet_files_;
 
   // The selected network and the options that the operations are given.
-  CurrentNetwork& current_network;
-  Settings& settings;
+  records::CurrentNetwork& current_network;
+  records::Settings& settings;
 
  private:
-  CurrentNetwork own_network_;
-  Settings own_settings_{};
+  records::CurrentNetwork own_network_;
+  records::Settings own_settings_{};
   std::string old_cwd_;
 };
 

@@ -10,7 +10,7 @@ namespace nettest {
 
 class SendFixture : public NetworkFixture {
  protected:
-  TerminalSendView view_;
+  app::TerminalSendView view_;
 };
 
 }  // namespace nettest

@@ -34,7 +34,7 @@ class SendRun : public testing::Test {
     net.name = "TESTNET";
     net.directory = bbs == Bbs::wwiv5 ? "nets/testnet" : "NETS\\TESTNET\\";
     net.own_node = 1;
-    const uint16_t nc = bbs == Bbs::wwiv5 ? WWIV5_NODE_NC : NODE_NC;
+    const uint16_t nc = bbs == Bbs::wwiv5 ? records::WWIV5_NODE_NC : records::NODE_NC;
     for (const uint16_t n : {uint16_t{1}, uint16_t{2}, uint16_t{7}})
       net.nodes.push_back({n, "555-555-000" + std::to_string(n), "System " + std::to_string(n), 1,
                            static_cast<uint16_t>(n == 1 ? nc : 0)});

@@ -15,9 +15,9 @@ inline std::string bytes_of(const void* data, std::size_t size) {
   return std::string(static_cast<const char*>(data), size);
 }
 
-inline NetHeader header(uint16_t main_type, uint16_t minor_type, std::size_t nodes,
-                        std::size_t length) {
-  NetHeader h{};
+inline packet::NetHeader header(uint16_t main_type, uint16_t minor_type, std::size_t nodes,
+                                std::size_t length) {
+  packet::NetHeader h{};
   h.to_user = 1;
   h.from_system = 1;
   h.from_user = 1;
@@ -29,7 +29,7 @@ inline NetHeader header(uint16_t main_type, uint16_t minor_type, std::size_t nod
   return h;
 }
 
-inline std::string packet(const NetHeader& h, const std::vector<uint16_t>& nodes,
+inline std::string packet(const packet::NetHeader& h, const std::vector<uint16_t>& nodes,
                           const std::string& content) {
   return bytes_of(&h, sizeof h) + bytes_of(nodes.data(), 2 * nodes.size()) + content;
 }
@@ -37,9 +37,10 @@ inline std::string packet(const NetHeader& h, const std::vector<uint16_t>& nodes
 // An update as kel writes it: its UpdateHeader holds a copy of the packet header.
 inline std::string update(uint16_t minor_type, const std::vector<uint16_t>& nodes,
                           const std::string& body) {
-  NetHeader h = header(UPDATE_MAIN_TYPE, minor_type, nodes.size(), body.size() + 98);
-  h.method = UPDATE_METHOD;
-  UpdateHeader u{};
+  packet::NetHeader h =
+      header(packet::UPDATE_MAIN_TYPE, minor_type, nodes.size(), body.size() + 98);
+  h.method = packet::UPDATE_METHOD;
+  packet::UpdateHeader u{};
   std::memcpy(u.lead_in, "\xFF\x00\xFF\xFF", 4);
   std::memcpy(u.magic, "KELP", 4);
   u.net_header = h;
@@ -49,11 +50,11 @@ inline std::string update(uint16_t minor_type, const std::vector<uint16_t>& node
 }
 
 inline std::string ping(const std::vector<uint16_t>& nodes) {
-  return packet(header(PING_MAIN_TYPE, 0, nodes.size(), 0), nodes, "");
+  return packet(header(packet::PING_MAIN_TYPE, 0, nodes.size(), 0), nodes, "");
 }
 
 inline std::string notice(const std::vector<uint16_t>& nodes, const std::string& text) {
-  return packet(header(NOTICE_MAIN_TYPE, 0, nodes.size(), text.size()), nodes, text);
+  return packet(header(packet::NOTICE_MAIN_TYPE, 0, nodes.size(), text.size()), nodes, text);
 }
 
 // WWIV 5's network-information file of a fixed name (minors 1, 2, 3, 7, 16).

@@ -17,8 +17,8 @@ namespace termtest {
 // it, no pending colour code, no keys, and nothing written yet.
 inline void reset_terminal(int rows = 25) {
   display::start_memory(rows);
-  terminal = Terminal();
-  Terminal::color_code_pending = false;
+  term::terminal = term::Terminal();
+  term::Terminal::color_code_pending = false;
   keyboard::script("");
   display::take_console_output();
   display::take_transcript();
@@ -32,7 +32,7 @@ class ScreenTest : public ::testing::Test {
 
   static void start_screen(int reported_rows) {
     termtest::reset_terminal(reported_rows);
-    terminal.select_color(0);
+    term::terminal.select_color(0);
   }
 
   static const bios::Cell& cell(int row, int column) { return bios::screen().at(row, column); }
@@ -47,6 +47,6 @@ class ScreenTest : public ::testing::Test {
   }
 
   static void write_bytes(const std::string& bytes) {
-    for (char c : bytes) terminal.put_char(static_cast<uint8_t>(c));
+    for (char c : bytes) term::terminal.put_char(static_cast<uint8_t>(c));
   }
 };

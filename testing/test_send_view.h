@@ -8,7 +8,7 @@
 
 #include "netupdate/send_view.h"
 
-class RecordingSendView : public SendView {
+class RecordingSendView : public netupdate::SendView {
  public:
   void packets_begin() override { told.push_back("packets begin"); }
   void packets_end() override { told.push_back("packets end"); }
@@ -21,11 +21,12 @@ class RecordingSendView : public SendView {
   void refused(const char* refusal, bool expert) override {
     told.push_back(std::string("refused: ") + refusal + (expert ? " (expert)" : ""));
   }
-  SubsInfAnswer delete_subs_inf() override {
+  netupdate::SubsInfAnswer delete_subs_inf() override {
     told.push_back("delete SUBS.INF?");
     return subs_inf_answer;
   }
 
   std::vector<std::string> told;
-  SubsInfAnswer subs_inf_answer = SubsInfAnswer::keep;  // what the question gets
+  netupdate::SubsInfAnswer subs_inf_answer =
+      netupdate::SubsInfAnswer::keep;  // what the question gets
 };

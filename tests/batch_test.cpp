@@ -20,6 +20,10 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using records::SET_EXPERT;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 using fixture::le16;

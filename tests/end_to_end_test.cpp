@@ -22,6 +22,12 @@
 #include "testing/host_files.h"
 #include "testing/settings_bytes.h"
 
+using packet::MAX_UPDATE_BODY;
+using packet::NET_HEADER_SIZE;
+using packet::NetHeader;
+using packet::UPDATE_MAIN_TYPE;
+using records::SET_FBACK_WITH_SUBS;
+
 namespace {
 
 using fixture::find_file;

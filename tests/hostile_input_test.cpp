@@ -25,6 +25,16 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using records::DEFAULT_COLORS;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+
 namespace {
 
 using fixture::le16;

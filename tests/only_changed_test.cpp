@@ -13,6 +13,10 @@
 #include "testing/packets.h"
 #include "testing/send_run_fixture.h"
 
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,10 @@
 #include "testing/test_host.h"
 #include "testing/test_message.h"
 
+using packet::MINOR_BBSLIST;
+using packet::MINOR_CONNECT;
+using packet::MINOR_SUBS;
+
 namespace {
 
 const std::string RECEIVED_LINE = "KEL: Network update recived\n";

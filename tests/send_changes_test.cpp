@@ -15,6 +15,9 @@
 #include "testing/packets.h"
 #include "testing/send_run_fixture.h"
 
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 namespace fs = std::filesystem;

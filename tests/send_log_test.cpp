@@ -20,6 +20,12 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -23,6 +23,14 @@
 #include "testing/settings_bytes.h"
 #include "testing/text_lines.h"
 
+using records::NET_TYPE_FIDONET;
+using records::NODE_NC;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+
 namespace {
 
 using fixture::find_file;

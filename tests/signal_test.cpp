@@ -26,6 +26,15 @@
 #include "testing/le_bytes.h"
 #include "testing/packets.h"
 
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_MONO;
+using records::SET_SEND_SSM;
+using records::Settings;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+using records::SETTINGS_STAMP;
+using records::SETTINGS_STAMP_OFFSET;
+
 namespace {
 
 using fixture::le16;

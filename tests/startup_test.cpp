@@ -26,6 +26,16 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_host.h"
 
+using records::NODE_NC;
+using records::OLD_SETTINGS_SIZE;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_MONO;
+using records::SET_OWN_COLORS;
+using records::SET_SEND_SSM;
+using records::SETTINGS_FLAGS_OFFSET;
+using records::SETTINGS_SIZE;
+
 namespace {
 
 using fixture::default_settings_bytes;

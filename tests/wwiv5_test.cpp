@@ -30,6 +30,15 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using records::NODE_NC;
+using records::NODE_UNREACHABLE;
+using records::SET_EXPERT;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::SET_SUPER_FAST;
+using records::WWIV5_NODE_NC;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -30,6 +30,14 @@
 #include "tests/crash/crash_model.h"
 #include "tools/kelpkt/packet_inspect.h"
 
+using packet::NET_HEADER_SIZE;
+using packet::PING_MAIN_TYPE;
+using records::OLD_SETTINGS_SIZE;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_FBACK_WITH_SUBS;
+using records::SET_SEND_SSM;
+using records::SETTINGS_FLAGS_OFFSET;
+
 namespace {
 
 namespace fs = std::filesystem;

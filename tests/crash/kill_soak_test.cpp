@@ -32,6 +32,10 @@
 #include "testing/settings_bytes.h"
 #include "tools/kelpkt/packet_inspect.h"
 
+using packet::PING_MAIN_TYPE;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 namespace fs = std::filesystem;

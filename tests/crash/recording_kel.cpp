@@ -19,6 +19,12 @@
 #include "terminal/terminal.h"
 #include "tests/crash/operation_log.h"
 
+using app::kel_main;
+using app::net_format_variable_valid;
+using app::program;
+using term::Terminal;
+using term::terminal;
+
 namespace {
 
 int record_fd = -1;

@@ -20,6 +20,10 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_packets.h"
 
+using packet::MINOR_BBSLIST;
+using packet::MINOR_SUBS;
+using records::SET_SEND_SSM;
+
 namespace {
 
 namespace fs = std::filesystem;

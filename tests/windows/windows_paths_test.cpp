@@ -23,6 +23,12 @@
 #include "testing/settings_bytes.h"
 #include "testing/test_message.h"
 
+using packet::MINOR_BBSLIST;
+using packet::NET_HEADER_SIZE;
+using packet::UPDATE_MAIN_TYPE;
+using records::SET_FBACK_ON_UPDATE;
+using records::SET_SEND_SSM;
+
 namespace {
 
 using fixture::find_file;

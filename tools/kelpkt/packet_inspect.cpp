@@ -11,6 +11,27 @@
 
 #include "platform/cp437.h"
 
+using packet::MAX_UPDATE_BODY;
+using packet::NET_HEADER_SIZE;
+using packet::NET_INFO_BBSLIST;
+using packet::NET_INFO_BINKP;
+using packet::NET_INFO_CATEG;
+using packet::NET_INFO_CONNECT;
+using packet::NET_INFO_FILE;
+using packet::NET_INFO_FILE_NAME_MAX;
+using packet::NET_INFO_FILE_REPLACE;
+using packet::NET_INFO_MAIN_TYPE;
+using packet::NET_INFO_SUBS;
+using packet::NetHeader;
+using packet::NOTICE_MAIN_TYPE;
+using packet::packet_size;
+using packet::PacketStep;
+using packet::PING_MAIN_TYPE;
+using packet::update_file_name;
+using packet::UPDATE_HEADER_SIZE;
+using packet::UPDATE_MAIN_TYPE;
+using packet::UpdateHeader;
+
 namespace packet_inspect {
 
 namespace {

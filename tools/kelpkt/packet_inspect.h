@@ -26,7 +26,7 @@ constexpr std::size_t NODES_SHOWN = 8;
 
 struct Packet {
   long offset = 0;  // of its header in the file
-  NetHeader header{};
+  packet::NetHeader header{};
   std::vector<uint16_t> nodes;
   std::string content;
 };
@@ -75,8 +75,8 @@ class PacketReader {
  private:
   dos::File file_;
   long length_ = 0;
-  std::optional<PacketBlocks> blocks_;
-  std::optional<PacketWalker> walker_;
+  std::optional<packet::PacketBlocks> blocks_;
+  std::optional<packet::PacketWalker> walker_;
 };
 
 // Reads an open packet file to its end: `each` sees every whole packet, in

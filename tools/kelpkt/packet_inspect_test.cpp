@@ -16,6 +16,15 @@
 #include "testing/test_host.h"
 #include "testing/test_packets.h"
 
+using packet::MAX_UPDATE_BODY;
+using packet::MINOR_BBSLIST;
+using packet::MINOR_FBACKHDR;
+using packet::MINOR_SUBS;
+using packet::NET_HEADER_SIZE;
+using packet::PACKET_BLOCK_SIZE;
+using packet::UPDATE_HEADER_SIZE;
+using packet::UPDATE_MAIN_TYPE;
+
 namespace packet_inspect {
 namespace {
 

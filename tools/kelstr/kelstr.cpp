@@ -18,6 +18,15 @@
 #include "platform/cp437.h"
 #include "records/string_file_format.h"
 
+using records::count_texts;
+using records::parse_string_header;
+using records::record_text;
+using records::string_header_bytes;
+using records::string_record_bytes;
+using records::STRING_RECORD_LENGTH_MAX;
+using records::StringHeader;
+using records::text_offset;
+
 namespace kelstr {
 
 constexpr int MAX_TEXT_NUMBER = 32767;

@@ -14,6 +14,8 @@
 #include "tools/kelsubs/subs_files.h"
 #include "tools/kelsubs/subs_list.h"
 
+using packet::MAX_UPDATE_BODY;
+
 namespace {
 
 constexpr int EXIT_OK = 0;
