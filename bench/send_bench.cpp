@@ -44,8 +44,10 @@
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
 
+using packet::MAX_UPDATE_BODY;
 using packet::MINOR_BBSLIST;
 using packet::NetHeader;
+using packet::NOTICE_MAIN_TYPE;
 using packet::UPDATE_HEADER_SIZE;
 using packet::UPDATE_MAIN_TYPE;
 using packet::UPDATE_METHOD;
