@@ -15,7 +15,6 @@
 #include "app/send_check.h"
 #include "app/send_report.h"
 #include "app/send_view.h"
-#include "app/sends_log.h"
 #include "app/settings.h"
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list.h"

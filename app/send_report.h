@@ -1,6 +1,7 @@
 #pragma once
 // What the sends tell beyond their dots: a line that says what did not go and
-// why, or what changed, on the screen and, in a batch run, on standard error.
+// why, or what changed, on the screen and, in a batch run, on standard error;
+// and the line of each send in the log of sends, kel.log.
 
 #include <string>
 
@@ -18,5 +19,8 @@ void tell_problem(const Program& program, const std::string& text);
 void tell_failure(const Program& program, const netupdate::SendOutcome& outcome);
 // A plain line on the screen.
 void tell_line(const std::string& text);
+// Writes the send's line into kel.log; a log that cannot be written is said
+// once a run.
+void log_send(Program& program, const char* send, const netupdate::SendOutcome& outcome);
 
 }  // namespace app
