@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/bbs_config.h"
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/program.h"
 #include "app/run_end.h"
 #include "app/send_view.h"
+#include "app/startup.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "resources/screens.h"

@@ -5,11 +5,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/network.h"
 #include "app/program.h"
 #include "app/send_check.h"
 #include "app/send_report.h"
+#include "app/startup.h"
 #include "netupdate/node_changes.h"
 #include "netupdate/notice_writer.h"
 #include "netupdate/sender.h"

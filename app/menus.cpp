@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
 #include "app/network_info.h"
@@ -16,6 +15,7 @@
 #include "app/send_check.h"
 #include "app/send_view.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "netupdate/roles.h"
 #include "platform/keyboard.h"
 #include "resources/screens.h"

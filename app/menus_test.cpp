@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/network.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
 #include "terminal/keys.h"

@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/full_update.h"
 #include "app/program.h"
 #include "app/send_check.h"
 #include "app/send_report.h"
 #include "app/send_view.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "app/wwiv5_config.h"
 #include "netupdate/node_list.h"
 #include "netupdate/ping.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/program.h"
 #include "app/send_view.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "testing/network_fixture.h"
 
 namespace app {

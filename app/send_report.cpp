@@ -1,7 +1,7 @@
 #include "app/send_report.h"
 
-#include "app/bbs_config.h"
 #include "app/program.h"
+#include "app/startup.h"
 #include "netupdate/send_log.h"
 #include "platform/dos_file.h"
 #include "platform/error_line.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/program.h"
+#include "app/startup.h"
 #include "platform/display.h"
 #include "platform/dos_file.h"
 #include "terminal/load_colors.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/network.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
 #include "testing/network_fixture.h"

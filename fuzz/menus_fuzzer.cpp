@@ -12,12 +12,12 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_config.h"
 #include "app/entry.h"
 #include "app/menus.h"
 #include "app/network.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"

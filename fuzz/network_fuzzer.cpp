@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/bbs_config.h"
 #include "app/network.h"
 #include "app/program.h"
+#include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 
 using app::next_network;

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_config.h"
 #include "app/program.h"
 #include "app/settings.h"
+#include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"

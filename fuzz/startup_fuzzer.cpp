@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/bbs_config.h"
 #include "app/network.h"
 #include "app/program.h"
+#include "app/startup.h"
 #include "fuzz/fuzz_support.h"
 
 using app::count_network_records;

@@ -2,7 +2,7 @@
 // NETWORKS.DAT and USER.LST, and kel's own resource files in the gfiles
 // directory.
 
-#include "app/bbs_config.h"
+#include "app/startup.h"
 
 #include <algorithm>
 #include <cstdlib>

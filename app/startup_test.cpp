@@ -1,7 +1,7 @@
 // The fields of the BBS's files read within their widths, and the sysop's
 // record of USER.LST.
 
-#include "app/bbs_config.h"
+#include "app/startup.h"
 
 #include <gtest/gtest.h>
 
