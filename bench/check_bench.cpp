@@ -36,6 +36,7 @@
 
 #include "netcheck/network_check.h"
 #include "testing/temp_dir.h"
+#include "timed_runs.h"
 
 namespace {
 
@@ -198,12 +199,7 @@ long check(const std::string& dir) {
   return static_cast<long>(netcheck::check_network(files).findings.size());
 }
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using bench::median;
 
 template <typename Work>
 double timed_ms(Work work) {

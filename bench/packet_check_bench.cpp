@@ -26,6 +26,7 @@
 #include "packet/packet_builder.h"
 #include "testing/bbs_fixture.h"
 #include "testing/temp_dir.h"
+#include "timed_runs.h"
 
 using packet::build_packet;
 using packet::build_update_packet;
@@ -36,6 +37,12 @@ using packet::PING_MAIN_TYPE;
 extern char** environ;
 
 namespace {
+
+using bench::median;
+
+double timed_run(const std::vector<std::string>& args) {
+  return bench::timed_run({args});
+}
 
 constexpr int PACKETS = 200000;
 const std::string PROGRAMS = KEL_PROGRAM_DIR;
@@ -84,35 +91,6 @@ PacketFile& packet_file() {
     if (fixture::write_file(file.path, bytes)) file.bytes = static_cast<long>(bytes.size());
   }
   return file;
-}
-
-// Runs a program with standard input and output on /dev/null; its wall time
-// in ms, -1 when it fails.
-double timed_run(const std::vector<std::string>& args) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const auto end = std::chrono::steady_clock::now();
-  if (!ok) return -1;
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 void BM_CheckPacketFile(benchmark::State& state) {

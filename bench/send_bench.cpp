@@ -43,6 +43,7 @@
 #include "testing/bbs_fixture.h"
 #include "testing/packets.h"
 #include "testing/settings_bytes.h"
+#include "timed_runs.h"
 
 using packet::MAX_UPDATE_BODY;
 using packet::MINOR_BBSLIST;
@@ -248,49 +249,13 @@ long file_size(const std::string& path) {
   return error ? -1 : static_cast<long>(size);
 }
 
-struct Run {
-  std::vector<std::string> args;
-  std::map<std::string, std::string> env;
-  std::string out = "/dev/null";
-};
+using bench::median;
+using Run = bench::TimedRun;
 
-// Runs a program in the BBS's main directory with standard input on
-// /dev/null and standard output on `run.out` (kel runs in transcript mode
-// there); its wall time in ms, -1 when it fails.
-double timed_run(const Run& run) {
-  std::vector<char*> argv;
-  for (const std::string& a : run.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<std::string> env_strings;
-  for (char** e = environ; *e != nullptr; ++e) env_strings.emplace_back(*e);
-  for (const auto& [name, value] : run.env) env_strings.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& e : env_strings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.out.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addchdir_np(&actions, bbs().root.c_str());
-  const auto start = std::chrono::steady_clock::now();
-  pid_t pid = 0;
-  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  const auto end = std::chrono::steady_clock::now();
-  if (!ok) return -1;
-  return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+// A run in the BBS's main directory (kel runs in transcript mode there).
+double run_in_bbs(bench::TimedRun run) {
+  run.dir = bbs().root;
+  return bench::timed_run(run);
 }
 
 // The peak resident set of one run in kB, or -1.
@@ -303,8 +268,8 @@ long peak_memory_kb(const std::vector<std::string>& args) {
   return std::stol(result.out);
 }
 
-const Run KEL = {{PROGRAMS + "/kel", "/F"}, {}};
-const Run MINIMAL = {{PROGRAMS + "/minimal_send"}, {}};
+const Run KEL{{PROGRAMS + "/kel", "/F"}};
+const Run MINIMAL{{PROGRAMS + "/minimal_send"}};
 
 struct Sizes {
   long p2 = -1, p7 = -1;
@@ -328,7 +293,7 @@ void BM_FullUpdate(benchmark::State& state) {
     for (int turn = 0; turn < 2; ++turn) {
       const bool is_kel = (turn == 0) == kel_first;
       reset_packet_files(earlier);
-      const double ms = timed_run(is_kel ? KEL : MINIMAL);
+      const double ms = run_in_bbs(is_kel ? KEL : MINIMAL);
       if (ms < 0) {
         state.SkipWithError(is_kel ? "kel failed" : "minimal_send failed");
         return;
@@ -436,7 +401,7 @@ void BM_FullUpdateOnTerminal(benchmark::State& state) {
         const bool on_screen = place == Place::terminal && is_empty == 0;
         reset_packet_files("");
         std::filesystem::remove(usage);
-        const double wall_ms = timed_run(own_time_of(
+        const double wall_ms = run_in_bbs(own_time_of(
             is_empty ? empty : kel, usage, place, on_screen ? screen : std::string("/dev/null")));
         const double own_ms = usage_ms(usage);
         if (wall_ms < 0 || own_ms < 0) {
