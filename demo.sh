@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds every program (kel, kelrecv, kelpkt, kelstr, kelsubs in build/bin)
-# and runs kel in a demo BBS (build/demo), passing its arguments on:
+# Builds every program (kel, kelrecv, kelpkt, kelstr, kelsubs, kelcheck and
+# kelnode in build/bin) and runs kel in a demo BBS (build/demo), passing its
+# arguments on:
 #   ./demo.sh          the menus
 #   ./demo.sh /F       a full update of the demo network, as a batch run
 # The demo BBS is kept between runs, CONFIG.KEL too; remove build/demo to start afresh.
@@ -15,7 +16,8 @@ cmake -S . -B build -G Ninja >/dev/null
 # only when it fails.
 [ -x build/bin/kel ] || echo "Building the programs; the first time takes a while."
 build_log=build/demo-build.log
-if ! cmake --build build --target kel kelrecv kelpkt kelstr kelsubs make_demo_bbs >"$build_log" 2>&1; then
+if ! cmake --build build --target kel kelrecv kelpkt kelstr kelsubs kelcheck kelnode make_demo_bbs \
+  >"$build_log" 2>&1; then
   cat "$build_log" >&2
   echo "demo.sh: the build failed; its output is above and in $build_log" >&2
   exit 1

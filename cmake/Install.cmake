@@ -75,7 +75,8 @@ pings the network and keeps its own options and colours. kelrecv turns a
 received update back into its file on a receiving node, kelpkt lists and
 checks packet files, kelsubs compiles SUBS.LST from the answers to a ping,
 and kelstr builds and decompiles kel's text resources. kelcheck checks a
-network's files as its nodes read them.")
+network's files as its nodes read them, and kelnode adds, changes and
+removes a node in all of them at once.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
