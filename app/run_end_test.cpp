@@ -22,6 +22,7 @@
 #include "terminal/terminal.h"
 #include "testing/bbs_fixture.h"
 #include "testing/le_bytes.h"
+#include "testing/program_in_data_dir.h"
 
 namespace app {
 
@@ -38,29 +39,20 @@ namespace {
 using fixture::u16_at;
 
 // A data directory of a temporary BBS with CONFIG.KEL loaded from it.
-class RunEndTest : public ::testing::Test {
+class RunEndTest : public fixture::ProgramInDataDir {
  protected:
   void SetUp() override {
-    display::start_memory();
-    terminal.line_count = 0;
-    ASSERT_FALSE(dir_.path().empty());
-    program() = Program{};
-    const std::string prefix = dir_.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof program().bbs_config.data_dir);
-    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
+    ProgramInDataDir::SetUp();
     ASSERT_TRUE(fixture::write_file(path(), std::string()));
-    load_settings(program().settings_file, program().settings, prefix);
+    load_settings(program().settings_file, program().settings, prefix());
     program().settings.flags = SET_EXPERT;
   }
   void TearDown() override {
     program_end::set_end_hook({});
-    program().settings_file.close();
+    ProgramInDataDir::TearDown();
   }
 
-  std::string path() const { return dir_.path() + "/config.kel"; }
   std::string stored() const { return fixture::read_file(path()).value_or(""); }
-
-  fixture::TempDir dir_;
 };
 
 TEST_F(RunEndTest, EndedInputEndsWithCode1AndSaysSo) {

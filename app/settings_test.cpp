@@ -19,6 +19,7 @@
 #include "terminal/terminal.h"
 #include "testing/bbs_fixture.h"
 #include "testing/le_bytes.h"
+#include "testing/program_in_data_dir.h"
 #include "testing/settings_bytes.h"
 
 namespace app {
@@ -61,23 +62,13 @@ std::string record_with(uint16_t flags, uint16_t stamp) {
 }
 
 // The data directory of a temporary BBS, with the globals reset as at start-up.
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public fixture::ProgramInDataDir {
  protected:
-  void SetUp() override {
-    display::start_memory();
-    terminal.line_count = 0;
-    ASSERT_FALSE(dir_.path().empty());
-    program() = Program{};
-    const std::string prefix = dir_.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof program().bbs_config.data_dir);
-    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
-  }
   void TearDown() override {
     dos::set_write_hook(nullptr);
-    program().settings_file.close();
+    ProgramInDataDir::TearDown();
   }
 
-  std::string path() const { return dir_.path() + "/config.kel"; }
   void write(const std::vector<uint8_t>& bytes) const {
     ASSERT_TRUE(fixture::write_file(path(), bytes));
   }
@@ -100,8 +91,6 @@ class SettingsFile : public ::testing::Test {
     save_settings_at_end(program());
     dos::set_write_hook(nullptr);
   }
-
-  fixture::TempDir dir_;
 };
 
 TEST_F(SettingsFile, NewFileGetsDefaultsAndIsWrittenWholeAtExit) {
