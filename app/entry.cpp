@@ -153,7 +153,7 @@ void show_banner() {
     terminal.write_centered(string_file.text(n).c_str());
     terminal.new_lines(1);
   }
-  terminal.write_centered(VERSION_TEXT);
+  terminal.write_centered(VERSION_TEXT.data());
   terminal.new_lines(1);
   terminal.new_lines(1);
   terminal.pause_prompt();

@@ -2,13 +2,14 @@
 // The entry of kel: start-up order, command line, batch run or banner and menu.
 
 #include "app/run_end.h"
+#include "terminal/control_chars.h"
 
 namespace app {
 
 struct Program;
 
 // In colour 0, the version that the build gives (the project's one place of it).
-constexpr char VERSION_TEXT[] = "\0030v" KEL_VERSION;
+constexpr auto VERSION_TEXT = term::in_color<0, term::AfterText::same>("v" KEL_VERSION);
 constexpr char SWITCH_CHARACTERS[] = "/\\+-#";
 extern const char BUILD_STAMP[];
 

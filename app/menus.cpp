@@ -362,7 +362,8 @@ MenuEnd options_menu(Program& program) {
 
 void show_program_info() {
   terminal.new_lines(1);
-  terminal.write_centered(format_text(PROGRAM_INFO_FORMAT, {VERSION_TEXT, BUILD_STAMP}).c_str());
+  terminal.write_centered(
+      format_text(PROGRAM_INFO_FORMAT, {VERSION_TEXT.data(), BUILD_STAMP}).c_str());
   terminal.new_lines(1);
   terminal.new_lines(1);
   for (int16_t n = TEXT_FIRST_PROGRAM_INFO; n <= TEXT_LAST_PROGRAM_INFO; ++n) {
@@ -376,7 +377,7 @@ void show_program_info() {
 void show_version() {
   terminal.new_lines(1);
   terminal.write_text(PRODUCT_NAME);
-  terminal.write_text(VERSION_TEXT);
+  terminal.write_text(VERSION_TEXT.data());
   terminal.new_lines(1);
   terminal.new_lines(1);
 }

@@ -19,6 +19,7 @@ using records::NET_TYPE_WWIV;
 using term::Answer;
 using term::confirm_default_no;
 using term::in_color;
+using term::REFUSAL_SLOT;
 using term::terminal;
 
 namespace {
@@ -94,7 +95,7 @@ SendCheck refused(const netcheck::Report& report, const char* send) {
   const std::string line = std::string(send) + " was not sent: " + netcheck::count_text(report) +
                            " (kelcheck lists them)";
   for (const std::string& part : wrapped(line, SCREEN_LINE_WIDTH))
-    write_screen_line("\0036" + part + "\0030");
+    write_screen_line(in_color(REFUSAL_SLOT, part));
   return {false, "the network check found " + netcheck::count_text(report), report.errors};
 }
 

@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "platform/error_line.h"
 #include "records/bbs_path.h"
+#include "terminal/control_chars.h"
 #include "terminal/terminal.h"
 
 namespace app {
@@ -17,10 +18,12 @@ using netupdate::SEND_LOG_NAME;
 using netupdate::SendOutcome;
 using netupdate::SendResult;
 using records::bbs_path;
+using term::in_color;
+using term::REFUSAL_SLOT;
 using term::terminal;
 
 void tell_problem(const Program& program, const std::string& text) {
-  terminal.write_text(("\0036" + text + "\0030").c_str());
+  terminal.write_text(in_color(REFUSAL_SLOT, text).c_str());
   terminal.new_lines(1);
   if (program.batch_run) error_line::write_error_line(text + "\n");
 }
@@ -42,7 +45,7 @@ void say_log_failure(const std::string& directory) {
   const std::string path = dos_path ? dos::shown_path(*dos_path) : SEND_LOG_NAME;
   terminal.new_lines(1);
   terminal.write_text(
-      ("\0036" + path + " cannot be written; the sends are not logged\0030").c_str());
+      in_color(REFUSAL_SLOT, path + " cannot be written; the sends are not logged").c_str());
   terminal.new_lines(1);
 }
 

@@ -11,10 +11,10 @@ namespace app {
 
 using netupdate::SubsInfAnswer;
 using term::Answer;
-using term::BACK_TO_NORMAL;
 using term::COLOR_CODE;
 using term::confirm_default_no;
 using term::in_color;
+using term::REFUSAL_SLOT;
 using term::refuse;
 using term::terminal;
 
@@ -69,7 +69,7 @@ SubsInfAnswer TerminalSendView::delete_subs_inf() {
 }
 
 std::string refusal_in_color(const char* refusal) {
-  return std::string{static_cast<char>(COLOR_CODE), '6'} + refusal + BACK_TO_NORMAL;
+  return in_color(REFUSAL_SLOT, refusal);
 }
 
 std::string plain_text(const char* text) {

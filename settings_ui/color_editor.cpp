@@ -18,6 +18,7 @@ using records::SET_MONO;
 using records::SET_OWN_COLORS;
 using records::Settings;
 using records::UserRecord;
+using term::AfterText;
 using term::Answer;
 using term::choose_key;
 using term::confirm_default_yes;
@@ -39,17 +40,17 @@ constexpr std::array<const char*, EDITED_SLOTS> COLOR_NAMES = {
     "Black", "Blue", "Green", "Cyan", "Red", "Magenta", "Yellow", "White"};
 
 // "realy" is misspelt on purpose: the message stays as sysops know it.
-constexpr char NOT_IN_USE[] =
-    "\0036You are not use KEL colors, so you realy don't need to change them";
-constexpr char WHICH[] = "\0032Change which (0-7, Q=Quit) ? ";
+constexpr auto NOT_IN_USE = in_color<6, AfterText::same>(
+    "You are not use KEL colors, so you realy don't need to change them");
+constexpr auto WHICH = in_color<2, AfterText::same>("Change which (0-7, Q=Quit) ? ");
 // The questions for a colour and its background end in the normal colour
 // with a blank; the others leave the answer in their own colour.
 constexpr auto FOREGROUND = in_color<2>("Foreground?");
 constexpr auto BACKGROUND = in_color<2>("Background?");
-constexpr char INVERSED[] = "\0035Inversed? ";
-constexpr char INTENSIFIED[] = "\0035Intensified? ";
-constexpr char BLINK[] = "\0035Blinking? ";
-constexpr char IS_IT_OK[] = "\0035Is this OK? ";
+constexpr auto INVERSED = in_color<5, AfterText::same>("Inversed? ");
+constexpr auto INTENSIFIED = in_color<5, AfterText::same>("Intensified? ");
+constexpr auto BLINK = in_color<5, AfterText::same>("Blinking? ");
+constexpr auto IS_IT_OK = in_color<5, AfterText::same>("Is this OK? ");
 
 bool mono(const Settings& settings) {
   return (settings.flags & SET_MONO) != 0;
@@ -100,7 +101,7 @@ std::optional<uint8_t> ask_colors() {
 // foreground.
 std::optional<uint8_t> ask_inversed(const Settings& settings) {
   terminal.new_lines(1);
-  terminal.write_text(INVERSED);
+  terminal.write_text(INVERSED.data());
   const Answer inversed = confirm_default_yes();
   if (inversed == Answer::keys_ended) return std::nullopt;
   const uint8_t level_from = settings.mono_colors[1];
@@ -120,10 +121,10 @@ std::optional<uint8_t> ask_bit(const char* question, uint8_t bit) {
 std::optional<uint8_t> ask_attribute(const Settings& settings) {
   const std::optional<uint8_t> colors = mono(settings) ? ask_inversed(settings) : ask_colors();
   if (!colors) return std::nullopt;
-  const std::optional<uint8_t> intense = ask_bit(INTENSIFIED, INTENSE);
+  const std::optional<uint8_t> intense = ask_bit(INTENSIFIED.data(), INTENSE);
   if (!intense) return std::nullopt;
   terminal.new_lines(1);
-  const std::optional<uint8_t> blinking = ask_bit(BLINK, BLINKING);
+  const std::optional<uint8_t> blinking = ask_bit(BLINK.data(), BLINKING);
   if (!blinking) return std::nullopt;
   terminal.new_lines(2);
   return static_cast<uint8_t>(*colors | *intense | *blinking);
@@ -138,7 +139,7 @@ void show_preview(uint8_t attribute, bool in_mono) {
 
 // False when the keys have ended at the question.
 bool store_if_confirmed(Settings& settings, const UserRecord& user, int slot, uint8_t attribute) {
-  terminal.write_text(IS_IT_OK);
+  terminal.write_text(IS_IT_OK.data());
   const Answer answer = confirm_default_yes();
   if (answer == Answer::keys_ended) return false;
   if (answer == Answer::yes) {
@@ -190,14 +191,14 @@ void show_color_chart() {
 
 bool color_editor(Settings& settings, const UserRecord& user) {
   if ((settings.flags & SET_OWN_COLORS) == 0) {
-    refuse(NOT_IN_USE, (settings.flags & SET_EXPERT) != 0);
+    refuse(NOT_IN_USE.data(), (settings.flags & SET_EXPERT) != 0);
     return true;
   }
   terminal.new_lines(1);
   for (;;) {
     list_colors(settings);
     terminal.new_lines(1);
-    terminal.write_text(WHICH);
+    terminal.write_text(WHICH.data());
     const std::optional<uint8_t> key = choose_key("Q01234567");
     if (!key) return false;
     if (*key == 'Q') return true;

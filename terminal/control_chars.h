@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace term {
 
@@ -18,21 +20,38 @@ constexpr uint8_t SPACE = 0x20;
 
 // The colour code that selects slot 0, the normal colour.
 constexpr char BACK_TO_NORMAL[] = "\0030";
+// The colour slot of refusals and of what went wrong.
+constexpr int REFUSAL_SLOT = 6;
 
-// A text in colour slot `slot` (0-7), followed by the code back to slot 0, as
-// one NUL-terminated text made at compile time:
+// What follows a coloured text: the normal colour again, or the same colour,
+// for a question whose answer is written in it.
+enum class AfterText { normal, same };
+
+// A text in colour slot `slot` (0-7), followed by the code back to slot 0
+// (unless `after` keeps the colour), as one NUL-terminated text made at
+// compile time:
 //   constexpr auto NOTE = in_color<6>("Done");   // "\0036Done\0030"
-template <int slot, std::size_t N>
-constexpr std::array<char, N + 4> in_color(const char (&text)[N]) {
+template <int slot, AfterText after = AfterText::normal, std::size_t N>
+constexpr auto in_color(const char (&text)[N]) {
   static_assert(slot >= 0 && slot <= 7, "texts select colour slots 0 to 7");
-  std::array<char, N + 4> colored{};
+  constexpr std::size_t closing = after == AfterText::normal ? 2 : 0;
+  std::array<char, N + 2 + closing> colored{};
   colored[0] = static_cast<char>(COLOR_CODE);
   colored[1] = static_cast<char>('0' + slot);
   for (std::size_t i = 0; i + 1 < N; ++i) colored[2 + i] = text[i];
-  colored[N + 1] = static_cast<char>(COLOR_CODE);
-  colored[N + 2] = '0';
-  colored[N + 3] = '\0';
+  if constexpr (closing != 0) {
+    colored[N + 1] = static_cast<char>(COLOR_CODE);
+    colored[N + 2] = '0';
+  }
+  colored[N + 1 + closing] = '\0';
   return colored;
+}
+
+// The same for a text made at run time.
+inline std::string in_color(int slot, std::string_view text) {
+  std::string colored{static_cast<char>(COLOR_CODE), static_cast<char>('0' + slot)};
+  colored += text;
+  return colored + BACK_TO_NORMAL;
 }
 
 }  // namespace term

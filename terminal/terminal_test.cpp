@@ -35,6 +35,21 @@ int count_of(const std::string& haystack, const std::string& needle) {
   return count;
 }
 
+// ---- Colour codes of texts ----
+
+// A question leaves its answer in its own colour; other texts go back to
+// slot 0, whether made at compile time or at run time.
+TEST(ColoredTexts, EndInTheNormalColourUnlessTheyKeepTheirOwn) {
+  constexpr auto note = in_color<6>("Done");
+  constexpr auto question = in_color<5, AfterText::same>("OK? ");
+  EXPECT_EQ(std::string_view(note.data()), "\0036Done\0030"sv);
+  EXPECT_EQ(note.size(), sizeof("\0036Done\0030"));
+  EXPECT_EQ(std::string_view(question.data()), "\0035OK? "sv);
+  EXPECT_EQ(question.size(), sizeof("\0035OK? "));
+  EXPECT_EQ(in_color(REFUSAL_SLOT, "P2.NET cannot be written"),
+            "\0036P2.NET cannot be written\0030"s);
+}
+
 // ---- Colour set ----
 
 TEST(ColorSet, SlotsStartWithTheDefaultColoursOfBothScreens) {
