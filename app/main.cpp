@@ -7,7 +7,7 @@
 
 using app::kel_main;
 using app::net_format_variable_valid;
-using app::program;
+using app::Program;
 using term::Terminal;
 using term::terminal;
 
@@ -63,5 +63,9 @@ int main(int argc, char** argv) {
   // The console's number of text rows is known only now that the display is
   // up (a 43- or 50-row terminal); the terminal takes it as at its construction.
   terminal = Terminal();
-  return kel_main(program(), argc, argv);
+  // The run's state, main's alone. Never freed: giving back node lists of
+  // megabytes at exit costs more than the end of the process, which takes the
+  // memory back anyway; static, so that a leak checker sees it still held.
+  static Program& program = *new Program;
+  return kel_main(program, argc, argv);
 }

@@ -17,7 +17,7 @@
 #include "resources/string_file.h"
 #include "terminal/keys.h"
 #include "testing/host_files.h"
-#include "testing/network_fixture.h"
+#include "testing/program_network_fixture.h"
 #include "testing/settings_bytes.h"
 #include "testing/text_lines.h"
 
@@ -97,32 +97,29 @@ NetworkSetup wwiv_network(const std::string& name, uint16_t own, uint16_t flags)
 // How a run of the menus ended.
 enum class End { returned, quit, keys_ran_out };
 
-class MenusTest : public nettest::NetworkFixture {
+class MenusTest : public fixture::ProgramNetworkFixture {
  protected:
-  MenusTest() : NetworkFixture(program().current_network, program().settings) {}
-
   void SetUp() override {
-    NetworkFixture::SetUp();
-    program() = Program{};
-    install_program_hooks(program());
+    ProgramNetworkFixture::SetUp();
+    install_program_hooks(program_);
   }
   void TearDown() override {
     set_answer_word_hook(nullptr);
     set_help_hook(nullptr);
-    NetworkFixture::TearDown();
+    ProgramNetworkFixture::TearDown();
   }
 
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
-                 sizeof program().bbs_config.data_dir - 1);
-    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
-                 sizeof program().bbs_config.gfiles_dir - 1);
-    ASSERT_TRUE(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"));
-    ASSERT_EQ(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus),
+    std::strncpy(program_.bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program_.bbs_config.data_dir - 1);
+    std::strncpy(program_.bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program_.bbs_config.gfiles_dir - 1);
+    ASSERT_TRUE(string_file.open(0, gfiles_dir(program_).c_str(), "KEL.STR"));
+    ASSERT_EQ(build_section_index(gfiles_dir(program_), "MENUS.KEL", program_.screens.menus),
               SectionIndexResult::built);
-    ASSERT_EQ(build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help),
+    ASSERT_EQ(build_section_index(gfiles_dir(program_), "HELP.KEL", program_.screens.help),
               SectionIndexResult::built);
-    select_network(program(), 0);
+    select_network(program_, 0);
   }
 
   // ALPHA: this node is its NC; BETA: node 42, no role; FIDO: a Fidonet one.
@@ -150,7 +147,7 @@ class MenusTest : public nettest::NetworkFixture {
     keyboard::script(keys);
     terminal.line_count = 0;
     display::take_transcript();
-    const MenuEnd menu_end = menu(program());
+    const MenuEnd menu_end = menu(program_);
     const End end = menu_end == MenuEnd::back   ? End::returned
                     : menu_end == MenuEnd::quit ? End::quit
                                                 : End::keys_ran_out;
@@ -294,7 +291,7 @@ TEST_F(MenusTest, EntryRefusals) {
     SCOPED_TRACE(c.what);
     install_bbs();
     settings.flags = c.flags;
-    select_network(program(), static_cast<int16_t>(c.network));
+    select_network(program_, static_cast<int16_t>(c.network));
     // A key for the pause where there is one.
     EXPECT_EQ(run_main(std::string(c.key) + (c.pause ? " " : "")), End::keys_ran_out);
     const std::string echo = std::string(c.key) + "\n";
@@ -402,7 +399,7 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
                 "+F "
                 "Q"),
             End::returned);
-  select_network(program(), 0);
+  select_network(program_, 0);
   const auto updates = packets_of("P2.NET");
   ASSERT_EQ(updates.size(), 4u) << "BBSLIST.NET, CONNECT.NET, FBACKHDR.NET, then FBACKHDR.NET";
   const NetworkSetup alpha = wwiv_network("ALPHA", 1, NODE_NC);
@@ -414,13 +411,13 @@ TEST_F(MenusTest, NcMenuSendsAndTestsTheRoleAgain) {
     EXPECT_EQ(updates[i].nodes(), (std::vector<uint16_t>{1, 9}));
   }
   EXPECT_EQ(count("This is for network NCs only"), 1u) << "F on BETA is refused";
-  select_network(program(), 1);
+  select_network(program_, 1);
   EXPECT_TRUE(packets_of("P2.NET").empty());
 }
 
 TEST_F(MenusTest, ScMenuPingsAndSendsTheSubsList) {
   install_bbs();
-  select_network(program(), 1);
+  select_network(program_, 1);
   remove_net_file("SUBS.INF");
   EXPECT_EQ(run(sc_menu, "PSQ"), End::returned);
   ASSERT_EQ(packets_of("P4.NET").size(), 1u);
@@ -435,7 +432,7 @@ TEST_F(MenusTest, ScMenuPingsAndSendsTheSubsList) {
 // sends nothing, and the menu writes nothing more before the run ends.
 TEST_F(MenusTest, KeysEndingAtThePingsQuestionEndTheRunThere) {
   install_bbs();
-  select_network(program(), 1);
+  select_network(program_, 1);
   put_net_file("SUBS.INF", "kept");
   EXPECT_EQ(run(sc_menu, "P"), End::keys_ran_out);
   EXPECT_TRUE(shown.ends_with("SUBS.INF exists, do you wish to delete it? ")) << shown;

@@ -10,7 +10,7 @@
 #include "app/send_view.h"
 #include "app/settings.h"
 #include "app/startup.h"
-#include "testing/network_fixture.h"
+#include "testing/program_network_fixture.h"
 
 namespace app {
 
@@ -41,23 +41,16 @@ NodeSetup node(uint16_t number, uint16_t flags = 0, const std::string& phone = "
 }
 
 // The program's own selection of network 0, on the program's state.
-class NetworkTest : public nettest::NetworkFixture {
+class NetworkTest : public fixture::ProgramNetworkFixture {
  protected:
-  NetworkTest() : NetworkFixture(program().current_network, program().settings) {}
-
   TerminalSendView view_;
 
-  void SetUp() override {
-    NetworkFixture::SetUp();
-    program() = Program{};
-  }
-
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
-                 sizeof program().bbs_config.data_dir - 1);
-    std::strncpy(program().bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
-                 sizeof program().bbs_config.gfiles_dir - 1);
-    select_network(program(), 0);
+    std::strncpy(program_.bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program_.bbs_config.data_dir - 1);
+    std::strncpy(program_.bbs_config.gfiles_dir, setup.gfiles_dir.c_str(),
+                 sizeof program_.bbs_config.gfiles_dir - 1);
+    select_network(program_, 0);
   }
 
   void install_networks(const std::vector<NetworkSetup>& networks) {
@@ -72,11 +65,11 @@ TEST_F(NetworkTest, SelectionOutsideTheNetworksChangesNothing) {
   install_networks({wwiv_network("ONE", {node(1)}, 1), wwiv_network("TWO", {node(2)}, 2)});
   for (int16_t n : {int16_t{2}, int16_t{-1}, int16_t{300}}) {
     SCOPED_TRACE(n);
-    select_network(program(), n);
+    select_network(program_, n);
     EXPECT_EQ(current_network.index, 0);
     EXPECT_EQ(current_network.name(), "ONE");
   }
-  select_network(program(), 1);
+  select_network(program_, 1);
   EXPECT_EQ(current_network.index, 1);
   EXPECT_EQ(current_network.name(), "TWO");
   EXPECT_EQ(current_network.directory(), fixture::stored_prefix(dir_.path(), "NETS\\TWO\\", 69));
@@ -155,7 +148,7 @@ TEST_F(NetworkTest, OwnRecordIsZeroWhenItCannotBeRead) {
     install_networks({wwiv_network("NET", {node(1, NODE_NC), node(2, NODE_NC, "212-1")}, c.own)});
     if (!c.index) remove_net_file("BBSDATA.IND");
     if (!c.list) remove_net_file("BBSDATA.NET");
-    select_network(program(), 0);
+    select_network(program_, 0);
     EXPECT_EQ(current_network.own_record.node, 0);
     EXPECT_EQ(current_network.is_nc, 0);
     EXPECT_STREQ(current_network.area_code, "");
@@ -169,7 +162,7 @@ TEST_F(NetworkTest, NodeListShorterThanTheIndexGivesZeroRecord) {
   ASSERT_EQ(current_network.is_nc, 1);
   auto list = net_file("BBSDATA.NET").value();
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.begin() + 68 + 30));
-  select_network(program(), 0);
+  select_network(program_, 0);
   EXPECT_EQ(current_network.own_record.node, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -188,7 +181,7 @@ TEST_F(NetworkTest, LargeIndexIsReadWhole) {
   nodes[66000] = node(50000, NODE_GC);
   auto list = fixture::node_list_bytes(nodes);
   put_net_file("BBSDATA.NET", std::string(list.begin(), list.end()));
-  select_network(program(), 0);
+  select_network(program_, 0);
   EXPECT_EQ(current_network.node_count, 65534);
   EXPECT_EQ(current_network.own_record.node, 50000);
   EXPECT_EQ(current_network.is_gc, 1);
@@ -202,7 +195,7 @@ TEST_F(NetworkTest, SwitchingToOtherTypesClearsRolesKeepsNodeListFields) {
   fido.own_node = 3;
   install_networks({wwiv_network("NET", {node(1, NODE_NC | NODE_GC | NODE_AC, "303-1")}, 1), fido});
   ASSERT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 3);
-  select_network(program(), 1);
+  select_network(program_, 1);
   EXPECT_EQ(current_network.is_nc + current_network.is_gc + current_network.is_ac, 0);
   EXPECT_EQ(current_network.own_node, 3);
   EXPECT_EQ(current_network.name(), "FIDO");
@@ -222,7 +215,7 @@ TEST_F(NetworkTest, CyclingThroughThreeNetworksWraps) {
                         {Action::next_net, 0},
                         {Action::next_net, 1}};
   for (const Step& step : steps) {
-    run_action(program(), step.action, view_);
+    run_action(program_, step.action, view_);
     EXPECT_EQ(current_network.index, step.index);
     EXPECT_EQ(current_network.name(), std::string(1, static_cast<char>('A' + step.index)));
   }
@@ -233,8 +226,8 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
   // Without NETWORKS.DAT a selection would fail; with one network none is tried.
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
   current_network.is_nc = 0;  // a new selection would set it again
-  next_network(program());
-  previous_network(program());
+  next_network(program_);
+  previous_network(program_);
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.is_nc, 0);
 }
@@ -242,7 +235,7 @@ TEST_F(NetworkTest, CyclingWithOneNetworkReadsNothing) {
 TEST_F(NetworkTest, FailedSelectionKeepsIndexWithItsRecord) {
   install_networks({wwiv_network("A", {node(1)}, 1), wwiv_network("B", {node(1)}, 1)});
   ASSERT_TRUE(dos::remove_file("DATA\\NETWORKS.DAT"));
-  next_network(program());
+  next_network(program_);
   EXPECT_EQ(current_network.index, 0);
   EXPECT_EQ(current_network.name(), "A");
 }
@@ -284,7 +277,7 @@ TEST_F(RoleTest, AdmitsOrRefusesByKindAndRole) {
     SCOPED_TRACE(c.name);
     install_role(c.type, c.flags);
     keyboard::script("x");
-    bool admitted = require_role(program(), c.kind);
+    bool admitted = require_role(program_, c.kind);
     EXPECT_EQ(admitted, c.refusal.empty());
     if (c.refusal.empty()) {
       EXPECT_EQ(screen_output(), "");
@@ -305,7 +298,7 @@ TEST_F(RoleTest, ExpertModeRefusesWithoutPause) {
   install_role(0, 0);
   settings.flags = SET_EXPERT;
   keyboard::script("x");
-  EXPECT_FALSE(require_role(program(), Role::nc));
+  EXPECT_FALSE(require_role(program_, Role::nc));
   std::string shown = screen_output();
   EXPECT_NE(shown.find("This is for network NCs only"), std::string::npos);
   EXPECT_EQ(shown.find("[PAUSE]"), std::string::npos);
@@ -336,7 +329,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
     install_networks({net});
     remove_net_file("P2.NET");
     settings.flags = SET_EXPERT;
-    run_action(program(), c.action, view_);
+    run_action(program_, c.action, view_);
     EXPECT_EQ(packets_of("P2.NET").size(), c.updates);
     std::string shown = screen_output();
     bool refused = shown.find("only") != std::string::npos;
@@ -346,7 +339,7 @@ TEST_F(RoleTest, ActionsAreAdmittedAsTheirTableSays) {
 
 TEST_F(RoleTest, PingActionPings) {
   install_role(0, 0);
-  run_action(program(), Action::ping, view_);
+  run_action(program_, Action::ping, view_);
   EXPECT_EQ(packets_of("P4.NET").size(), 1u);
 }
 

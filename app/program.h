@@ -6,6 +6,8 @@
 // their own libraries below app/: every
 // layer above them writes through the one terminal and looks up the one
 // string file's texts, and none of those layers can see this object.
+// main makes the one Program of a run and hands it down as an argument;
+// nothing looks it up, and each test makes its own.
 
 #include <optional>
 #include <vector>
@@ -50,10 +52,5 @@ struct Program {
   // A kel.log that cannot be written is said once a run.
   bool send_log_failure_said = false;
 };
-
-// The one Program of the run, which main hands to the run; every part of the
-// run is given it as an argument, none looks it up here. A test starts from
-// a fresh one with `program() = Program{}`.
-Program& program();
 
 }  // namespace app

@@ -44,8 +44,8 @@ class RunEndTest : public fixture::ProgramInDataDir {
   void SetUp() override {
     ProgramInDataDir::SetUp();
     ASSERT_TRUE(fixture::write_file(path(), std::string()));
-    load_settings(program().settings_file, program().settings, prefix());
-    program().settings.flags = SET_EXPERT;
+    load_settings(program_.settings_file, program_.settings, prefix());
+    program_.settings.flags = SET_EXPERT;
   }
   void TearDown() override {
     program_end::set_end_hook({});
@@ -89,7 +89,7 @@ void end_after_ended_input(Program& program, const std::string& path) {
 }
 
 TEST_F(RunEndTest, EndStoresTheSettingsAfterTheReasonsLine) {
-  EXPECT_EXIT(end_after_ended_input(program(), path()), testing::ExitedWithCode(1),
+  EXPECT_EXIT(end_after_ended_input(program_, path()), testing::ExitedWithCode(1),
               "^kel: keyboard input ended\r?\nclosed, stored$");
 }
 
@@ -106,7 +106,7 @@ void end_and_report(Program& program) {
 }
 
 TEST_F(RunEndTest, EndWritesTheFarewellBlockWithColourAndCursorBack) {
-  EXPECT_EXIT(end_and_report(program()), testing::ExitedWithCode(0), "^ended as it should$");
+  EXPECT_EXIT(end_and_report(program_), testing::ExitedWithCode(0), "^ended as it should$");
 }
 
 #ifndef _WIN32
@@ -121,7 +121,7 @@ void signal_while_writing(Program& program) {
 }
 
 TEST_F(RunEndTest, SignalInOutputEndsThroughTheRunsEnd) {
-  EXPECT_EXIT(signal_while_writing(program()), testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(signal_while_writing(program_), testing::ExitedWithCode(1), "");
   EXPECT_EQ(stored().size(), SETTINGS_SIZE);
   EXPECT_EQ(u16_at(stored(), SETTINGS_FLAGS_OFFSET), SET_EXPERT);
 }

@@ -36,7 +36,6 @@ using records::SETTINGS_FLAGS_OFFSET;
 using records::SETTINGS_SIZE;
 using records::SETTINGS_STAMP;
 using records::SETTINGS_STAMP_OFFSET;
-using records::UserRecord;
 using term::load_colors;
 using term::terminal;
 
@@ -74,21 +73,21 @@ class SettingsFile : public fixture::ProgramInDataDir {
   }
   // What a run leaves in the file: loaded, then stored at its end.
   std::string load_and_save() {
-    load_settings(program().settings_file, program().settings, data_dir(program()));
-    save_settings_at_end(program());
+    load_settings(program_.settings_file, program_.settings, data_dir(program_));
+    save_settings_at_end(program_);
     return fixture::read_file(path()).value_or("");
   }
   // Loads, changes a flag, and stores at exit while the writes into the file
   // come out as `plan` says, call by call (then they go through).
   void run_with_writes(const std::vector<long>& plan) {
-    load_settings(program().settings_file, program().settings, data_dir(program()));
+    load_settings(program_.settings_file, program_.settings, data_dir(program_));
     display::take_console_output();
-    program().settings.flags ^= SET_MONO;
+    program_.settings.flags ^= SET_MONO;
     std::size_t call = 0;
     dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
       return call < plan.size() ? plan[call++] : static_cast<long>(count);
     });
-    save_settings_at_end(program());
+    save_settings_at_end(program_);
     dos::set_write_hook(nullptr);
   }
 };
@@ -106,7 +105,7 @@ TEST_F(SettingsFile, NewFileGetsDefaultsAndIsWrittenWholeAtExit) {
     expected[SETTINGS_STAMP_OFFSET] = 53;
     EXPECT_EQ(stored, expected);
     EXPECT_EQ(display::take_console_output(), "");
-    EXPECT_FALSE(program().settings_file.is_open());
+    EXPECT_FALSE(program_.settings_file.is_open());
   }
 }
 
@@ -131,10 +130,10 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     put_u16(old, 876, c.fback_on_update);
     write(old);
 
-    load_settings(program().settings_file, program().settings, data_dir(program()));
+    load_settings(program_.settings_file, program_.settings, data_dir(program_));
     EXPECT_EQ(display::take_console_output(), "\nUpdating config.kel file\n");
-    EXPECT_EQ(program().settings.flags, c.flags);
-    save_settings_at_end(program());
+    EXPECT_EQ(program_.settings.flags, c.flags);
+    save_settings_at_end(program_);
     const std::string stored = fixture::read_file(path()).value_or("");
     ASSERT_EQ(stored.size(), static_cast<std::size_t>(SETTINGS_SIZE));
     EXPECT_EQ(stored.substr(0, SETTINGS_FLAGS_OFFSET),
@@ -146,7 +145,7 @@ TEST_F(SettingsFile, OlderLayoutIsConverted) {
     EXPECT_EQ(stored.substr(1032, 10), std::string(DEFAULT_MONO.begin(), DEFAULT_MONO.end()));
     EXPECT_EQ(u16_at(stored, SETTINGS_STAMP_OFFSET), SETTINGS_STAMP);
 
-    program().settings = Settings{};
+    program_.settings = Settings{};
     EXPECT_EQ(load_and_save(), stored) << "a converted file stays as it is";
     EXPECT_EQ(display::take_console_output(), "");
   }
@@ -176,9 +175,9 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
   std::vector<uint8_t> long_file(SETTINGS_SIZE + 20, 0x22);
   put_u16(long_file, SETTINGS_STAMP_OFFSET, SETTINGS_STAMP);
   write(long_file);
-  load_settings(program().settings_file, program().settings, data_dir(program()));
-  program().settings.flags = SET_EXPERT;
-  save_settings_at_end(program());
+  load_settings(program_.settings_file, program_.settings, data_dir(program_));
+  program_.settings.flags = SET_EXPERT;
+  save_settings_at_end(program_);
   stored = fixture::read_file(path()).value_or("");
   ASSERT_EQ(stored.size(), long_file.size());
   EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), SET_EXPERT);
@@ -187,11 +186,11 @@ TEST_F(SettingsFile, ShortCurrentFileGrowsAndLongerFileKeepsItsTail) {
 
 TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
   write({});
-  load_settings(program().settings_file, program().settings, data_dir(program()));
-  program().settings.flags |= SET_MONO;
-  program().settings.colors[3] = 0x4E;
+  load_settings(program_.settings_file, program_.settings, data_dir(program_));
+  program_.settings.flags |= SET_MONO;
+  program_.settings.colors[3] = 0x4E;
   EXPECT_EQ(fixture::read_file(path()), "");
-  save_settings_at_end(program());
+  save_settings_at_end(program_);
   const std::string stored = fixture::read_file(path()).value_or("");
   EXPECT_EQ(u16_at(stored, SETTINGS_FLAGS_OFFSET), 0x0034);
   EXPECT_EQ(static_cast<uint8_t>(stored.at(1025)), 0x4E);
@@ -199,20 +198,20 @@ TEST_F(SettingsFile, ChangesInMemoryReachTheFileOnlyAtExit) {
 
 TEST_F(SettingsFile, UnopenableFileLeavesDefaultsAndWritesNothing) {
   const std::string missing = dir_.path() + "/no/such/dir/";
-  std::memcpy(program().bbs_config.data_dir, missing.data(), missing.size());
-  load_settings(program().settings_file, program().settings, data_dir(program()));
-  EXPECT_FALSE(program().settings_file.is_open());
-  EXPECT_EQ(program().settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
-  EXPECT_EQ(program().settings.stamp, SETTINGS_STAMP);
-  save_settings_at_end(program());
+  std::memcpy(program_.bbs_config.data_dir, missing.data(), missing.size());
+  load_settings(program_.settings_file, program_.settings, data_dir(program_));
+  EXPECT_FALSE(program_.settings_file.is_open());
+  EXPECT_EQ(program_.settings.flags, SET_SEND_SSM | SET_FBACK_ON_UPDATE);
+  EXPECT_EQ(program_.settings.stamp, SETTINGS_STAMP);
+  save_settings_at_end(program_);
   EXPECT_FALSE(fixture::read_file(dir_.path() + "/no/such/dir/config.kel").has_value());
 }
 
 TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
   write({});
-  load_settings(program().settings_file, program().settings, data_dir(program()));
+  load_settings(program_.settings_file, program_.settings, data_dir(program_));
   terminal.select_color(5);
-  save_settings_at_end(program());
+  save_settings_at_end(program_);
   // Two new lines around the stored record, the (empty) farewell text, a new
   // line; the colour back to slot 0 and the cursor shown.
   EXPECT_EQ(display::take_transcript().substr(0, 2), "\n\n");
@@ -222,12 +221,11 @@ TEST_F(SettingsFile, ExitHandlerWritesTheFarewellBlock) {
 
 TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
   display::start_memory();
-  program().settings = Settings{};
-  set_default_settings(program().settings);
-  program().user_record = UserRecord{};
+  Program program;
+  set_default_settings(program.settings);
   for (int i = 0; i < 10; ++i) {
-    program().user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
-    program().user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
+    program.user_record.colors[i] = static_cast<uint8_t>(0x40 + i);
+    program.user_record.mono_colors[i] = static_cast<uint8_t>(0x50 + i);
   }
   struct Case {
     uint16_t flags;
@@ -237,13 +235,13 @@ TEST(LoadColors, TakesTheTableThatTheFlagsChoose) {
   for (const Case& c : {Case{0, false, false}, Case{SET_OWN_COLORS, true, false},
                         Case{SET_MONO, false, true}, Case{SET_OWN_COLORS | SET_MONO, true, true}}) {
     SCOPED_TRACE(c.flags);
-    program().settings.flags = c.flags;
-    load_colors(program().settings, program().user_record);
+    program.settings.flags = c.flags;
+    load_colors(program.settings, program.user_record);
     for (int i = 0; i < 10; ++i) {
       EXPECT_EQ(terminal.color_table[i],
-                c.own ? program().settings.colors[i] : program().user_record.colors[i]);
+                c.own ? program.settings.colors[i] : program.user_record.colors[i]);
       EXPECT_EQ(terminal.mono_table[i],
-                c.own ? program().settings.mono_colors[i] : program().user_record.mono_colors[i]);
+                c.own ? program.settings.mono_colors[i] : program.user_record.mono_colors[i]);
     }
     EXPECT_EQ(terminal.use_mono, c.use_mono);
     terminal.select_color(4);
@@ -285,8 +283,8 @@ TEST_F(SettingsFile, FailedWriteAtExitLeavesTheOldOrTheWholeNewRecord) {
     run_with_writes(c.writes);
     const std::string stored = fixture::read_file(path()).value_or("missing");
     if (c.new_record) {
-      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program().settings),
-                                    sizeof program().settings));
+      EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program_.settings),
+                                    sizeof program_.settings));
       EXPECT_EQ(display::take_console_output(), "");
     } else {
       EXPECT_EQ(stored, c.before.value_or(""));
@@ -309,15 +307,15 @@ TEST_F(SettingsFile, StoringReplacesTheFileAndLeavesNoTemporaryFile) {
     return file.identity().value_or(dos::FileIdentity{});
   };
   const dos::FileIdentity before = identity();
-  load_settings(program().settings_file, program().settings, data_dir(program()));
+  load_settings(program_.settings_file, program_.settings, data_dir(program_));
   display::take_console_output();
-  program().settings.flags |= SET_MONO;
-  save_settings_at_end(program());
+  program_.settings.flags |= SET_MONO;
+  save_settings_at_end(program_);
   EXPECT_EQ(display::take_console_output(), "");
   EXPECT_NE(identity().inode, before.inode);
   const std::string stored = fixture::read_file(path()).value_or("");
-  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program().settings),
-                                sizeof program().settings));
+  EXPECT_EQ(stored, std::string(reinterpret_cast<const char*>(&program_.settings),
+                                sizeof program_.settings));
   EXPECT_EQ(dos::list_directory(dir_.path()), std::vector<std::string>{"config.kel"});
 }
 

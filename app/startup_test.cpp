@@ -15,7 +15,6 @@
 
 namespace app {
 
-using records::BbsConfig;
 using records::DIRECTORY_FIELD_SIZE;
 using records::field_text;
 using records::SYSOP_USER_NUMBER;
@@ -33,32 +32,32 @@ TEST(FieldText, ReadsWithinTheFieldWidth) {
 }
 
 TEST(FieldText, DirectoryFieldsWithoutTerminatorStopAtTheirEnd) {
-  program().bbs_config = BbsConfig{};
-  std::memset(program().bbs_config.gfiles_dir, 'G', sizeof program().bbs_config.gfiles_dir);
-  std::memset(program().bbs_config.data_dir, 'D', sizeof program().bbs_config.data_dir);
+  Program program;
+  std::memset(program.bbs_config.gfiles_dir, 'G', sizeof program.bbs_config.gfiles_dir);
+  std::memset(program.bbs_config.data_dir, 'D', sizeof program.bbs_config.data_dir);
   // The bytes after data_dir are not text of it either.
-  program().bbs_config.reserved_285[0] = 'X';
-  EXPECT_EQ(gfiles_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'G'));
-  EXPECT_EQ(data_dir(program()), std::string(DIRECTORY_FIELD_SIZE, 'D'));
+  program.bbs_config.reserved_285[0] = 'X';
+  EXPECT_EQ(gfiles_dir(program), std::string(DIRECTORY_FIELD_SIZE, 'G'));
+  EXPECT_EQ(data_dir(program), std::string(DIRECTORY_FIELD_SIZE, 'D'));
 }
 
 class UserList : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.path().empty());
-    program() = Program{};
     const std::string prefix = dir_.path() + "/";
-    std::memcpy(program().bbs_config.data_dir, prefix.data(), prefix.size());
+    std::memcpy(program_.bbs_config.data_dir, prefix.data(), prefix.size());
   }
   // Record n of the list holds bytes of value n + 1.
   void write_records(int16_t length, int count) {
-    program().bbs_config.user_record_length = length;
+    program_.bbs_config.user_record_length = length;
     std::string bytes;
     for (int n = 0; n < count; ++n)
       bytes += std::string(static_cast<std::size_t>(length), static_cast<char>(n + 1));
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/USER.LST", bytes));
   }
   fixture::TempDir dir_;
+  Program program_;
 };
 
 TEST_F(UserList, ReadsRecordNAtItsOffsetWithinTheBuffer) {
@@ -73,7 +72,7 @@ TEST_F(UserList, ReadsRecordNAtItsOffsetWithinTheBuffer) {
     write_records(c.length, c.records);
     UserRecord buffer;
     std::memset(&buffer, 0xEE, sizeof buffer);
-    EXPECT_TRUE(read_user_record(program(), SYSOP_USER_NUMBER, buffer));
+    EXPECT_TRUE(read_user_record(program_, SYSOP_USER_NUMBER, buffer));
     const auto* bytes = reinterpret_cast<const uint8_t*>(&buffer);
     for (std::size_t i = 0; i < sizeof buffer; ++i) {
       ASSERT_EQ(bytes[i], i < c.filled ? 2 : 0xEE) << "byte " << i;
@@ -87,7 +86,7 @@ TEST_F(UserList, ShortLastRecordIsReadAsFarAsTheFileGoes) {
                                   std::string(1024, '\1') + std::string(600, '\2')));
   UserRecord buffer;
   std::memset(&buffer, 0xEE, sizeof buffer);
-  EXPECT_TRUE(read_user_record(program(), 1, buffer));
+  EXPECT_TRUE(read_user_record(program_, 1, buffer));
   EXPECT_EQ(buffer.colors[0], 2);          // offset 587, within the 600 bytes
   EXPECT_EQ(buffer.mono_colors[3], 0xEE);  // offset 600, beyond the file
 }
@@ -96,17 +95,17 @@ TEST_F(UserList, ImpossibleRecordLengthReadsNothing) {
   for (const int16_t length : {int16_t{0}, int16_t{-1}, int16_t{-1024}}) {
     SCOPED_TRACE(length);
     ASSERT_TRUE(fixture::write_file(dir_.path() + "/USER.LST", std::string(4096, '\7')));
-    program().bbs_config.user_record_length = length;
+    program_.bbs_config.user_record_length = length;
     UserRecord buffer{};
-    EXPECT_TRUE(read_user_record(program(), 1, buffer));
+    EXPECT_TRUE(read_user_record(program_, 1, buffer));
     EXPECT_EQ(buffer.colors[0], 0);
   }
 }
 
 TEST_F(UserList, MissingListReportsOne) {
-  program().bbs_config.user_record_length = 1024;
+  program_.bbs_config.user_record_length = 1024;
   UserRecord buffer{};
-  EXPECT_FALSE(read_user_record(program(), 1, buffer));
+  EXPECT_FALSE(read_user_record(program_, 1, buffer));
 }
 
 }  // namespace

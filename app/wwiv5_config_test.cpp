@@ -17,7 +17,7 @@
 #include "app/startup.h"
 #include "records/bbs_path.h"
 #include "testing/bbs_fixture.h"
-#include "testing/network_fixture.h"
+#include "testing/program_network_fixture.h"
 #include "testing/test_host.h"
 
 namespace app {
@@ -66,22 +66,16 @@ TEST(Wwiv5NetVersion, FromNet51OnAndOnlyVersions) {
   for (int v : {51, 53, 99}) EXPECT_TRUE(is_wwiv5_net_version(static_cast<uint16_t>(v))) << v;
 }
 
-class Wwiv5RolesTest : public nettest::NetworkFixture {
+class Wwiv5RolesTest : public fixture::ProgramNetworkFixture {
  protected:
-  Wwiv5RolesTest() : NetworkFixture(program().current_network, program().settings) {}
   void SetUp() override {
-    NetworkFixture::SetUp();
-    program() = Program{};
-    program().wwiv5_bbs = true;
-  }
-  void TearDown() override {
-    program().wwiv5_bbs = false;
-    NetworkFixture::TearDown();
+    ProgramNetworkFixture::SetUp();
+    program_.wwiv5_bbs = true;
   }
   void select_first_network(const fixture::BbsSetup& setup) override {
-    std::strncpy(program().bbs_config.data_dir, setup.data_dir.c_str(),
-                 sizeof program().bbs_config.data_dir - 1);
-    select_network(program(), 0);
+    std::strncpy(program_.bbs_config.data_dir, setup.data_dir.c_str(),
+                 sizeof program_.bbs_config.data_dir - 1);
+    select_network(program_, 0);
   }
 };
 

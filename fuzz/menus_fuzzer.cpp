@@ -24,6 +24,7 @@
 #include "records/network_records.h"
 #include "resources/screens.h"
 #include "resources/string_file.h"
+#include "terminal/keys.h"
 #include "terminal/load_colors.h"
 #include "terminal/terminal.h"
 #include "testing/bbs_fixture.h"
@@ -35,7 +36,6 @@ using app::install_program_hooks;
 using app::main_menu;
 using app::MenuEnd;
 using app::Program;
-using app::program;
 using app::read_user_record;
 using app::select_network;
 using app::set_default_settings;
@@ -48,6 +48,7 @@ using resources::build_section_index;
 using resources::SectionIndexResult;
 using resources::string_file;
 using term::load_colors;
+using term::set_help_hook;
 using term::Terminal;
 using term::terminal;
 
@@ -83,37 +84,35 @@ fixture::BbsSetup small_bbs() {
 
 // What load_configuration leaves; the harness ends runs, not the process,
 // so the run's end is not taken.
-void load_bbs(const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
-  program() = Program{};
-  std::strcpy(program().bbs_config.gfiles_dir, "GFILES\\");
-  std::strcpy(program().bbs_config.data_dir, "DATA\\");
-  program().bbs_config.user_record_length = setup.user_record_length;
-  set_default_settings(program().settings);
-  program().settings.flags = flags;
-  fuzz::check(read_user_record(program(), 1, program().user_record), "the sysop's record is read");
-  fuzz::check(string_file.open(0, gfiles_dir(program()).c_str(), "KEL.STR"), "KEL.STR opens");
-  fuzz::check(build_section_index(gfiles_dir(program()), "MENUS.KEL", program().screens.menus) ==
+void load_bbs(Program& program, const fixture::BbsSetup& setup, uint16_t flags, uint8_t network) {
+  std::strcpy(program.bbs_config.gfiles_dir, "GFILES\\");
+  std::strcpy(program.bbs_config.data_dir, "DATA\\");
+  program.bbs_config.user_record_length = setup.user_record_length;
+  set_default_settings(program.settings);
+  program.settings.flags = flags;
+  fuzz::check(read_user_record(program, 1, program.user_record), "the sysop's record is read");
+  fuzz::check(string_file.open(0, gfiles_dir(program).c_str(), "KEL.STR"), "KEL.STR opens");
+  fuzz::check(build_section_index(gfiles_dir(program), "MENUS.KEL", program.screens.menus) ==
                       SectionIndexResult::built &&
-                  build_section_index(gfiles_dir(program()), "HELP.KEL", program().screens.help) ==
+                  build_section_index(gfiles_dir(program), "HELP.KEL", program.screens.help) ==
                       SectionIndexResult::built,
               "the screen files are indexed");
-  program().current_network.count = static_cast<int16_t>(setup.networks.size());
-  select_network(program(), 0);
-  select_network(program(), static_cast<int16_t>(network % setup.networks.size()));
+  program.current_network.count = static_cast<int16_t>(setup.networks.size());
+  select_network(program, 0);
+  select_network(program, static_cast<int16_t>(network % setup.networks.size()));
 }
 
-void start_screen(const std::string& keys, bool waiting_visible) {
+void start_screen(const Program& program, const std::string& keys, bool waiting_visible) {
   display::start_memory();
   terminal = Terminal();
   Terminal::color_code_pending = false;
-  load_colors(program().settings, program().user_record);
+  load_colors(program.settings, program.user_record);
   terminal.select_color(0);
   terminal.pause_enabled = true;
   keyboard::script(keys, waiting_visible);
 }
 
-void check_settings(const Settings& before) {
-  const Settings& after = program().settings;
+void check_settings(const Settings& before, const Settings& after) {
   fuzz::check(
       std::memcmp(after.reserved_0, before.reserved_0, sizeof after.reserved_0) == 0 &&
           std::memcmp(after.reserved_874, before.reserved_874, sizeof after.reserved_874) == 0 &&
@@ -152,19 +151,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const fixture::BbsSetup setup = small_bbs();
   fuzz::check(fixture::build_bbs(fuzz::work_dir(), setup), "the BBS is built");
-  load_bbs(setup, flags, network);
-  const Settings before = program().settings;
-  start_screen(keys, waiting_visible);
-  install_program_hooks(program());
+  // Each run's own state, as each run of kel has.
+  Program program;
+  load_bbs(program, setup, flags, network);
+  const Settings before = program.settings;
+  start_screen(program, keys, waiting_visible);
+  install_program_hooks(program);
 
-  const MenuEnd end = main_menu(program());
+  const MenuEnd end = main_menu(program);
   fuzz::check(
       end == MenuEnd::quit || (end == MenuEnd::keys_ended && keyboard::script_remaining() == 0),
       "a run ends by the quit question or when its keys run out");
-  check_settings(before);
+  check_settings(before, program.settings);
   check_packet_files();
   fuzz::check_cursor_on_screen();
   display::take_console_output();
   display::take_transcript();
+  set_help_hook(nullptr);  // it holds this run's Program
   return 0;
 }

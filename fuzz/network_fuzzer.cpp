@@ -22,7 +22,6 @@
 using app::next_network;
 using app::previous_network;
 using app::Program;
-using app::program;
 using app::select_network;
 using records::CurrentNetwork;
 using records::NET_TYPE_WWIV;
@@ -99,9 +98,8 @@ NodeRecord expected_own_record(const NetworkFiles& files, uint16_t node) {
   return record;
 }
 
-void check_selected(const NetworkFiles& files, int16_t n) {
+void check_selected(const CurrentNetwork& net, const NetworkFiles& files, int16_t n) {
   const NetworkRecord& record = files.networks[static_cast<std::size_t>(n)];
-  const CurrentNetwork& net = program().current_network;
   fuzz::check(net.index == n, "the selected network is the one asked for");
   fuzz::check(std::memcmp(&net.record, &record, sizeof record) == 0, "its record is the file's");
   fuzz::check(net.own_node == record.own_node, "the own node is the record's");
@@ -131,28 +129,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::clear_work_dir();
   const NetworkFiles files = read_input(data, size);
   write_files(files);
-  program() = Program{};
-  std::memcpy(program().bbs_config.data_dir, "data\\", 5);
-  CurrentNetwork& current_network = program().current_network;
+  Program program;
+  std::memcpy(program.bbs_config.data_dir, "data\\", 5);
+  CurrentNetwork& current_network = program.current_network;
   current_network.count = static_cast<int16_t>(files.networks.size());
 
   const auto count = static_cast<int16_t>(files.networks.size());
   for (int16_t n = -1; n <= count; ++n) {
     const int16_t before = current_network.index;
-    select_network(program(), n);
+    select_network(program, n);
     if (n >= 0 && n < count) {
-      check_selected(files, n);
+      check_selected(current_network, files, n);
     } else {
       fuzz::check(current_network.index == before, "a network not in the list is not selected");
     }
   }
   for (int step = 0; step < 3; ++step) {
-    next_network(program());
+    next_network(program);
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the next network is one of the list");
   }
   for (int step = 0; step < 3; ++step) {
-    previous_network(program());
+    previous_network(program);
     fuzz::check(count == 0 || (current_network.index >= 0 && current_network.index < count),
                 "the previous network is one of the list");
   }

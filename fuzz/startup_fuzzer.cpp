@@ -21,7 +21,7 @@
 using app::count_network_records;
 using app::data_dir;
 using app::gfiles_dir;
-using app::program;
+using app::Program;
 using app::read_bbs_config_file;
 using app::read_bbs_status;
 using app::read_user_record;
@@ -88,20 +88,20 @@ uint16_t word_in(const std::string& bytes, std::size_t offset) {
 }
 
 // A short STATUS.DAT is read over a zeroed record.
-void check_status(const BbsFiles& files) {
+void check_status(const Program& program, const BbsFiles& files) {
   std::string status = files.status.substr(0, BBS_STATUS_SIZE);
   status.resize(BBS_STATUS_SIZE, '\0');
   const bool old = word_in(status, offsetof(BbsStatus, bbs_version)) < MIN_BBS_VERSION ||
                    word_in(status, offsetof(BbsStatus, net_version)) < MIN_NET_VERSION;
   BbsStatus read{};
-  const bool found = read_bbs_status(program(), read);
+  const bool found = read_bbs_status(program, read);
   fuzz::check((found && software_too_old(read)) == ((files.present & STATUS) != 0 && old),
               "the version test follows STATUS.DAT, and is skipped without it");
 }
 
-void check_networks(const BbsFiles& files) {
+void check_networks(const Program& program, const BbsFiles& files) {
   NetworkRecord first{};
-  const int16_t count = count_network_records(program(), first);
+  const int16_t count = count_network_records(program, first);
   const std::size_t records = (files.present & NETWORKS) ? files.networks.size() / 100 : 0;
   fuzz::check(count == static_cast<int16_t>(std::min<std::size_t>(records, INT16_MAX)),
               "the networks counted are NETWORKS.DAT's whole records");
@@ -113,24 +113,23 @@ void check_networks(const BbsFiles& files) {
 
 // Record 1 starts one record length in; what the file holds of it, up to the
 // buffer's size, is read over the buffer.
-void check_user_record(const BbsFiles& files) {
-  std::memset(&program().user_record, 0, sizeof program().user_record);
-  const bool found = read_user_record(program(), SYSOP_USER_NUMBER, program().user_record);
+void check_user_record(Program& program, const BbsFiles& files) {
+  std::memset(&program.user_record, 0, sizeof program.user_record);
+  const bool found = read_user_record(program, SYSOP_USER_NUMBER, program.user_record);
   fuzz::check(found == ((files.present & USERS) != 0), "USER.LST is found when it is there");
-  std::string expected(sizeof program().user_record, '\0');
-  const int16_t length = program().bbs_config.user_record_length;
+  std::string expected(sizeof program.user_record, '\0');
+  const int16_t length = program.bbs_config.user_record_length;
   if ((files.present & USERS) && length > 0 &&
       static_cast<std::size_t>(length) < files.users.size()) {
     const std::string_view record =
         std::string_view(files.users)
             .substr(static_cast<std::size_t>(length),
                     std::min<std::size_t>(static_cast<std::size_t>(length),
-                                          sizeof program().user_record));
+                                          sizeof program.user_record));
     expected.replace(0, record.size(), record);
   }
-  fuzz::check(
-      std::memcmp(&program().user_record, expected.data(), sizeof program().user_record) == 0,
-      "the sysop's record is read from its place, within the buffer");
+  fuzz::check(std::memcmp(&program.user_record, expected.data(), sizeof program.user_record) == 0,
+              "the sysop's record is read from its place, within the buffer");
 }
 
 }  // namespace
@@ -143,17 +142,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                   strnlen(config.data_dir, sizeof config.data_dir));
   write_files(files, data_dir_text);
 
-  std::memset(&program().bbs_config, 0, sizeof program().bbs_config);
-  const bool found = read_bbs_config_file(program().bbs_config);
+  Program program;
+  std::memset(&program.bbs_config, 0, sizeof program.bbs_config);
+  const bool found = read_bbs_config_file(program.bbs_config);
   fuzz::check(found == ((files.present & CONFIG) != 0), "CONFIG.DAT is found when it is there");
   if (!found) return 0;
-  fuzz::check(std::memcmp(&program().bbs_config, &config, sizeof config) == 0,
+  fuzz::check(std::memcmp(&program.bbs_config, &config, sizeof config) == 0,
               "CONFIG.DAT is read as it is, the rest left zero");
-  fuzz::check(data_dir(program()) == data_dir_text &&
-                  gfiles_dir(program()).size() <= sizeof config.gfiles_dir,
-              "the directory fields are read within their width");
-  check_status(files);
-  check_networks(files);
-  check_user_record(files);
+  fuzz::check(
+      data_dir(program) == data_dir_text && gfiles_dir(program).size() <= sizeof config.gfiles_dir,
+      "the directory fields are read within their width");
+  check_status(program, files);
+  check_networks(program, files);
+  check_user_record(program, files);
   return 0;
 }

@@ -21,18 +21,20 @@ class ProgramInDataDir : public ::testing::Test {
     display::start_memory();
     term::terminal.line_count = 0;
     ASSERT_FALSE(dir_.path().empty());
-    app::program() = app::Program{};
+    // A test may call SetUp again for each of its cases.
+    program_ = app::Program{};
     const std::string prefix = dir_.path() + "/";
-    ASSERT_LT(prefix.size(), sizeof app::program().bbs_config.data_dir);
-    std::memcpy(app::program().bbs_config.data_dir, prefix.data(), prefix.size());
+    ASSERT_LT(prefix.size(), sizeof program_.bbs_config.data_dir);
+    std::memcpy(program_.bbs_config.data_dir, prefix.data(), prefix.size());
   }
-  void TearDown() override { app::program().settings_file.close(); }
+  void TearDown() override { program_.settings_file.close(); }
 
   // The data directory with its separator, as CONFIG.DAT gives it.
   std::string prefix() const { return dir_.path() + "/"; }
   std::string path() const { return dir_.path() + "/config.kel"; }
 
   TempDir dir_;
+  app::Program program_;
 };
 
 }  // namespace fixture

@@ -21,7 +21,7 @@
 
 using app::kel_main;
 using app::net_format_variable_valid;
-using app::program;
+using app::Program;
 using term::Terminal;
 using term::terminal;
 
@@ -50,5 +50,7 @@ int main(int argc, char** argv) {
   if (!net_format_variable_valid()) return 1;
   display::start();
   terminal = Terminal();
-  return kel_main(program(), argc, argv);
+  // Never freed, as in kel itself.
+  static Program& program = *new Program;
+  return kel_main(program, argc, argv);
 }
