@@ -25,8 +25,10 @@ void end_run(Program& program, const RunEnd& end) {
   // The end writes to the screen, where a signal is looked for.
   signals::note_exit_begun();
   if (!end.reason.empty()) error_line::write_error_line(end.reason);
-  keyboard::restore_input_mode();
   save_settings_at_end(program);
+  // After the farewell, whose lines may end a page and wait for a key in the
+  // terminal's raw mode: nothing after this takes the terminal again.
+  keyboard::restore_input_mode();
   display::stop();
 }
 

@@ -23,10 +23,11 @@ struct RunEnd {
 // 1, with a line that says so when the input has ended.
 RunEnd keys_ended_end();
 
-// Ends the run, in this order: the reason's line; the terminal's or
-// console's input mode given back; the settings stored and the farewell
-// written (save_settings_at_end); the display stopped. From here on a
-// signal no longer changes the exit code.
+// Ends the run, in this order: the reason's line; the settings stored and
+// the farewell written (save_settings_at_end); the terminal's or console's
+// input mode given back; the display stopped. From here on a signal no
+// longer changes the exit code. Nothing else gives the terminal back: every
+// way the program ends passes here.
 void end_run(Program& program, const RunEnd& end);
 
 // For a signal noticed where the code cannot return: end_run of this

@@ -2,7 +2,6 @@
 // host's screen, the transcript, memory), and the console's teletype output.
 #include "platform/display.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -24,7 +23,6 @@ enum class State { unstarted, running, stopped };
 
 Mode current_mode = Mode::memory;
 State state = State::unstarted;
-bool exit_handler_installed = false;
 std::string kept_console;
 std::string kept_transcript;
 std::string pending_output;
@@ -190,11 +188,6 @@ void start_transcript() {
 }  // namespace
 
 void start() {
-  if (!exit_handler_installed) {
-    // Does nothing after the program's own end has stopped the display.
-    std::atexit(stop);
-    exit_handler_installed = true;
-  }
   if (state == State::running && current_mode != Mode::memory) return;
   signals::install_signal_exit();
   state = State::running;

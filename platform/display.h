@@ -22,9 +22,9 @@ namespace display {
 enum class Mode { memory, curses, transcript };
 
 // Picks curses or transcript from standard output and TERM and starts it.
-// Also installs the signal exit (signals.h). The program stops the display
-// itself as the last step of its end; stop also runs at exit, for a process
-// that ends without that (a test's child).
+// Also installs the signal exit (signals.h). Nothing stops it at exit: the
+// program calls stop as the last step of its end, and so must any other
+// process that starts it.
 void start();
 // For tests: memory mode with the console reporting `rows` text rows.
 void start_memory(int rows = 25);

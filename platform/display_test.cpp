@@ -128,8 +128,8 @@ void say_farewell() {
 }
 
 // With standard output a file, the display is a transcript: drawn bytes and
-// console text in the order they came, written out at exit after the exit
-// handlers installed later have had their say.
+// console text in the order they came, written out when the display stops;
+// what is written after that (an exit handler's line) still goes out.
 void write_a_transcript() {
   const int fd = ::open(transcript_file().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ::dup2(fd, STDOUT_FILENO);
@@ -140,7 +140,9 @@ void write_a_transcript() {
     display::note_char(static_cast<uint8_t>(c));
     display::note_screen_changed();
   }
-  std::exit(display::mode() == display::Mode::transcript ? 0 : 2);
+  const bool transcript = display::mode() == display::Mode::transcript;
+  display::stop();
+  std::exit(transcript ? 0 : 2);
 }
 
 TEST(TranscriptDeathTest, GoesToStandardOutputAndIsCompleteAtExit) {
@@ -165,6 +167,7 @@ void write_a_long_transcript() {
   }
   struct stat info {};
   const bool written = ::fstat(fd, &info) == 0 && info.st_size >= 64 * 1024;
+  display::stop();
   std::exit(written ? 0 : 3);
 }
 

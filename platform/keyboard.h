@@ -36,6 +36,7 @@ void note_keys_end(KeysEnd end);
 std::optional<KeysEnd> keys_end();
 
 // Gives standard input back in the mode it had before the first key wait.
+// Nothing does it at exit: whatever ends the process calls it first.
 void restore_input_mode();
 
 // Memory mode (tests): the keys that the next reads get, in order. Once they

@@ -78,9 +78,6 @@ void enter_raw_mode() {
   mode.c_cc[VTIME] = 0;
   // TCSANOW, not TCSAFLUSH: keys typed before the first wait are kept.
   ::tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-  // The program gives the terminal back at its end; this is for a process
-  // that ends without it (a test's child).
-  std::atexit(restore_terminal);
 }
 
 // Waits until standard input can be read, a signal arrives (ASKED_TO_END)

@@ -57,8 +57,15 @@ void say_farewell() {
   display::console_write("Farewell line\r\n");
 }
 
-void report_terminal_state() {
+// As the program ends: its farewell, the terminal's input mode given back,
+// the display stopped; then the terminal's mode is looked at. Nothing gives
+// the terminal back at exit.
+[[noreturn]] void end_child(const ChildRun& run) {
+  if (run.farewell) say_farewell();
+  keyboard::restore_input_mode();
+  display::stop();
   append_result(terminal_is_cooked() ? "|cooked" : "|raw");
+  std::exit(0);
 }
 
 [[noreturn]] void child(const ChildRun& run) {
@@ -69,9 +76,7 @@ void report_terminal_state() {
     const int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
   }
-  std::atexit(report_terminal_state);  // runs after the display has stopped
   display::start();
-  if (run.farewell) std::atexit(say_farewell);
   std::string got = display::mode() == display::Mode::curses ? "curses:" : "transcript:";
   std::this_thread::sleep_for(std::chrono::milliseconds(run.first_read_after_ms));
   for (int i = 0; i < run.keys; ++i) {
@@ -84,7 +89,7 @@ void report_terminal_state() {
     got += hex(keyboard::read_byte());
   }
   append_result(got);
-  std::exit(0);
+  end_child(run);
 }
 
 // Runs the child on a new terminal, types `typed` into it (one string at a

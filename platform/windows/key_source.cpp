@@ -5,7 +5,6 @@
 #include <io.h>
 #include <windows.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -44,9 +43,6 @@ void enter_key_mode() {
   ::SetConsoleMode(input_handle(), ENABLE_WINDOW_INPUT | (mode & ENABLE_EXTENDED_FLAGS) |
                                        (mode & ENABLE_QUICK_EDIT_MODE));
   signals::set_ctrl_c_is_key(true);
-  // The program gives the console back at its end; this is for a process
-  // that ends without it (a test's child).
-  std::atexit(give_back_input_mode);
 }
 
 // Takes the console's events that are ready, without waiting; false once
