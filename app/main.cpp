@@ -3,6 +3,7 @@
 #include "app/wwiv5_config.h"
 #include "platform/display.h"
 #include "platform/help_or_version.h"
+#include "platform/host.h"
 #include "terminal/terminal.h"
 
 using app::kel_main;
@@ -55,6 +56,7 @@ const help_or_version::Program KEL{"kel", USAGE};
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::keep_standard_streams();
   // Answered before anything of the BBS is read or the terminal is touched.
   if (help_or_version::answered_any(KEL, argc, argv)) return 0;
   // Before any file is read or written, and before the display takes the screen.

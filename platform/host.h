@@ -7,6 +7,12 @@
 
 namespace host {
 
+// Opens the null device for each standard stream that the program was started
+// without (a script's `<&-`), so that no file the program opens later takes its
+// place: the transcript or a report would go into that file, the wait for keys
+// would wait on it. The first thing kel does.
+void keep_standard_streams();
+
 // Milliseconds of a monotonic clock.
 long now_ms();
 

@@ -159,6 +159,40 @@ TEST_F(BatchTest, FullUpdateWithNoticesLeavesUpdatesAndNotices) {
   EXPECT_NE(run.out.find("....\nReading File\n....\nReading File\n"), std::string::npos) << run.out;
 }
 
+#ifndef _WIN32
+// A script may start kel with standard input or output closed. No file kel
+// opens may take their place: the transcript would go into it, or the wait
+// for keys would wait on it.
+TEST_F(BatchTest, ClosedStandardStreamsTakeNoFileOfTheRun) {
+  struct Case {
+    const char* closing;
+    std::vector<std::string> args;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"<&- >&-", {"/F"}, 0}, {">&-", {"/F"}, 0}, {"<&-", {}, 1},  // the menus: the keys have ended
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    build(SET_SEND_SSM);
+    std::vector<std::string> args{"-c", std::string("exec \"$0\" \"$@\" ") + c.closing,
+                                  fixture::program_path("kel")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    before_ = static_cast<uint32_t>(std::time(nullptr));
+    const auto run = fixture::run_program("/bin/sh", args, root_->path(), "", {}, 10);
+    after_ = static_cast<uint32_t>(std::time(nullptr));
+    ASSERT_FALSE(run.timed_out);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.err;
+    if (c.args.empty()) continue;
+    const auto updates = split_packets(packet_file("P2.NET"));
+    ASSERT_TRUE(updates.has_value());
+    ASSERT_EQ(updates->size(), 2u);
+    expect_update((*updates)[0], 1, "NC", BBSLIST);
+    expect_update((*updates)[1], 2, "NC", CONNECT);
+  }
+}
+#endif
+
 TEST_F(BatchTest, SwitchesRunFullUpdateThenSubsWhateverTheirOrder) {
   build(0);
   auto run = kel({"-s", "/f"});

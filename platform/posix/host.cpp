@@ -1,6 +1,7 @@
 // The host services on a POSIX system: the terminal through curses.
 #include "platform/host.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,16 @@ int descriptor(Stream stream) {
 }
 
 }  // namespace
+
+void keep_standard_streams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is the missing one.
+    const int null_fd = ::open("/dev/null", O_RDWR);
+    if (null_fd < 0) return;
+    if (null_fd > STDERR_FILENO) ::close(null_fd);
+  }
+}
 
 long now_ms() {
   timespec ts{};

@@ -12,6 +12,11 @@
 namespace host {
 
 // Milliseconds since the first call: a long holds 24 days of them.
+// The C runtime keeps descriptors 0 to 2 for the standard streams even when
+// the process has none of them (marked open, with no handle behind them), so
+// no file opened later can take their place.
+void keep_standard_streams() {}
+
 long now_ms() {
   static const ULONGLONG first = ::GetTickCount64();
   return static_cast<long>(::GetTickCount64() - first);
