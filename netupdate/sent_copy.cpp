@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/dos_file.h"
+#include "platform/fresh_memory.h"
 #include "records/bbs_path.h"
 
 namespace netupdate {
@@ -96,7 +97,10 @@ std::optional<std::string> read_text(const std::string& dos_path) {
   if (!file.open(dos_path, dos::OpenMode::read_only)) return std::nullopt;
   const long length = file.length();
   if (length < 0 || length > MAX_TEXT_SIZE) return std::nullopt;
-  std::string text(static_cast<std::size_t>(length), '\0');
+  std::string text;
+  text.reserve(static_cast<std::size_t>(length));
+  fresh_memory::back_now(text.data(), static_cast<std::size_t>(length));
+  text.resize(static_cast<std::size_t>(length));
   if (file.read(text.data(), text.size()) != length) return std::nullopt;
   return text;
 }
@@ -270,13 +274,13 @@ std::optional<std::string> whole_listed(const std::string& dos_path, const Liste
 // false when one is damaged.
 bool read_listed(const std::string& copy_dir, const std::vector<ListedFile>& listed,
                  const FileViews& now, SentCopy& copy) {
-  std::unique_ptr<char[]> block;
+  std::unique_ptr<char[]> block;  // made for the first file compared in blocks
   for (const ListedFile& file : listed) {
     const std::string path = in_copy(copy_dir, file.name);
     const std::string name = upper(file.name);
     const std::string_view* current = view_in(now, name);
     if (current && current->size() == file.size) {
-      if (!block) block.reset(new char[COPY_BLOCK]);
+      if (!block) block = std::make_unique_for_overwrite<char[]>(COPY_BLOCK);
       const Match match = match_in_blocks(path, file, *current, block.get());
       if (match == Match::damaged) return false;
       if (match == Match::same) {
