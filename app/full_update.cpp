@@ -20,11 +20,16 @@
 
 namespace app {
 
+using netcheck::NetworkFile;
+using netcheck::NetworkFiles;
 using netupdate::changes_text;
 using netupdate::compare_node_files;
+using netupdate::copy_texts;
 using netupdate::CopyState;
 using netupdate::FileTexts;
+using netupdate::FileViews;
 using netupdate::full_update_files;
+using netupdate::holds_exactly;
 using netupdate::NodeChanges;
 using netupdate::notice_text;
 using netupdate::notice_with_changes;
@@ -63,23 +68,16 @@ std::string shown_copy(const std::string& copy_dir) {
   return dos::shown_path(copy_dir.substr(0, copy_dir.size() - 1));
 }
 
-const std::string* text_in(const FileTexts& files, const std::string& name) {
-  const auto found = files.find(name);
-  return found == files.end() ? nullptr : &found->second;
-}
-
 // A file that is new, whose bytes changed, or that is gone since the copy
 // (which its send then reports). Without a copy, every file.
-bool differs(const UpdateFile& file, const FileTexts& now, const SentCopy& copy) {
+bool differs(const UpdateFile& file, const FileViews& now, const SentCopy& copy) {
   if (copy.state != CopyState::kept) return true;
   const std::string name = outcome_file_name(file.name);
-  const std::string* current = text_in(now, name);
-  const std::string* kept = text_in(copy.files, name);
-  if (!current) return kept != nullptr;
-  return !kept || *kept != *current;
+  if (!now.count(name)) return copy.files.count(name) > 0;
+  return !copy.same.count(name);
 }
 
-std::vector<UpdateFile> differing(const std::vector<UpdateFile>& files, const FileTexts& now,
+std::vector<UpdateFile> differing(const std::vector<UpdateFile>& files, const FileViews& now,
                                   const SentCopy& copy) {
   std::vector<UpdateFile> chosen;
   for (const UpdateFile& file : files) {
@@ -103,7 +101,7 @@ void say_damaged(const Program& program, const std::string& copy_dir) {
                             " is damaged; it counts as none");
 }
 
-void keep_copy(const Program& program, const std::string& copy_dir, const FileTexts& now,
+void keep_copy(const Program& program, const std::string& copy_dir, const FileViews& now,
                SendOutcome& outcome) {
   if (write_sent_copy(copy_dir, now)) return;
   tell_problem(program, shown_copy(copy_dir) +
@@ -111,21 +109,55 @@ void keep_copy(const Program& program, const std::string& copy_dir, const FileTe
   outcome.changes += std::string(outcome.changes.empty() ? "" : "; ") + "the copy not kept";
 }
 
-// What the update starts from: its files as they are now and the copy of
-// the last one.
+// The text of `name` ("BBSLIST.NET") among the files the check read.
+const std::string* checked_text(const NetworkFiles& files, const std::string& name) {
+  for (const NetworkFile* file :
+       {&files.bbslist, &files.connect, &files.binkp, &files.subs, &files.categ}) {
+    if (file->text && outcome_file_name(file->name.c_str()) == name) return &*file->text;
+  }
+  return nullptr;
+}
+
+// What the update starts from: its files as they are now, each read once
+// for the check, the comparison with the copy, the packets and the new copy,
+// and the copy of the last update. Its views point into its own texts, so
+// it stays where it was made.
 struct Starting {
+  Starting(const Program& program, const std::vector<UpdateFile>& files);
+  Starting(const Starting&) = delete;
+  Starting& operator=(const Starting&) = delete;
+
   std::string copy_dir;
-  FileTexts now;
+  std::optional<NetworkFiles> checked;  // the check's files, on a WWIV-type network
+  FileTexts others;                     // the update's files that the check does not read
+  FileViews now;                        // each of the update's files that could be read
   SentCopy copy;
 };
 
-Starting starting_point(const Program& program, const std::vector<UpdateFile>& files) {
-  const CurrentNetwork& net = program.current_network;
-  Starting start;
-  start.copy_dir = sent_copy_dir(data_dir(program), net);
-  start.now = read_network_texts(net.directory(), names_of(files));
-  start.copy = read_sent_copy(start.copy_dir);
-  return start;
+Starting::Starting(const Program& program, const std::vector<UpdateFile>& files)
+    : copy_dir(sent_copy_dir(data_dir(program), program.current_network)),
+      checked(read_files_to_check(program)) {
+  std::vector<std::string> unread;
+  for (const std::string& name : names_of(files)) {
+    const std::string* text = checked ? checked_text(*checked, name) : nullptr;
+    if (text) {
+      now.emplace(name, *text);
+    } else {
+      unread.push_back(name);
+    }
+  }
+  others = read_network_texts(program.current_network.directory(), unread);
+  for (const auto& [name, text] : others) now.emplace(name, text);
+  copy = read_sent_copy(copy_dir, now);
+}
+
+// The update's files with the bytes read for it.
+std::vector<UpdateFile> with_texts(std::vector<UpdateFile> files, const FileViews& now) {
+  for (UpdateFile& file : files) {
+    const auto found = now.find(outcome_file_name(file.name));
+    if (found != now.end()) file.text = found->second;
+  }
+  return files;
 }
 
 // The send, what it changed, and the copy kept when it went whole.
@@ -133,10 +165,11 @@ SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<U
                           const SendCheck& check, SendView& view) {
   std::optional<NodeChanges> changes;
   if (start.copy.state == CopyState::kept)
-    changes = compare_node_files(start.copy.files, start.now);
+    changes = compare_node_files(copy_texts(start.copy, start.now), start.now);
   if (changes) announce_changes(program, files, *changes);
-  SendOutcome outcome = send_update_files(program.current_network, program.settings.flags, files,
-                                          "NC", program.node_lists, program.packet_files, view);
+  SendOutcome outcome = send_update_files(program.current_network, program.settings.flags,
+                                          with_texts(std::move(files), start.now), "NC",
+                                          program.node_lists, program.packet_files, view);
   outcome.check = check.note;
   if (changes && !outcome.files.empty()) {
     tell_line(changes_text(*changes, SCREEN_LISTED_NODES));
@@ -145,8 +178,8 @@ SendOutcome send_and_keep(Program& program, const Starting& start, std::vector<U
   if (start.copy.state == CopyState::damaged)
     outcome.changes = "the copy of the last one was damaged";
   // A copy that holds these very bytes is kept as it is: nothing to write or sync.
-  const bool copy_current = start.copy.state == CopyState::kept && start.copy.files == start.now;
-  if (outcome.went_whole() && !copy_current) keep_copy(program, start.copy_dir, start.now, outcome);
+  if (outcome.went_whole() && !holds_exactly(start.copy, start.now))
+    keep_copy(program, start.copy_dir, start.now, outcome);
   return outcome;
 }
 
@@ -156,7 +189,7 @@ SendOutcome send_checked_full_update(Program& program, SendView& view) {
   if (!require_role(program, Role::nc)) return refused_outcome(Role::nc, program.current_network);
   std::vector<UpdateFile> files =
       full_update_files(program.current_network, program.settings.flags);
-  const Starting start = starting_point(program, files);
+  const Starting start(program, files);
   if (start.copy.state == CopyState::damaged) say_damaged(program, start.copy_dir);
   if (program.only_changed) {
     files = differing(files, start.now, start.copy);
@@ -165,7 +198,7 @@ SendOutcome send_checked_full_update(Program& program, SendView& view) {
       return unchanged_send();
     }
   }
-  const SendCheck check = check_before_send(program, "The full update");
+  const SendCheck check = check_before_send(program, "The full update", start.checked);
   if (!check.send) return refused_send(check.note);
   return send_and_keep(program, start, std::move(files), check, view);
 }

@@ -131,10 +131,16 @@ SendCheck after_warnings(Program& program, const netcheck::Report& report,
   return {true, "network check: " + netcheck::count_text(report), 0};
 }
 
-std::optional<netcheck::Report> check_in(Program& program, const std::string& host_dir) {
+std::optional<netcheck::NetworkFiles> files_in(const std::string& dos_dir) {
+  const auto host_dir = dos::resolve_directory(dos_dir);
+  if (!host_dir) return std::nullopt;
   netcheck::NetworkFiles files;
   std::string error;
-  if (!netcheck::read_network_files(host_dir, files, error)) return std::nullopt;
+  if (!netcheck::read_network_files(*host_dir, files, error)) return std::nullopt;
+  return files;
+}
+
+netcheck::Report check_files(Program& program, const netcheck::NetworkFiles& files) {
   netcheck::CheckContext context;
   context.own_node = program.current_network.own_node;
   context.compiled_nodes = compiled_nodes(program);
@@ -144,9 +150,15 @@ std::optional<netcheck::Report> check_in(Program& program, const std::string& ho
 }  // namespace
 
 std::optional<netcheck::Report> check_selected_network(Program& program) {
-  const auto host_dir = dos::resolve_directory(program.current_network.directory());
-  if (!host_dir) return std::nullopt;
-  return check_in(program, *host_dir);
+  const auto files = files_in(program.current_network.directory());
+  if (!files) return std::nullopt;
+  return check_files(program, *files);
+}
+
+std::optional<netcheck::NetworkFiles> read_files_to_check(const Program& program) {
+  // A Fidonet-type network keeps no node list of these files.
+  if (program.current_network.record.type != NET_TYPE_WWIV) return std::nullopt;
+  return files_in(program.current_network.directory());
 }
 
 std::string files_check_text(Program& program) {
@@ -158,16 +170,17 @@ std::string files_check_text(Program& program) {
 }
 
 SendCheck check_before_send(Program& program, const char* send) {
-  // A Fidonet-type network keeps no node list of these files.
-  if (program.current_network.record.type != NET_TYPE_WWIV) return {};
-  // What cannot be read is for the send itself to report, as it always has.
-  const auto host_dir = dos::resolve_directory(program.current_network.directory());
-  if (!host_dir) return {};
-  const auto report = check_in(program, *host_dir);
-  if (!report || report->findings.empty()) return {};
+  return check_before_send(program, send, read_files_to_check(program));
+}
+
+SendCheck check_before_send(Program& program, const char* send,
+                            const std::optional<netcheck::NetworkFiles>& files) {
+  if (!files) return {};
+  const netcheck::Report report = check_files(program, *files);
+  if (report.findings.empty()) return {};
   const std::string directory = program.current_network.directory();
-  if (report->errors > 0) return after_errors(program, *report, send, directory);
-  return after_warnings(program, *report, directory);
+  if (report.errors > 0) return after_errors(program, report, send, directory);
+  return after_warnings(program, report, directory);
 }
 
 }  // namespace app

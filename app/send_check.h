@@ -26,6 +26,15 @@ struct SendCheck {
 // "SUBS.LST"); shows what it found (standard error in a batch run, the
 // screen in the menus) and asks in the menus whether to send despite errors.
 SendCheck check_before_send(Program& program, const char* send);
+// The same with the files the check reads, read already by a send that
+// also sends them (nothing: the check finds nothing to say, as when it
+// cannot read them).
+SendCheck check_before_send(Program& program, const char* send,
+                            const std::optional<netcheck::NetworkFiles>& files);
+// The selected network's files as the check before a send reads them;
+// nothing when the network is not WWIV-type (no check) or they cannot be
+// read (what cannot be read is for the send itself to report).
+std::optional<netcheck::NetworkFiles> read_files_to_check(const Program& program);
 
 // The check of the selected network's files, as the sends make it; nothing
 // when the network directory cannot be read.

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dos_file.h"
+#include "platform/fresh_memory.h"
 #include "records/network_files.h"
 
 namespace netcheck {
@@ -405,6 +406,9 @@ bool read_whole(const std::string& path, std::string& text, std::string& error) 
     error = path + (length < 0 ? " cannot be read" : " is too large to be a network file");
     return false;
   }
+  // The storage is backed in one call before resize() first writes it.
+  text.reserve(static_cast<std::size_t>(length));
+  fresh_memory::back_now(text.data(), static_cast<std::size_t>(length));
   text.resize(static_cast<std::size_t>(length));
   const long got = length == 0 ? 0 : file.read(text.data(), text.size());
   if (got < 0) {

@@ -27,13 +27,13 @@ struct Address {
   bool operator==(const Address&) const = default;
 };
 
-const std::string* text_of(const FileTexts& files, const char* name) {
+const std::string_view* text_of(const FileViews& files, const char* name) {
   const auto found = files.find(name);
   return found == files.end() ? nullptr : &found->second;
 }
 
 // A node listed twice counts with its first line, as the first one found.
-std::map<unsigned, ListedNode> listed_nodes(const std::string& text) {
+std::map<unsigned, ListedNode> listed_nodes(std::string_view text) {
   std::map<unsigned, ListedNode> nodes;
   for (const records::BbsListNode& node : records::read_bbslist(text)) {
     if (node.number == 0) continue;
@@ -45,7 +45,7 @@ std::map<unsigned, ListedNode> listed_nodes(const std::string& text) {
 }
 
 // The lines of a node add up; lines the nodes drop count for nothing.
-std::map<unsigned, Links> node_links(const std::string& text) {
+std::map<unsigned, Links> node_links(std::string_view text) {
   std::map<unsigned, Links> links;
   for (const records::ConnectLine& line : records::read_connect(text)) {
     if (!line.dropped.empty()) continue;
@@ -56,7 +56,7 @@ std::map<unsigned, Links> node_links(const std::string& text) {
   return links;
 }
 
-std::map<unsigned, Address> node_addresses(const std::string& text) {
+std::map<unsigned, Address> node_addresses(std::string_view text) {
   std::map<unsigned, Address> addresses;
   for (const records::BinkpEntry& entry : records::read_binkp(text)) {
     if (entry.node) addresses.emplace(*entry.node, Address{entry.host, entry.port});
@@ -83,8 +83,8 @@ void mark_differences(const std::map<unsigned, Value>& before, const std::map<un
   }
 }
 
-void compare_lists(const std::string& before_text, const std::string& now_text,
-                   NodeChanges& changes, std::map<unsigned, unsigned>& kinds) {
+void compare_lists(std::string_view before_text, std::string_view now_text, NodeChanges& changes,
+                   std::map<unsigned, unsigned>& kinds) {
   const auto before = listed_nodes(before_text);
   const auto now = listed_nodes(now_text);
   for (const auto& [node, listed] : now) {
@@ -142,26 +142,35 @@ std::vector<std::string> node_names(const std::vector<unsigned>& nodes) {
 
 }  // namespace
 
+FileViews views_of(const FileTexts& texts) {
+  FileViews views;
+  for (const auto& [name, text] : texts) views.emplace(name, text);
+  return views;
+}
+
 NodeChanges compare_node_files(const FileTexts& before, const FileTexts& now) {
+  return compare_node_files(views_of(before), views_of(now));
+}
+
+NodeChanges compare_node_files(const FileViews& before, const FileViews& now) {
   NodeChanges changes;
   std::map<unsigned, unsigned> kinds;
-  static const std::string EMPTY;
   const auto before_text = [&](const char* name) {
-    const std::string* text = text_of(before, name);
-    return text ? *text : EMPTY;
+    const std::string_view* text = text_of(before, name);
+    return text ? *text : std::string_view();
   };
   // A file whose bytes are those of the copy changes no node: only a file
   // that changed is read node by node.
-  const auto changed = [&](const char* name) -> const std::string* {
-    const std::string* text = text_of(now, name);
+  const auto changed = [&](const char* name) -> const std::string_view* {
+    const std::string_view* text = text_of(now, name);
     return text != nullptr && *text != before_text(name) ? text : nullptr;
   };
-  if (const std::string* list = changed("BBSLIST.NET"))
+  if (const std::string_view* list = changed("BBSLIST.NET"))
     compare_lists(before_text("BBSLIST.NET"), *list, changes, kinds);
-  if (const std::string* connect = changed("CONNECT.NET"))
+  if (const std::string_view* connect = changed("CONNECT.NET"))
     mark_differences(node_links(before_text("CONNECT.NET")), node_links(*connect),
                      CHANGED_CONNECTIONS, kinds);
-  if (const std::string* binkp = changed("BINKP.NET"))
+  if (const std::string_view* binkp = changed("BINKP.NET"))
     mark_differences(node_addresses(before_text("BINKP.NET")), node_addresses(*binkp),
                      CHANGED_ADDRESS, kinds);
   // A node added or removed is that, whatever else changed of it.

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace netupdate {
@@ -15,6 +16,13 @@ namespace netupdate {
 // A network's information files by name in upper case ("BBSLIST.NET"), each
 // its whole text.
 using FileTexts = std::map<std::string, std::string>;
+// The same files as views of texts that their reader keeps: a send reads
+// each file once and hands the same bytes to the check, the comparison, the
+// copy and the packets.
+using FileViews = std::map<std::string, std::string_view>;
+
+// Views of `texts`, valid while they are.
+FileViews views_of(const FileTexts& texts);
 
 enum NodeChangeKind : unsigned {
   CHANGED_NAME = 1,
@@ -42,6 +50,7 @@ struct NodeChanges {
 // From the files `before` to the files `now`. A file that is not among `now`
 // is not sent and changes nothing; one that is not among `before` is
 // compared with an empty file.
+NodeChanges compare_node_files(const FileViews& before, const FileViews& now);
 NodeChanges compare_node_files(const FileTexts& before, const FileTexts& now);
 
 // "2 nodes added (@8315, @8316), 1 removed (@63), 3 changed (@5 name, @7

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/fresh_memory.h"
+
 namespace netupdate {
 
 using records::NodeRecord;
@@ -46,6 +48,7 @@ std::optional<std::span<const NodeRecord>> NodeListCache::records(const std::str
   if (length < 0) return std::nullopt;
   const std::size_t wanted = listed_records(length);
   records_ = std::make_unique_for_overwrite<NodeRecord[]>(wanted);
+  fresh_memory::back_now(records_.get(), wanted * sizeof(NodeRecord));
   const long got = node_file.file().read_at(0, records_.get(), wanted * sizeof(NodeRecord));
   if (got < 0) return std::nullopt;
   // The file got shorter while it was read: list the records that are there.

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netupdate/node_list.h"
@@ -73,6 +75,10 @@ struct WholeFile {
   bool too_large = false;  // over what one network-information packet carries
 };
 
+std::span<const uint8_t> bytes_of(std::string_view text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
 WholeFile read_whole_file(const std::string& directory, const char* file_name) {
   dos::File file;
   const auto path = bbs_path(directory, file_name);
@@ -90,8 +96,8 @@ std::vector<uint8_t> notice_packet(uint16_t own_node, const std::vector<uint16_t
                       std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<uint8_t> net_info_text(const NetInfoKind& kind, const std::vector<uint8_t>& content) {
-  if (kind.file_name == nullptr) return content;
+std::vector<uint8_t> net_info_text(const NetInfoKind& kind, std::span<const uint8_t> content) {
+  if (kind.file_name == nullptr) return {content.begin(), content.end()};
   return named_file_text(kind.file_name, NET_INFO_FILE_REPLACE, content);
 }
 
@@ -120,12 +126,17 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   const std::string directory = net.directory();
   const std::string name = outcome_file_name(file_name);
 
-  dos::File info;
-  const auto info_path = bbs_path(directory, file_name);
-  if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
-    return skipped_send(name + " cannot be read");
-  const std::optional<std::vector<uint8_t>> body = read_file_bytes(info, MAX_UPDATE_BODY);
-  if (!body) return skipped_send(name + " cannot be read");
+  std::optional<std::vector<uint8_t>> read_body;
+  if (!file.text) {
+    dos::File info;
+    const auto info_path = bbs_path(directory, file_name);
+    if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
+      return skipped_send(name + " cannot be read");
+    read_body = read_file_bytes(info, MAX_UPDATE_BODY);
+    if (!read_body) return skipped_send(name + " cannot be read");
+  }
+  const std::span<const uint8_t> body =
+      file.text ? bytes_of(file.text->substr(0, MAX_UPDATE_BODY)) : std::span(*read_body);
   NodeListFile node_file;
   if (!open_node_list(node_file, directory)) return skipped_send("BBSDATA.NET cannot be read");
   dos::File updates;
@@ -148,7 +159,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   view.file_read();
 
   const std::vector<uint8_t> update =
-      build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, *body);
+      build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, body);
   const std::vector<uint8_t> notice_bytes =
       with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
   if (!append_packet(updates, update, packet_files))
@@ -167,10 +178,11 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   const std::string name = outcome_file_name(file_name);
   const std::optional<NetInfoKind> kind = net_info_kind(file.minor_type);
   if (!kind) return skipped_send(name + " has no network-information kind");
-  const WholeFile whole = read_whole_file(directory, file_name);
-  if (whole.too_large) return failed_send("over 16 MB", name);
-  if (!whole.bytes) return skipped_send(name + " cannot be read");
-  const std::vector<uint8_t>& content = *whole.bytes;
+  const WholeFile whole = file.text ? WholeFile{} : read_whole_file(directory, file_name);
+  if (whole.too_large || (file.text && file.text->size() > MAX_NET_INFO_TEXT))
+    return failed_send("over 16 MB", name);
+  if (!file.text && !whole.bytes) return skipped_send(name + " cannot be read");
+  const std::span<const uint8_t> content = file.text ? bytes_of(*file.text) : *whole.bytes;
   const std::optional<std::vector<uint16_t>> nodes =
       read_reachable_nodes(directory, net.own_node, node_lists);
   if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
@@ -221,7 +233,7 @@ SendOutcome send_update_files(const CurrentNetwork& net, uint16_t flags,
   view.packets_begin();
   SendOutcome outcome;
   for (const UpdateFile& file : files) {
-    if (file.only_when_present && !is_present(net, file.name)) continue;
+    if (file.only_when_present && !file.text && !is_present(net, file.name)) continue;
     add_file_outcome(outcome,
                      send_one(net, flags, file, sender_role, node_lists, packet_files, view));
   }

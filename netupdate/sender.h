@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netupdate/node_list_cache.h"
@@ -26,6 +27,10 @@ struct UpdateFile {
   bool only_when_present = false;
   // The notice's text when it says more than the string file's (what changed).
   std::optional<std::string> notice = std::nullopt;
+  // The file's bytes when the caller has read them already (a full update
+  // reads each file once for its check, its copy and its packets); else the
+  // send reads the file.
+  std::optional<std::string_view> text = std::nullopt;
 };
 
 // The files of a full update on the network with the settings' `flags`.

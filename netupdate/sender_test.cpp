@@ -125,6 +125,26 @@ TEST_F(SenderTest, BodyIsCutAtThirtyThousandBytes) {
   }
 }
 
+// A full update hands over the texts it read for its check and its copy:
+// they go as given, cut as a file read is, whatever is on the disk now.
+TEST_F(SenderTest, ATextReadAlreadyIsSentAsGivenAndTheFileIsNotReadAgain) {
+  install_with({{"BBSLIST.NET", "on the disk\r\n"}});
+  const std::string given = pattern(45000);
+  const std::vector<UpdateFile> files{
+      {"bbslist.net", packet::MINOR_BBSLIST, false, std::nullopt, given},
+      {"CONNECT.NET", packet::MINOR_CONNECT, true, std::nullopt, "@1 7=10\r\n"}};
+  const SendOutcome outcome = send_update_files(current_network, settings.flags, files, "NC",
+                                                node_lists_, packet_files_, view_);
+  EXPECT_EQ(outcome.result, SendResult::sent);
+  const auto packets = packets_of("P2.NET");
+  ASSERT_EQ(packets.size(), 2u) << "CONNECT.NET goes though it is not on the disk";
+  const std::string bodies[] = {pattern(30000), "@1 7=10\r\n"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto content = packets[i].content();
+    EXPECT_EQ(std::vector<uint8_t>(content.begin() + 98, content.end()), bytes_of(bodies[i]));
+  }
+}
+
 TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
   struct Case {
     const char* name;

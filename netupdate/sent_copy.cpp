@@ -1,11 +1,15 @@
 #include "netupdate/sent_copy.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/dos_file.h"
+#include "platform/fresh_memory.h"
 #include "records/bbs_path.h"
 
 namespace netupdate {
@@ -44,19 +48,48 @@ std::string upper(std::string text) {
 // 64-bit FNV-1a: a file changed by hand or cut short shows another sum.
 // FNV-1a over 8-byte words (little-endian), then the last bytes one by one:
 // a copy of a large network's files is summed at every full update, and a
-// byte at a time would cost as much as the check of the files.
-uint64_t checksum(std::string_view bytes) {
-  constexpr uint64_t PRIME = 0x100000001b3ULL;
-  uint64_t sum = 0xcbf29ce484222325ULL;
-  std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-      word |= uint64_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
-    sum = (sum ^ word) * PRIME;
+// byte at a time would cost as much as the check of the files. Taken in
+// parts of any length, as a file read in blocks comes.
+class Checksum {
+ public:
+  void add(std::string_view bytes) {
+    while (held_ > 0 && !bytes.empty()) {
+      hold(bytes.front());
+      bytes.remove_prefix(1);
+    }
+    for (; bytes.size() >= 8; bytes.remove_prefix(8)) {
+      uint64_t word = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        word |= uint64_t{static_cast<uint8_t>(bytes[i])} << (8 * i);
+      sum_ = (sum_ ^ word) * PRIME;
+    }
+    for (const char c : bytes) hold(c);
   }
-  for (; at < bytes.size(); ++at) sum = (sum ^ static_cast<uint8_t>(bytes[at])) * PRIME;
-  return sum;
+  uint64_t value() const {
+    uint64_t sum = sum_;
+    for (std::size_t i = 0; i < held_; ++i) sum = (sum ^ ((word_ >> (8 * i)) & 0xFF)) * PRIME;
+    return sum;
+  }
+
+ private:
+  static constexpr uint64_t PRIME = 0x100000001b3ULL;
+  // A byte of a word that a part left unfinished.
+  void hold(char c) {
+    word_ |= uint64_t{static_cast<uint8_t>(c)} << (8 * held_);
+    if (++held_ < 8) return;
+    sum_ = (sum_ ^ word_) * PRIME;
+    word_ = 0;
+    held_ = 0;
+  }
+  uint64_t sum_ = 0xcbf29ce484222325ULL;
+  uint64_t word_ = 0;
+  std::size_t held_ = 0;
+};
+
+uint64_t checksum(std::string_view bytes) {
+  Checksum sum;
+  sum.add(bytes);
+  return sum.value();
 }
 
 std::optional<std::string> read_text(const std::string& dos_path) {
@@ -64,13 +97,21 @@ std::optional<std::string> read_text(const std::string& dos_path) {
   if (!file.open(dos_path, dos::OpenMode::read_only)) return std::nullopt;
   const long length = file.length();
   if (length < 0 || length > MAX_TEXT_SIZE) return std::nullopt;
-  std::string text(static_cast<std::size_t>(length), '\0');
+  std::string text;
+  text.reserve(static_cast<std::size_t>(length));
+  fresh_memory::back_now(text.data(), static_cast<std::size_t>(length));
+  text.resize(static_cast<std::size_t>(length));
   if (file.read(text.data(), text.size()) != length) return std::nullopt;
   return text;
 }
 
 std::string in_copy(const std::string& copy_dir, const std::string& name) {
   return bbs_path(copy_dir, name).value_or("");
+}
+
+const std::string_view* view_in(const FileViews& files, const std::string& name) {
+  const auto found = files.find(name);
+  return found == files.end() ? nullptr : &found->second;
 }
 
 struct ListedFile {
@@ -120,7 +161,7 @@ std::optional<std::vector<ListedFile>> parse_list(const std::string& text) {
   return files;
 }
 
-std::string list_text(const FileTexts& files) {
+std::string list_text(const FileViews& files) {
   std::string text = std::string(LIST_HEADER) + "\n";
   for (const auto& [name, bytes] : files) {
     std::string sum(16, '0');
@@ -141,7 +182,7 @@ SentCopy without_list(const std::string& copy_dir) {
   const auto names = host ? dos::list_directory(*host) : std::nullopt;
   if (!names) return {};
   for (const std::string& name : *names) {
-    if (!is_temp_name(name)) return {CopyState::damaged, {}};
+    if (!is_temp_name(name)) return {CopyState::damaged, {}, {}};
   }
   return {};
 }
@@ -185,7 +226,7 @@ std::optional<std::string> made_folder(const std::string& copy_dir) {
 }
 
 // What an older copy held beyond the new one goes.
-void remove_unlisted(const std::string& host_dir, const FileTexts& files) {
+void remove_unlisted(const std::string& host_dir, const FileViews& files) {
   const auto names = dos::list_directory(host_dir);
   if (!names) return;
   for (const std::string& name : *names) {
@@ -193,6 +234,65 @@ void remove_unlisted(const std::string& host_dir, const FileTexts& files) {
     if (key == SENT_COPY_LIST || files.count(key) || is_temp_name(name)) continue;
     dos::remove_host_file(host_dir + "/" + name);
   }
+}
+
+// The copy's files that hold the current bytes are read through one block
+// of this size, compared and summed as they come.
+constexpr std::size_t COPY_BLOCK = 64 * 1024;
+
+enum class Match { same, differs, damaged };
+
+// A listed file of the copy read in blocks against `current`, a text of the
+// listed size: the same bytes with the listed sum, other bytes (not yet
+// summed), or damaged.
+Match match_in_blocks(const std::string& dos_path, const ListedFile& listed,
+                      std::string_view current, char* block) {
+  dos::File file;
+  if (!file.open(dos_path, dos::OpenMode::read_only)) return Match::damaged;
+  const long length = file.length();
+  if (length < 0 || length > MAX_TEXT_SIZE || static_cast<std::size_t>(length) != listed.size)
+    return Match::damaged;
+  Checksum sum;
+  for (std::size_t at = 0; at < listed.size;) {
+    const std::size_t part = std::min(COPY_BLOCK, listed.size - at);
+    if (file.read(block, part) != static_cast<long>(part)) return Match::damaged;
+    if (std::memcmp(block, current.data() + at, part) != 0) return Match::differs;
+    sum.add({block, part});
+    at += part;
+  }
+  return sum.value() == listed.sum ? Match::same : Match::damaged;
+}
+
+// A listed file of the copy read whole; nothing when it is damaged.
+std::optional<std::string> whole_listed(const std::string& dos_path, const ListedFile& listed) {
+  auto text = read_text(dos_path);
+  if (!text || text->size() != listed.size || checksum(*text) != listed.sum) return std::nullopt;
+  return text;
+}
+
+// Reads the listed files into `copy`, those of `now`'s size through `block`;
+// false when one is damaged.
+bool read_listed(const std::string& copy_dir, const std::vector<ListedFile>& listed,
+                 const FileViews& now, SentCopy& copy) {
+  std::unique_ptr<char[]> block;  // made for the first file compared in blocks
+  for (const ListedFile& file : listed) {
+    const std::string path = in_copy(copy_dir, file.name);
+    const std::string name = upper(file.name);
+    const std::string_view* current = view_in(now, name);
+    if (current && current->size() == file.size) {
+      if (!block) block = std::make_unique_for_overwrite<char[]>(COPY_BLOCK);
+      const Match match = match_in_blocks(path, file, *current, block.get());
+      if (match == Match::damaged) return false;
+      if (match == Match::same) {
+        copy.same.insert(name);
+        continue;
+      }
+    }
+    auto text = whole_listed(path, file);
+    if (!text) return false;
+    copy.files.emplace(name, std::move(*text));
+  }
+  return true;
 }
 
 }  // namespace
@@ -214,25 +314,30 @@ FileTexts read_network_texts(const std::string& net_dir, const std::vector<std::
   return texts;
 }
 
-SentCopy read_sent_copy(const std::string& copy_dir) {
+SentCopy read_sent_copy(const std::string& copy_dir, const FileViews& now) {
   if (copy_dir.empty()) return {};
   const std::string folder = copy_dir.substr(0, copy_dir.size() - 1);
   // Something else in the folder's place keeps every copy out.
-  if (dos::file_exists(folder)) return {CopyState::damaged, {}};
+  if (dos::file_exists(folder)) return {CopyState::damaged, {}, {}};
   if (!dos::directory_exists(folder)) return {};
   const std::string list_path = in_copy(copy_dir, SENT_COPY_LIST);
   if (!dos::file_exists(list_path)) return without_list(copy_dir);
   const auto list = read_text(list_path);
   const auto listed = list ? parse_list(*list) : std::nullopt;
-  if (!listed) return {CopyState::damaged, {}};
-  SentCopy copy{CopyState::kept, {}};
-  for (const ListedFile& file : *listed) {
-    auto text = read_text(in_copy(copy_dir, file.name));
-    if (!text || text->size() != file.size || checksum(*text) != file.sum)
-      return {CopyState::damaged, {}};
-    copy.files.emplace(upper(file.name), std::move(*text));
-  }
+  if (!listed) return {CopyState::damaged, {}, {}};
+  SentCopy copy{CopyState::kept, {}, {}};
+  if (!read_listed(copy_dir, *listed, now, copy)) return {CopyState::damaged, {}, {}};
   return copy;
+}
+
+FileViews copy_texts(const SentCopy& copy, const FileViews& now) {
+  FileViews texts = views_of(copy.files);
+  for (const std::string& name : copy.same) texts.emplace(name, now.at(name));
+  return texts;
+}
+
+bool holds_exactly(const SentCopy& copy, const FileViews& now) {
+  return copy.state == CopyState::kept && copy.files.empty() && copy.same.size() == now.size();
 }
 
 void remove_left_copy_files(const std::string& copy_dir) {
@@ -242,6 +347,10 @@ void remove_left_copy_files(const std::string& copy_dir) {
 }
 
 bool write_sent_copy(const std::string& copy_dir, const FileTexts& files) {
+  return write_sent_copy(copy_dir, views_of(files));
+}
+
+bool write_sent_copy(const std::string& copy_dir, const FileViews& files) {
   const auto host_dir = made_folder(copy_dir);
   if (!host_dir) return false;
   dos::remove_left_temp_files(*host_dir, TEMP_STEM);

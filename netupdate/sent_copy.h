@@ -9,6 +9,7 @@
 // them, a file changed by hand) is damaged and counts as none.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,14 @@ constexpr char SENT_COPY_LIST[] = "KELSENT.LST";
 
 enum class CopyState { none, kept, damaged };
 
+// When kept, the copy as compared with the files it was read against: the
+// whole text of each of its files whose bytes differ from theirs (every
+// file, when read against none), and the names of those that hold their
+// very bytes, which are compared in blocks and never held whole.
 struct SentCopy {
   CopyState state = CopyState::none;
-  FileTexts files;  // when kept
+  FileTexts files;
+  std::set<std::string> same;
 };
 
 // The DOS prefix of the network's copy under the data directory: in a folder
@@ -37,12 +43,19 @@ std::string sent_copy_dir(const std::string& data_dir, const records::CurrentNet
 // upper case; those that cannot be read are left out.
 FileTexts read_network_texts(const std::string& net_dir, const std::vector<std::string>& names);
 
-SentCopy read_sent_copy(const std::string& copy_dir);
+// The copy, each of its files checked against the list's size and sum
+// whether or not it is held whole, compared with `now`.
+SentCopy read_sent_copy(const std::string& copy_dir, const FileViews& now = {});
+// The copy's files as texts, those that hold `now`'s bytes as views of `now`.
+FileViews copy_texts(const SentCopy& copy, const FileViews& now);
+// Whether the copy is kept and holds `now`'s files, no more, each byte for byte.
+bool holds_exactly(const SentCopy& copy, const FileViews& now);
 // Removes what a run that was stopped while it wrote the copy left behind;
 // every send of the network does, as every run does for CONFIG.KEL.
 void remove_left_copy_files(const std::string& copy_dir);
 // Replaces the copy with `files`; false when it could not be written whole
 // (the copy may then be damaged, and counts as none next time).
+bool write_sent_copy(const std::string& copy_dir, const FileViews& files);
 bool write_sent_copy(const std::string& copy_dir, const FileTexts& files);
 
 }  // namespace netupdate

@@ -129,6 +129,86 @@ TEST_F(SentCopyTest, ACopyThatDoesNotMatchItsListIsDamaged) {
   }
 }
 
+// Against the files as they are now, a copy file of their size is read in
+// blocks and held whole only when its bytes differ; either way its size and
+// sum are those of the list, or the copy is damaged.
+TEST_F(SentCopyTest, ACopyReadAgainstTheCurrentFilesIsHeldWholeOnlyWhereItDiffers) {
+  // Three blocks and a part, not a whole number of 8-byte words.
+  std::string big(200003, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 7) big[i] = static_cast<char>('a' + i % 26);
+  const FileTexts kept{{"BBSLIST.NET", big}, {"CONNECT.NET", "@1 2=1\r\n"}};
+  const auto list_path = [&] { return *fixture::find_file(copy_host(), SENT_COPY_LIST); };
+  const auto changed_at = [](std::string text, std::size_t at) {
+    text[at] = text[at] == 'y' ? 'z' : 'y';
+    return text;
+  };
+  struct Case {
+    const char* name;
+    std::string now;               // BBSLIST.NET as it is now
+    std::function<void()> damage;  // done to the copy after it is written
+    CopyState state;
+    bool same;  // BBSLIST.NET holds now's bytes
+  };
+  const Case cases[] = {
+      {"the same bytes", big, [] {}, CopyState::kept, true},
+      {"a byte changed now past the first block", changed_at(big, 150000), [] {}, CopyState::kept,
+       false},
+      {"shorter now", big.substr(0, big.size() - 1), [] {}, CopyState::kept, false},
+      {"longer now", big + "y", [] {}, CopyState::kept, false},
+      {"the same bytes, a sum in the list that is not theirs", big,
+       [&] {
+         std::string list = *fixture::read_file(list_path());
+         const std::size_t digit = list.find("BBSLIST.NET") + std::strlen("BBSLIST.NET 200003 ");
+         list[digit] = list[digit] == '0' ? '1' : '0';
+         fixture::write_file(list_path(), list);
+       },
+       CopyState::damaged, false},
+      {"a byte of the copy changed past the first block", big,
+       [&] {
+         const std::string path = *fixture::find_file(copy_host(), "BBSLIST.NET");
+         fixture::write_file(path, changed_at(big, 150000));
+       },
+       CopyState::damaged, false},
+      {"the copy's file cut short, now's its old size", big,
+       [&] { fs::resize_file(*fixture::find_file(copy_host(), "BBSLIST.NET"), 100000); },
+       CopyState::damaged, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_.path() + "/DATA/kelsent");
+    ASSERT_TRUE(write_sent_copy(COPY, kept));
+    c.damage();
+    const FileViews now{{"BBSLIST.NET", c.now}, {"CONNECT.NET", "@1 2=1\r\n"}};
+    const SentCopy copy = read_sent_copy(COPY, now);
+    ASSERT_EQ(copy.state, c.state);
+    if (c.state == CopyState::damaged) {
+      EXPECT_TRUE(copy.files.empty());
+      EXPECT_TRUE(copy.same.empty());
+      continue;
+    }
+    EXPECT_EQ(copy.same.count("BBSLIST.NET"), c.same ? 1u : 0u);
+    EXPECT_EQ(copy.files.count("BBSLIST.NET"), c.same ? 0u : 1u) << "held whole where it differs";
+    EXPECT_TRUE(copy.same.count("CONNECT.NET"));
+    EXPECT_EQ(copy_texts(copy, now), views_of(kept)) << "the copy's bytes either way";
+    EXPECT_EQ(holds_exactly(copy, now), c.same);
+  }
+}
+
+TEST_F(SentCopyTest, ACopyFileThatIsNotNowIsHeldWholeAndACopyWithoutOneIsNotCurrent) {
+  ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+  const FileViews now{{"BBSLIST.NET", FIRST.at("BBSLIST.NET")},
+                      {"CONNECT.NET", FIRST.at("CONNECT.NET")}};
+  const SentCopy copy = read_sent_copy(COPY, now);
+  ASSERT_EQ(copy.state, CopyState::kept);
+  EXPECT_EQ(copy.files, (FileTexts{{"FBACKHDR.NET", "feedback\r\n"}}));
+  EXPECT_FALSE(holds_exactly(copy, now)) << "FBACKHDR.NET is gone since";
+
+  FileViews more = views_of(FIRST);
+  more.emplace("BINKP.NET", "@1 one.example.org\r\n");
+  EXPECT_FALSE(holds_exactly(read_sent_copy(COPY, more), more)) << "BINKP.NET is new";
+  EXPECT_TRUE(holds_exactly(read_sent_copy(COPY, views_of(FIRST)), views_of(FIRST)));
+}
+
 // Each file reaches its name from a temporary file put on the disk first,
 // and the list comes last: a run stopped at any point leaves the old copy or
 // one that does not match its list.

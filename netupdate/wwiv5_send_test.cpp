@@ -182,6 +182,22 @@ TEST_F(Wwiv5SendTest, FileOver16MegabytesFailsAndTheOthersStillGo) {
   EXPECT_EQ(outcome.reason, "over 16 MB: BBSLIST.NET not sent");
 }
 
+TEST_F(Wwiv5SendTest, ATextReadAlreadyGoesWholeAsGivenUpTo16Megabytes) {
+  install_with({{"CONNECT.NET", "on the disk\r\n"}});
+  const std::string big(16u * 1024 * 1024 + 1, 'x');
+  const std::vector<UpdateFile> files{
+      {"BBSLIST.NET", packet::MINOR_BBSLIST, false, std::nullopt, big},
+      {"CONNECT.NET", packet::MINOR_CONNECT, false, std::nullopt, "@1 3=10\r\n"}};
+  const SendOutcome outcome =
+      send_update_files(current_network, 0, files, "NC", node_lists_, packet_files_, view_);
+  EXPECT_EQ(outcome.result, SendResult::failed);
+  EXPECT_EQ(outcome.reason, "over 16 MB: BBSLIST.NET not sent");
+  ASSERT_EQ(made_files(), (std::vector<std::string>{"p1-k-0.net"}));
+  const auto packets = pending_packets("p1-k-0.net");
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].bytes, expected_packet(1, 2, packets[0].date(), bytes_of("@1 3=10\r\n")));
+}
+
 TEST_F(Wwiv5SendTest, ExistingPendingFilesAreNeitherAppendedToNorReplaced) {
   install_with({{"BBSLIST.NET", "b"}});
   put_net_file("p1-k-0.net", "older");

@@ -24,6 +24,7 @@ set(kel_platform_system_sources
   posix/curses_keys.cpp
   posix/curses_view.cpp
   posix/dos_file.cpp
+  posix/fresh_memory.cpp
   posix/host.cpp
   posix/key_source.cpp
   posix/signals.cpp

@@ -4,6 +4,7 @@ set(kel_platform_system_sources
   windows/console_keys.cpp
   windows/console_view.cpp
   windows/dos_file.cpp
+  windows/fresh_memory.cpp
   windows/host.cpp
   windows/key_source.cpp
   windows/signals.cpp)
