@@ -58,17 +58,14 @@ class LinksOfNode {
   LinksOfNode() : ranges_(MAX_NODE_NUMBER + 1, {0, 0}) {}
   // Room for the links of a CONNECT.NET of `size` bytes: an entry takes 4 at least ("1=0 ").
   void reserve(std::size_t size) { nodes_.reserve(size / 4 + 1); }
-  // Adds the links of a node's kept line; `misread` is called for each the
-  // nodes misread, in order.
-  template <typename Misread>
-  void add(unsigned node, const std::vector<records::ConnectLinkView>& links, Misread misread) {
-    ranges_[node].first = static_cast<uint32_t>(nodes_.size());
-    for (const records::ConnectLinkView& link : links) {
-      nodes_.push_back(static_cast<uint16_t>(link.node));
-      if (link.misread != records::LinkMisread::none) misread(link);
-    }
-    ranges_[node].second = static_cast<uint32_t>(nodes_.size());
+  // The array that a reader appends the links of the next line to.
+  std::vector<uint16_t>& all() { return nodes_; }
+  // The links appended from `first` on are the node's kept line's.
+  void keep(unsigned node, std::size_t first) {
+    ranges_[node] = {static_cast<uint32_t>(first), static_cast<uint32_t>(nodes_.size())};
   }
+  // The links appended from `first` on are of no kept line.
+  void drop(std::size_t first) { nodes_.resize(first); }
   // Empty for a node without a kept line.
   const uint16_t* begin(unsigned node) const { return nodes_.data() + ranges_[node].first; }
   const uint16_t* end(unsigned node) const { return nodes_.data() + ranges_[node].second; }
@@ -180,17 +177,19 @@ class Checker {
     records::ConnectReader reader(*file.text);
     links_.reserve(file.text->size());
     records::ConnectLineView line;
-    std::vector<records::ConnectLinkView> links;
     bool any = false;
-    while (reader.next(line, links)) {
+    std::size_t first = links_.all().size();
+    bool misread = false;
+    while (reader.next_nodes(line, links_.all(), misread)) {
       any = true;
-      check_connect_line(line, links);
+      check_connect_line(line, first, misread);
+      first = links_.all().size();
     }
     if (!any) error(file, NO_LINE, "no node line (no line begins with '@')");
   }
 
-  void check_connect_line(const records::ConnectLineView& line,
-                          const std::vector<records::ConnectLinkView>& links) {
+  // A line whose links' nodes the reader appended to links_ from `first` on.
+  void check_connect_line(const records::ConnectLineView& line, std::size_t first, bool misread) {
     const NetworkFile& file = files_.connect;
     if (!line.dropped.empty()) {
       if (in_range(line.node)) dropped_.set(line.node, line.line);
@@ -199,14 +198,31 @@ class Checker {
                    "the nodes drop the line of " + name + ": " + line.dropped +
                        ", and every connection of " + name + " with it");
     }
-    if (!in_range(line.node)) return out_of_range(file, line.line, line.node);
-    if (connect_line_.has(line.node))
+    if (!in_range(line.node)) {
+      links_.drop(first);
+      return out_of_range(file, line.line, line.node);
+    }
+    if (connect_line_.has(line.node)) {
+      links_.drop(first);
       return given_again(file, line.line, line.node, connect_line_[line.node]);
+    }
     connect_line_.set(line.node, line.line);
     kept_.push_back(static_cast<uint16_t>(line.node));
-    links_.add(line.node, links, [&](const records::ConnectLinkView& link) {
-      error(file, line.line, "the line of " + at_node(line.node) + ": " + misread_text(link));
-    });
+    links_.keep(line.node, first);
+    if (misread) report_misreads(line);
+  }
+
+  // The entries of a kept line that the nodes misread, read again (rare).
+  void report_misreads(const records::ConnectLineView& line) {
+    records::ConnectReader again(line.text);
+    records::ConnectLineView same;
+    std::vector<records::ConnectLinkView> links;
+    again.next(same, links);
+    for (const records::ConnectLinkView& link : links) {
+      if (link.misread != records::LinkMisread::none)
+        error(files_.connect, line.line,
+              "the line of " + at_node(line.node) + ": " + misread_text(link));
+    }
   }
 
   // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.

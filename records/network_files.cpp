@@ -387,13 +387,14 @@ void skip_blanks(std::string_view text, std::size_t& at) {
   while (at < text.size() && is_blank(text[at])) ++at;
 }
 
-// One "node=cost" entry at `next`; false when the nodes drop the line there.
+// One "node=cost" entry at `next`, given to `links`; false when the nodes
+// drop the line there.
+template <typename Links>
 bool read_connect_entry(std::string_view line, const char*& next, ConnectLineView& out,
-                        std::vector<ConnectLinkView>& links) {
+                        Links& links) {
   const char* const end = line.data() + line.size();
   const char* const start = next;
-  ConnectLinkView link;
-  link.node = take_digits(next, end);
+  const unsigned node = take_digits(next, end);
   const bool has_node = next > start;
   if (next == end || *next != '=') {
     const std::size_t at = static_cast<std::size_t>(start - line.data());
@@ -405,22 +406,46 @@ bool read_connect_entry(std::string_view line, const char*& next, ConnectLineVie
   ++next;
   // The nodes read the cost as a whole number: what stands before a '.'.
   const char* const cost = next;
-  link.cost = static_cast<float>(take_digits(next, end));
+  const unsigned whole = take_digits(next, end);
   bool cost_has_digit = next > cost;
   for (; next < end && (is_digit(*next) || *next == '.'); ++next)
     cost_has_digit = cost_has_digit || *next != '.';
-  link.text = std::string_view(start, static_cast<std::size_t>(next - start));
+  LinkMisread misread = LinkMisread::none;
   if (!has_node) {
-    link.misread = LinkMisread::no_node;
-  } else if (link.node > MAX_NODE_NUMBER) {
-    link.misread = LinkMisread::node_above_max;
+    misread = LinkMisread::no_node;
+  } else if (node > MAX_NODE_NUMBER) {
+    misread = LinkMisread::node_above_max;
   } else if (!cost_has_digit) {
-    link.misread = LinkMisread::no_cost;
+    misread = LinkMisread::no_cost;
   }
+  links.add(node, whole, std::string_view(start, static_cast<std::size_t>(next - start)), misread);
   next = skip_blanks(next, end);
-  links.push_back(link);
   return true;
 }
+
+// The links of a line as next() gives them.
+struct LinkViews {
+  std::vector<ConnectLinkView>& links;
+  void add(unsigned node, unsigned cost, std::string_view text, LinkMisread misread) {
+    links.push_back({node, static_cast<float>(cost), text, misread});
+  }
+  void clear() { links.clear(); }
+};
+
+// The links of a line as next_nodes() gives them.
+struct LinkNodes {
+  std::vector<uint16_t>& nodes;
+  bool& misread;
+  std::size_t first;
+  void add(unsigned node, unsigned, std::string_view, LinkMisread how) {
+    nodes.push_back(static_cast<uint16_t>(node));
+    misread = misread || how != LinkMisread::none;
+  }
+  void clear() {
+    nodes.resize(first);
+    misread = false;
+  }
+};
 
 }  // namespace
 
@@ -438,7 +463,8 @@ std::string misread_text(const ConnectLinkView& link) {
   return "";
 }
 
-bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& links) {
+template <typename Links>
+bool ConnectReader::read_next(ConnectLineView& out, Links& links) {
   std::size_t number = 0;
   std::string_view line;
   if (!lines_.advance(number, line)) return false;
@@ -457,6 +483,16 @@ bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& lin
     }
   }
   return true;
+}
+
+bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& links) {
+  LinkViews views{links};
+  return read_next(out, views);
+}
+
+bool ConnectReader::next_nodes(ConnectLineView& out, std::vector<uint16_t>& nodes, bool& misread) {
+  LinkNodes added{nodes, misread, nodes.size()};
+  return read_next(out, added);
 }
 
 std::vector<ConnectLine> read_connect(std::string_view text) {
