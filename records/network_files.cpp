@@ -25,10 +25,30 @@ bool is_digit(char c) {
 
 // The digits at `next`, as the nodes turn them into a 16-bit number: capped
 // at 65535; 0 for no digits. `next` ends after them.
-unsigned take_digits(const char*& next, const char* end) {
+[[gnu::always_inline]] inline unsigned take_digits(const char*& next, const char* end) {
+  uint32_t value = 0;
+  // Numbers of up to 5 digits, nearly all, are read without a test of the
+  // end or of the cap, each digit with a branch of its own that the
+  // processor learns apart from the others.
+  if (end - next > 5) {
+    const auto digit = [next](int i) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(next[i])) - '0';
+    };
+    value = digit(0);
+    if (value > 9) return 0;
+#pragma GCC unroll 4
+    for (int i = 1; i < 5; ++i) {
+      const uint32_t d = digit(i);
+      if (d > 9) {
+        next += i;
+        return value;
+      }
+      value = value * 10 + d;
+    }
+    next += 5;
+  }
   // Capping each step gives what capping the whole number gives, so the
   // number grows uncapped until it is past the cap, and stays there.
-  uint32_t value = 0;
   for (; next < end && is_digit(*next); ++next) {
     if (value <= NUMBER_CAP) value = value * 10 + static_cast<uint32_t>(*next - '0');
   }
