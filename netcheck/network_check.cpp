@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dos_file.h"
 #include "records/network_files.h"
@@ -40,15 +41,15 @@ bool in_range(unsigned node) {
 // lines than 32 bits count.)
 class LineOfNode {
  public:
-  LineOfNode() : lines_(MAX_NODE_NUMBER + 1, NO_LINE) {}
+  LineOfNode() : lines_(std::make_unique<uint32_t[]>(MAX_NODE_NUMBER + 1)) {}
   std::size_t operator[](unsigned node) const {
-    return node < lines_.size() ? lines_[node] : NO_LINE;
+    return node <= MAX_NODE_NUMBER ? lines_[node] : NO_LINE;
   }
   bool has(unsigned node) const { return (*this)[node] != NO_LINE; }
   void set(unsigned node, std::size_t line) { lines_[node] = static_cast<uint32_t>(line); }
 
  private:
-  std::vector<uint32_t> lines_;
+  std::unique_ptr<uint32_t[]> lines_;  // all NO_LINE at first
 };
 
 // The links of each node's kept CONNECT.NET line (the nodes keep each
@@ -238,9 +239,16 @@ class Checker {
       const std::size_t line = connect_line_[node];
       if (!listed_.has(node))
         warning(files_.connect, line, at_node(node) + " has a line here but is in no BBSLIST.NET");
-      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to)
-        check_link(node, line, *to);
+      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to) {
+        if (!is_sound_link(node, *to)) check_link(node, line, *to);
+      }
     }
+  }
+
+  // Whether check_link() finds nothing to say of the link: the common case,
+  // tested without building anything.
+  bool is_sound_link(unsigned from, unsigned to) const {
+    return (listed_.has(to) || to > MAX_NODE_NUMBER) && (!is_kept(to) || links_.lists(to, from));
   }
 
   void check_link(unsigned from, std::size_t line, unsigned to) {
