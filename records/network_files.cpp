@@ -635,11 +635,15 @@ bool looks_like_phone(std::string_view host, const char* readable_end) {
          contains(host, '-', readable_end);
 }
 
-// What is wrong with the host; nothing is written for a sound one.
-void find_host_fault(std::string_view host, const char* readable_end, std::string& fault) {
-  // A host name begins with a letter, which none of the faults below does.
-  if (!host.empty() && ((host[0] >= 'a' && host[0] <= 'z') || (host[0] >= 'A' && host[0] <= 'Z')))
-    return;
+// A host name begins with a letter, which none of the faults of a host does.
+bool begins_with_letter(std::string_view host) {
+  return !host.empty() && static_cast<unsigned char>((host[0] | 0x20) - 'a') < 26;
+}
+
+// What is wrong with a host that does not begin with a letter; nothing is
+// written for a sound one.
+[[gnu::noinline]] void find_host_fault(std::string_view host, const char* readable_end,
+                                       std::string& fault) {
   if (host.empty()) {
     fault = "gives no host";
   } else if (host[0] == '*' || looks_like_phone(host, readable_end)) {
@@ -656,8 +660,9 @@ void read_host_and_port(std::string_view address, std::size_t colon, const char*
   entry.host = address.substr(0, colon);
   if (colon == address.size()) return;
   const std::string_view port = address.substr(colon + 1);
-  std::size_t at = 0;
-  const unsigned value = take_digits(port, at);
+  const char* next = port.data();
+  const unsigned value = take_digits(next, port.data() + port.size());
+  const auto at = static_cast<std::size_t>(next - port.data());
   entry.port = value;
   // A port of digits alone holds no ':'.
   if (at != port.size() && contains(port, ':', readable_end)) {
@@ -691,7 +696,8 @@ void read_binkp_line(std::string_view line, const char* readable_end, BinkpView&
   } else if (words.count > 2) {
     entry.fault = "has " + std::to_string(words.count) + " words where \"@N host[:port]\" has two";
   } else if (entry.fault.empty()) {
-    find_host_fault(words.count > 1 ? entry.host : std::string_view(), readable_end, entry.fault);
+    const std::string_view host = words.count > 1 ? entry.host : std::string_view();
+    if (!begins_with_letter(host)) find_host_fault(host, readable_end, entry.fault);
   }
 }
 
