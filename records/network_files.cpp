@@ -612,8 +612,31 @@ Words words_of(std::string_view line, const char* readable_end) {
 // most 5 digits; 0 for anything else, which it never is. (A plain number
 // rather than an optional: GCC writes an optional in parts and reads it
 // whole, which stalls the processor in every line.)
-unsigned plain_number(std::string_view text) {
+unsigned plain_number(std::string_view text, const char* readable_end) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The digits are read 8 characters at once, without a branch for each:
+    // a loop over them would guess wrong at its end whenever the numbers'
+    // lengths change. Nothing after waits for the number but its use.
+    if (readable_end - text.data() >= 8) {
+      constexpr uint64_t ONES = 0x0101010101010101;
+      uint64_t chunk = 0;
+      std::memcpy(&chunk, text.data(), sizeof chunk);
+      // The high bit of each byte that is no digit: below '0' (the
+      // subtraction borrows), above '9' (the addition reaches 128) or above
+      // 127; a carry or borrow goes only into the bytes after a non-digit.
+      const uint64_t non_digits =
+          ((chunk + ONES * 0x46) | (chunk - ONES * 0x30) | chunk) & ONES * 0x80;
+      const unsigned bits = 8 * static_cast<unsigned>(text.size());
+      if ((non_digits & ((uint64_t{1} << bits) - 1)) != 0) return 0;
+      // The digits in the highest bytes, the first highest, behind zeros.
+      uint64_t digits = (chunk - ONES * 0x30) << (64 - bits);
+      digits = ((digits * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FF;
+      digits = ((digits * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFF;
+      digits = (digits * ((uint64_t{10000} << 32) + 1)) >> 32;
+      return std::min(static_cast<unsigned>(digits), NUMBER_CAP);
+    }
+  }
   unsigned value = 0;
   for (const char c : text) {
     if (!is_digit(c)) return 0;
@@ -624,8 +647,8 @@ unsigned plain_number(std::string_view text) {
 
 // A node number as the nodes write one: 1 to 32767 as a plain number; 0
 // for anything else. A larger number names no node they could look up.
-unsigned node_number(std::string_view text) {
-  const unsigned number = plain_number(text);
+unsigned node_number(std::string_view text, const char* readable_end) {
+  const unsigned number = plain_number(text, readable_end);
   return number <= MAX_NODE_NUMBER ? number : 0;
 }
 
@@ -679,7 +702,7 @@ void read_host_and_port(std::string_view address, std::size_t colon, const char*
 void read_binkp_line(std::string_view line, const char* readable_end, BinkpView& entry) {
   const Words words = words_of(line, readable_end);
   entry.key = words.first[0].substr(1);
-  const unsigned node = node_number(entry.key);
+  const unsigned node = node_number(entry.key, readable_end);
   if (node != 0) {
     entry.node = node;
   } else {
@@ -691,7 +714,7 @@ void read_binkp_line(std::string_view line, const char* readable_end, BinkpView&
                                     : "names node " + quoted(entry.key) +
                                           ", which the nodes never look up (they look up a "
                                           "number as 1 to 32767 without leading zeros)";
-  } else if (words.count == 3 && plain_number(words.first[2]) != 0) {
+  } else if (words.count == 3 && plain_number(words.first[2], readable_end) != 0) {
     entry.fault = "gives the port after a blank: the nodes call port " + std::to_string(entry.port);
   } else if (words.count > 2) {
     entry.fault = "has " + std::to_string(words.count) + " words where \"@N host[:port]\" has two";
