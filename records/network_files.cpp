@@ -55,7 +55,7 @@ bool is_digit(char c) {
   return std::min<uint32_t>(value, NUMBER_CAP);
 }
 
-unsigned take_digits(std::string_view text, std::size_t& at) {
+[[gnu::always_inline]] inline unsigned take_digits(std::string_view text, std::size_t& at) {
   const char* next = text.data() + at;
   const unsigned value = take_digits(next, text.data() + text.size());
   at = static_cast<std::size_t>(next - text.data());
@@ -817,16 +817,22 @@ std::optional<SubsLineView> read_subs_line(std::string_view line) {
   return view;
 }
 
-std::string subs_line_fault(std::string_view line) {
+namespace {
+
+// Whether the BBS reads the host word as a node number.
+bool is_host_number(std::string_view host) {
+  return !host.empty() && host.size() <= 5 && std::all_of(host.begin(), host.end(), is_digit);
+}
+
+// subs_line_fault() of a line that the BBS reads as `view`.
+std::string subs_fault(std::string_view line, const std::optional<SubsLineView>& view) {
   if (line.size() >= SUBS_LINE_BUFFER)
     return "is " + std::to_string(line.size()) +
            " characters long; the BBS reads 159 and takes the rest as another line";
-  const auto view = read_subs_line(line);
   if (!view) return "skipped by the BBS";
   if (view->subtype.size() > MAX_SUBTYPE_LENGTH)
     return "has subtype " + quoted(view->subtype) + ", longer than 7 characters";
-  if (view->host.empty() || view->host.size() > 5 ||
-      !std::all_of(view->host.begin(), view->host.end(), is_digit))
+  if (!is_host_number(view->host))
     return "has " + quoted(view->host) + " where the host's node number stands";
   std::size_t at = 0;
   const unsigned host = take_digits(view->host, at);
@@ -843,23 +849,41 @@ std::string subs_line_fault(std::string_view line) {
   return "";
 }
 
+// Each line of a text and its number, as split_lines() gives them, without
+// a list of them all.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+    if (found == nullptr) return each(++number, text.substr(start));
+    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const bool cr = feed > start && text[feed - 1] == '\r';
+    each(++number, text.substr(start, feed - start - (cr ? 1 : 0)));
+    start = feed + 1;
+  }
+}
+
+}  // namespace
+
+std::string subs_line_fault(std::string_view line) {
+  return subs_fault(line, read_subs_line(line));
+}
+
 std::vector<SubsEntry> read_subs_list(std::string_view text) {
   std::vector<SubsEntry> entries;
-  for (const TextLine& line : split_lines(text)) {
-    const auto view = read_subs_line(line.text);
+  for_each_line(text, [&entries](std::size_t number, std::string_view line) {
+    const auto view = read_subs_line(line);
     // A line without a host number is a heading to the BBS: it never carries it as a sub.
-    if (!view || view->host.empty() || view->host.size() > 5 ||
-        !std::all_of(view->host.begin(), view->host.end(), is_digit))
-      continue;
-    SubsEntry entry;
-    entry.line = line.number;
+    if (!view || !is_host_number(view->host)) return;
+    SubsEntry& entry = entries.emplace_back();
+    entry.line = number;
     entry.view = *view;
-    entry.fault = subs_line_fault(line.text);
+    entry.fault = subs_fault(line, view);
     std::size_t at = 0;
     entry.host = take_digits(view->host, at);
     entry.category = category_of(view->description);
-    entries.push_back(entry);
-  }
+  });
   return entries;
 }
 
