@@ -371,9 +371,12 @@ bool BbsListReader::next(BbsListView& node) {
   std::size_t number = 0;
   std::string_view line;
   if (!lines_.advance(number, line)) return false;
-  node = BbsListView{};
-  node.line = number;
-  scan_bbslist_line(line, lines_.end(), node, nullptr);
+  // Read into a fresh view and handed over whole: quicker than clearing
+  // the caller's view and filling it in parts.
+  BbsListView read;
+  read.line = number;
+  scan_bbslist_line(line, lines_.end(), read, nullptr);
+  node = read;
   return true;
 }
 
