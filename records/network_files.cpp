@@ -249,8 +249,11 @@ uint64_t line_feeds_at(std::string_view text, std::size_t at) {
     at_ = feed < text_.size() ? feed + 1 : feed;
     ++number_;
     std::size_t first = 0;
-    while (first < length && is_blank(start[first])) ++first;
-    if (first == length || start[first] != '@') continue;
+    // A node line nearly always begins with its '@'.
+    if (length == 0 || start[0] != '@') {
+      while (first < length && is_blank(start[first])) ++first;
+      if (first == length || start[first] != '@') continue;
+    }
     std::size_t last = length;
     while (is_blank(start[last - 1])) --last;
     number = number_;
