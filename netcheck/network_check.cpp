@@ -52,30 +52,42 @@ class LineOfNode {
   std::unique_ptr<uint32_t[]> lines_;  // all NO_LINE at first
 };
 
-// The links of each node's kept CONNECT.NET line (the nodes keep each
-// node's first): where they stand in one array of all kept lines' links.
-class LinksOfNode {
+// The kept CONNECT.NET line of each node (the nodes keep each node's
+// first): its number and where its links stand in one array of all kept
+// lines' links, side by side, since the check of a link looks up both.
+class KeptLines {
  public:
-  LinksOfNode() : ranges_(MAX_NODE_NUMBER + 1, {0, 0}) {}
+  KeptLines() : kept_(MAX_NODE_NUMBER + 1) {}
   // Room for the links of a CONNECT.NET of `size` bytes: an entry takes 4 at least ("1=0 ").
   void reserve(std::size_t size) { nodes_.reserve(size / 4 + 1); }
   // The array that a reader appends the links of the next line to.
   std::vector<uint16_t>& all() { return nodes_; }
-  // The links appended from `first` on are the node's kept line's.
-  void keep(unsigned node, std::size_t first) {
-    ranges_[node] = {static_cast<uint32_t>(first), static_cast<uint32_t>(nodes_.size())};
+  // The node's kept line, whose links were appended from `first` on.
+  void keep(unsigned node, std::size_t line, std::size_t first) {
+    kept_[node] = {static_cast<uint32_t>(line), static_cast<uint32_t>(first),
+                   static_cast<uint32_t>(nodes_.size())};
   }
   // The links appended from `first` on are of no kept line.
   void drop(std::size_t first) { nodes_.resize(first); }
-  // Empty for a node without a kept line.
-  const uint16_t* begin(unsigned node) const { return nodes_.data() + ranges_[node].first; }
-  const uint16_t* end(unsigned node) const { return nodes_.data() + ranges_[node].second; }
+  std::size_t line(unsigned node) const {
+    return node <= MAX_NODE_NUMBER ? kept_[node].line : NO_LINE;
+  }
+  // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
+  bool has(unsigned node) const { return line(node) != NO_LINE; }
+  // Of a node 0 to 32767; empty for one without a kept line.
+  const uint16_t* begin(unsigned node) const { return nodes_.data() + kept_[node].first; }
+  const uint16_t* end(unsigned node) const { return nodes_.data() + kept_[node].end; }
   bool lists(unsigned node, unsigned to) const {
     return std::find(begin(node), end(node), to) != end(node);
   }
 
  private:
-  std::vector<std::pair<uint32_t, uint32_t>> ranges_;
+  struct Kept {
+    uint32_t line = NO_LINE;
+    uint32_t first = 0;
+    uint32_t end = 0;
+  };
+  std::vector<Kept> kept_;
   std::vector<uint16_t> nodes_;
 };
 
@@ -203,13 +215,12 @@ class Checker {
       links_.drop(first);
       return out_of_range(file, line.line, line.node);
     }
-    if (connect_line_.has(line.node)) {
+    if (links_.has(line.node)) {
       links_.drop(first);
-      return given_again(file, line.line, line.node, connect_line_[line.node]);
+      return given_again(file, line.line, line.node, links_.line(line.node));
     }
-    connect_line_.set(line.node, line.line);
     kept_.push_back(static_cast<uint16_t>(line.node));
-    links_.keep(line.node, first);
+    links_.keep(line.node, line.line, first);
     if (misread) report_misreads(line);
   }
 
@@ -227,16 +238,16 @@ class Checker {
   }
 
   // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
-  bool is_kept(unsigned node) const { return connect_line_.has(node); }
+  bool is_kept(unsigned node) const { return links_.has(node); }
 
   void check_connections() {
     if (!files_.bbslist.text || !files_.connect.text) return;
     for (const unsigned node : listed_numbers_) {
-      if (!connect_line_.has(node) && !dropped_.has(node))
+      if (!links_.has(node) && !dropped_.has(node))
         warning(files_.bbslist, listed_[node], at_node(node) + " has no line in CONNECT.NET");
     }
     for (const unsigned node : kept_) {
-      const std::size_t line = connect_line_[node];
+      const std::size_t line = links_.line(node);
       if (!listed_.has(node))
         warning(files_.connect, line, at_node(node) + " has a line here but is in no BBSLIST.NET");
       for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to) {
@@ -402,8 +413,7 @@ class Checker {
   LineOfNode listed_;
   std::optional<unsigned> coordinator_;
   std::vector<uint16_t> kept_;  // the nodes of the kept lines, in CONNECT.NET's order
-  LinksOfNode links_;
-  LineOfNode connect_line_;
+  KeptLines links_;
   LineOfNode dropped_;
 };
 
