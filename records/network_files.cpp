@@ -562,7 +562,9 @@ Words words_by_bits(std::string_view line) {
   const __m128i below_tab = _mm_set1_epi8('\t' - 1);
   const __m128i above_cr = _mm_set1_epi8('\r' + 1);
   const __m128i colon = _mm_set1_epi8(':');
-  for (int part = 0; part < 4; ++part) {
+  // Only the parts that hold the line: most lines fill three or fewer.
+  const int parts = static_cast<int>((line.size() + 15) / 16);
+  for (int part = 0; part < parts; ++part) {
     const __m128i chunk =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16 * part));
     const __m128i blank = _mm_or_si128(
