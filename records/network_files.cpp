@@ -434,8 +434,11 @@ bool read_connect_entry(std::string_view line, const char*& next, ConnectLineVie
   const char* const cost = next;
   const unsigned whole = take_digits(next, end);
   bool cost_has_digit = next > cost;
-  for (; next < end && (is_digit(*next) || *next == '.'); ++next)
-    cost_has_digit = cost_has_digit || *next != '.';
+  // No digit follows the whole number: only a '.' can go on with the cost.
+  if (next < end && *next == '.') {
+    for (; next < end && (is_digit(*next) || *next == '.'); ++next)
+      cost_has_digit = cost_has_digit || *next != '.';
+  }
   LinkMisread misread = LinkMisread::none;
   if (!has_node) {
     misread = LinkMisread::no_node;
