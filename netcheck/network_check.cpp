@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <memory>
 
 #include "platform/dos_file.h"
 #include "platform/fresh_memory.h"
@@ -41,44 +42,53 @@ bool in_range(unsigned node) {
 // lines than 32 bits count.)
 class LineOfNode {
  public:
-  LineOfNode() : lines_(MAX_NODE_NUMBER + 1, NO_LINE) {}
+  LineOfNode() : lines_(std::make_unique<uint32_t[]>(MAX_NODE_NUMBER + 1)) {}
   std::size_t operator[](unsigned node) const {
-    return node < lines_.size() ? lines_[node] : NO_LINE;
+    return node <= MAX_NODE_NUMBER ? lines_[node] : NO_LINE;
   }
   bool has(unsigned node) const { return (*this)[node] != NO_LINE; }
   void set(unsigned node, std::size_t line) { lines_[node] = static_cast<uint32_t>(line); }
 
  private:
-  std::vector<uint32_t> lines_;
+  std::unique_ptr<uint32_t[]> lines_;  // all NO_LINE at first
 };
 
-// The links of each node's kept CONNECT.NET line (the nodes keep each
-// node's first): where they stand in one array of all kept lines' links.
-class LinksOfNode {
+// The kept CONNECT.NET line of each node (the nodes keep each node's
+// first): its number and where its links stand in one array of all kept
+// lines' links, side by side, since the check of a link looks up both.
+class KeptLines {
  public:
-  LinksOfNode() : ranges_(MAX_NODE_NUMBER + 1, {0, 0}) {}
+  KeptLines() : kept_(MAX_NODE_NUMBER + 1) {}
   // Room for the links of a CONNECT.NET of `size` bytes: an entry takes 4 at least ("1=0 ").
   void reserve(std::size_t size) { nodes_.reserve(size / 4 + 1); }
-  // Adds the links of a node's kept line; `misread` is called for each the
-  // nodes misread, in order.
-  template <typename Misread>
-  void add(unsigned node, const std::vector<records::ConnectLinkView>& links, Misread misread) {
-    ranges_[node].first = static_cast<uint32_t>(nodes_.size());
-    for (const records::ConnectLinkView& link : links) {
-      nodes_.push_back(static_cast<uint16_t>(link.node));
-      if (link.misread != records::LinkMisread::none) misread(link);
-    }
-    ranges_[node].second = static_cast<uint32_t>(nodes_.size());
+  // The array that a reader appends the links of the next line to.
+  std::vector<uint16_t>& all() { return nodes_; }
+  // The node's kept line, whose links were appended from `first` on.
+  void keep(unsigned node, std::size_t line, std::size_t first) {
+    kept_[node] = {static_cast<uint32_t>(line), static_cast<uint32_t>(first),
+                   static_cast<uint32_t>(nodes_.size())};
   }
-  // Empty for a node without a kept line.
-  const uint16_t* begin(unsigned node) const { return nodes_.data() + ranges_[node].first; }
-  const uint16_t* end(unsigned node) const { return nodes_.data() + ranges_[node].second; }
+  // The links appended from `first` on are of no kept line.
+  void drop(std::size_t first) { nodes_.resize(first); }
+  std::size_t line(unsigned node) const {
+    return node <= MAX_NODE_NUMBER ? kept_[node].line : NO_LINE;
+  }
+  // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
+  bool has(unsigned node) const { return line(node) != NO_LINE; }
+  // Of a node 0 to 32767; empty for one without a kept line.
+  const uint16_t* begin(unsigned node) const { return nodes_.data() + kept_[node].first; }
+  const uint16_t* end(unsigned node) const { return nodes_.data() + kept_[node].end; }
   bool lists(unsigned node, unsigned to) const {
     return std::find(begin(node), end(node), to) != end(node);
   }
 
  private:
-  std::vector<std::pair<uint32_t, uint32_t>> ranges_;
+  struct Kept {
+    uint32_t line = NO_LINE;
+    uint32_t first = 0;
+    uint32_t end = 0;
+  };
+  std::vector<Kept> kept_;
   std::vector<uint16_t> nodes_;
 };
 
@@ -181,17 +191,19 @@ class Checker {
     records::ConnectReader reader(*file.text);
     links_.reserve(file.text->size());
     records::ConnectLineView line;
-    std::vector<records::ConnectLinkView> links;
     bool any = false;
-    while (reader.next(line, links)) {
+    std::size_t first = links_.all().size();
+    bool misread = false;
+    while (reader.next_nodes(line, links_.all(), misread)) {
       any = true;
-      check_connect_line(line, links);
+      check_connect_line(line, first, misread);
+      first = links_.all().size();
     }
     if (!any) error(file, NO_LINE, "no node line (no line begins with '@')");
   }
 
-  void check_connect_line(const records::ConnectLineView& line,
-                          const std::vector<records::ConnectLinkView>& links) {
+  // A line whose links' nodes the reader appended to links_ from `first` on.
+  void check_connect_line(const records::ConnectLineView& line, std::size_t first, bool misread) {
     const NetworkFile& file = files_.connect;
     if (!line.dropped.empty()) {
       if (in_range(line.node)) dropped_.set(line.node, line.line);
@@ -200,32 +212,55 @@ class Checker {
                    "the nodes drop the line of " + name + ": " + line.dropped +
                        ", and every connection of " + name + " with it");
     }
-    if (!in_range(line.node)) return out_of_range(file, line.line, line.node);
-    if (connect_line_.has(line.node))
-      return given_again(file, line.line, line.node, connect_line_[line.node]);
-    connect_line_.set(line.node, line.line);
+    if (!in_range(line.node)) {
+      links_.drop(first);
+      return out_of_range(file, line.line, line.node);
+    }
+    if (links_.has(line.node)) {
+      links_.drop(first);
+      return given_again(file, line.line, line.node, links_.line(line.node));
+    }
     kept_.push_back(static_cast<uint16_t>(line.node));
-    links_.add(line.node, links, [&](const records::ConnectLinkView& link) {
-      error(file, line.line, "the line of " + at_node(line.node) + ": " + misread_text(link));
-    });
+    links_.keep(line.node, line.line, first);
+    if (misread) report_misreads(line);
+  }
+
+  // The entries of a kept line that the nodes misread, read again (rare).
+  void report_misreads(const records::ConnectLineView& line) {
+    records::ConnectReader again(line.text);
+    records::ConnectLineView same;
+    std::vector<records::ConnectLinkView> links;
+    again.next(same, links);
+    for (const records::ConnectLinkView& link : links) {
+      if (link.misread != records::LinkMisread::none)
+        error(files_.connect, line.line,
+              "the line of " + at_node(line.node) + ": " + misread_text(link));
+    }
   }
 
   // Whether the nodes keep a line of the node: only nodes 1 to 32767 have one.
-  bool is_kept(unsigned node) const { return connect_line_.has(node); }
+  bool is_kept(unsigned node) const { return links_.has(node); }
 
   void check_connections() {
     if (!files_.bbslist.text || !files_.connect.text) return;
     for (const unsigned node : listed_numbers_) {
-      if (!connect_line_.has(node) && !dropped_.has(node))
+      if (!links_.has(node) && !dropped_.has(node))
         warning(files_.bbslist, listed_[node], at_node(node) + " has no line in CONNECT.NET");
     }
     for (const unsigned node : kept_) {
-      const std::size_t line = connect_line_[node];
+      const std::size_t line = links_.line(node);
       if (!listed_.has(node))
         warning(files_.connect, line, at_node(node) + " has a line here but is in no BBSLIST.NET");
-      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to)
-        check_link(node, line, *to);
+      for (const uint16_t* to = links_.begin(node); to != links_.end(node); ++to) {
+        if (!is_sound_link(node, *to)) check_link(node, line, *to);
+      }
     }
+  }
+
+  // Whether check_link() finds nothing to say of the link: the common case,
+  // tested without building anything.
+  bool is_sound_link(unsigned from, unsigned to) const {
+    return (listed_.has(to) || to > MAX_NODE_NUMBER) && (!is_kept(to) || links_.lists(to, from));
   }
 
   void check_link(unsigned from, std::size_t line, unsigned to) {
@@ -379,8 +414,7 @@ class Checker {
   LineOfNode listed_;
   std::optional<unsigned> coordinator_;
   std::vector<uint16_t> kept_;  // the nodes of the kept lines, in CONNECT.NET's order
-  LinksOfNode links_;
-  LineOfNode connect_line_;
+  KeptLines links_;
   LineOfNode dropped_;
 };
 

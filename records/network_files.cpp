@@ -25,17 +25,37 @@ bool is_digit(char c) {
 
 // The digits at `next`, as the nodes turn them into a 16-bit number: capped
 // at 65535; 0 for no digits. `next` ends after them.
-unsigned take_digits(const char*& next, const char* end) {
+[[gnu::always_inline]] inline unsigned take_digits(const char*& next, const char* end) {
+  uint32_t value = 0;
+  // Numbers of up to 5 digits, nearly all, are read without a test of the
+  // end or of the cap, each digit with a branch of its own that the
+  // processor learns apart from the others.
+  if (end - next > 5) {
+    const auto digit = [next](int i) {
+      return static_cast<uint32_t>(static_cast<unsigned char>(next[i])) - '0';
+    };
+    value = digit(0);
+    if (value > 9) return 0;
+#pragma GCC unroll 4
+    for (int i = 1; i < 5; ++i) {
+      const uint32_t d = digit(i);
+      if (d > 9) {
+        next += i;
+        return value;
+      }
+      value = value * 10 + d;
+    }
+    next += 5;
+  }
   // Capping each step gives what capping the whole number gives, so the
   // number grows uncapped until it is past the cap, and stays there.
-  uint32_t value = 0;
   for (; next < end && is_digit(*next); ++next) {
     if (value <= NUMBER_CAP) value = value * 10 + static_cast<uint32_t>(*next - '0');
   }
   return std::min<uint32_t>(value, NUMBER_CAP);
 }
 
-unsigned take_digits(std::string_view text, std::size_t& at) {
+[[gnu::always_inline]] inline unsigned take_digits(std::string_view text, std::size_t& at) {
   const char* next = text.data() + at;
   const unsigned value = take_digits(next, text.data() + text.size());
   at = static_cast<std::size_t>(next - text.data());
@@ -229,8 +249,11 @@ uint64_t line_feeds_at(std::string_view text, std::size_t at) {
     at_ = feed < text_.size() ? feed + 1 : feed;
     ++number_;
     std::size_t first = 0;
-    while (first < length && is_blank(start[first])) ++first;
-    if (first == length || start[first] != '@') continue;
+    // A node line nearly always begins with its '@'.
+    if (length == 0 || start[0] != '@') {
+      while (first < length && is_blank(start[first])) ++first;
+      if (first == length || start[first] != '@') continue;
+    }
     std::size_t last = length;
     while (is_blank(start[last - 1])) --last;
     number = number_;
@@ -351,9 +374,12 @@ bool BbsListReader::next(BbsListView& node) {
   std::size_t number = 0;
   std::string_view line;
   if (!lines_.advance(number, line)) return false;
-  node = BbsListView{};
-  node.line = number;
-  scan_bbslist_line(line, lines_.end(), node, nullptr);
+  // Read into a fresh view and handed over whole: quicker than clearing
+  // the caller's view and filling it in parts.
+  BbsListView read;
+  read.line = number;
+  scan_bbslist_line(line, lines_.end(), read, nullptr);
+  node = read;
   return true;
 }
 
@@ -387,13 +413,14 @@ void skip_blanks(std::string_view text, std::size_t& at) {
   while (at < text.size() && is_blank(text[at])) ++at;
 }
 
-// One "node=cost" entry at `next`; false when the nodes drop the line there.
+// One "node=cost" entry at `next`, given to `links`; false when the nodes
+// drop the line there.
+template <typename Links>
 bool read_connect_entry(std::string_view line, const char*& next, ConnectLineView& out,
-                        std::vector<ConnectLinkView>& links) {
+                        Links& links) {
   const char* const end = line.data() + line.size();
   const char* const start = next;
-  ConnectLinkView link;
-  link.node = take_digits(next, end);
+  const unsigned node = take_digits(next, end);
   const bool has_node = next > start;
   if (next == end || *next != '=') {
     const std::size_t at = static_cast<std::size_t>(start - line.data());
@@ -405,22 +432,49 @@ bool read_connect_entry(std::string_view line, const char*& next, ConnectLineVie
   ++next;
   // The nodes read the cost as a whole number: what stands before a '.'.
   const char* const cost = next;
-  link.cost = static_cast<float>(take_digits(next, end));
+  const unsigned whole = take_digits(next, end);
   bool cost_has_digit = next > cost;
-  for (; next < end && (is_digit(*next) || *next == '.'); ++next)
-    cost_has_digit = cost_has_digit || *next != '.';
-  link.text = std::string_view(start, static_cast<std::size_t>(next - start));
-  if (!has_node) {
-    link.misread = LinkMisread::no_node;
-  } else if (link.node > MAX_NODE_NUMBER) {
-    link.misread = LinkMisread::node_above_max;
-  } else if (!cost_has_digit) {
-    link.misread = LinkMisread::no_cost;
+  // No digit follows the whole number: only a '.' can go on with the cost.
+  if (next < end && *next == '.') {
+    for (; next < end && (is_digit(*next) || *next == '.'); ++next)
+      cost_has_digit = cost_has_digit || *next != '.';
   }
+  LinkMisread misread = LinkMisread::none;
+  if (!has_node) {
+    misread = LinkMisread::no_node;
+  } else if (node > MAX_NODE_NUMBER) {
+    misread = LinkMisread::node_above_max;
+  } else if (!cost_has_digit) {
+    misread = LinkMisread::no_cost;
+  }
+  links.add(node, whole, std::string_view(start, static_cast<std::size_t>(next - start)), misread);
   next = skip_blanks(next, end);
-  links.push_back(link);
   return true;
 }
+
+// The links of a line as next() gives them.
+struct LinkViews {
+  std::vector<ConnectLinkView>& links;
+  void add(unsigned node, unsigned cost, std::string_view text, LinkMisread misread) {
+    links.push_back({node, static_cast<float>(cost), text, misread});
+  }
+  void clear() { links.clear(); }
+};
+
+// The links of a line as next_nodes() gives them.
+struct LinkNodes {
+  std::vector<uint16_t>& nodes;
+  bool& misread;
+  std::size_t first;
+  void add(unsigned node, unsigned, std::string_view, LinkMisread how) {
+    nodes.push_back(static_cast<uint16_t>(node));
+    misread = misread || how != LinkMisread::none;
+  }
+  void clear() {
+    nodes.resize(first);
+    misread = false;
+  }
+};
 
 }  // namespace
 
@@ -438,7 +492,8 @@ std::string misread_text(const ConnectLinkView& link) {
   return "";
 }
 
-bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& links) {
+template <typename Links>
+bool ConnectReader::read_next(ConnectLineView& out, Links& links) {
   std::size_t number = 0;
   std::string_view line;
   if (!lines_.advance(number, line)) return false;
@@ -457,6 +512,16 @@ bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& lin
     }
   }
   return true;
+}
+
+bool ConnectReader::next(ConnectLineView& out, std::vector<ConnectLinkView>& links) {
+  LinkViews views{links};
+  return read_next(out, views);
+}
+
+bool ConnectReader::next_nodes(ConnectLineView& out, std::vector<uint16_t>& nodes, bool& misread) {
+  LinkNodes added{nodes, misread, nodes.size()};
+  return read_next(out, added);
 }
 
 std::vector<ConnectLine> read_connect(std::string_view text) {
@@ -500,7 +565,9 @@ Words words_by_bits(std::string_view line) {
   const __m128i below_tab = _mm_set1_epi8('\t' - 1);
   const __m128i above_cr = _mm_set1_epi8('\r' + 1);
   const __m128i colon = _mm_set1_epi8(':');
-  for (int part = 0; part < 4; ++part) {
+  // Only the parts that hold the line: most lines fill three or fewer.
+  const int parts = static_cast<int>((line.size() + 15) / 16);
+  for (int part = 0; part < parts; ++part) {
     const __m128i chunk =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + 16 * part));
     const __m128i blank = _mm_or_si128(
@@ -556,8 +623,31 @@ Words words_of(std::string_view line, const char* readable_end) {
 // most 5 digits; 0 for anything else, which it never is. (A plain number
 // rather than an optional: GCC writes an optional in parts and reads it
 // whole, which stalls the processor in every line.)
-unsigned plain_number(std::string_view text) {
+unsigned plain_number(std::string_view text, const char* readable_end) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The digits are read 8 characters at once, without a branch for each:
+    // a loop over them would guess wrong at its end whenever the numbers'
+    // lengths change. Nothing after waits for the number but its use.
+    if (readable_end - text.data() >= 8) {
+      constexpr uint64_t ONES = 0x0101010101010101;
+      uint64_t chunk = 0;
+      std::memcpy(&chunk, text.data(), sizeof chunk);
+      // The high bit of each byte that is no digit: below '0' (the
+      // subtraction borrows), above '9' (the addition reaches 128) or above
+      // 127; a carry or borrow goes only into the bytes after a non-digit.
+      const uint64_t non_digits =
+          ((chunk + ONES * 0x46) | (chunk - ONES * 0x30) | chunk) & ONES * 0x80;
+      const unsigned bits = 8 * static_cast<unsigned>(text.size());
+      if ((non_digits & ((uint64_t{1} << bits) - 1)) != 0) return 0;
+      // The digits in the highest bytes, the first highest, behind zeros.
+      uint64_t digits = (chunk - ONES * 0x30) << (64 - bits);
+      digits = ((digits * (10 * 256 + 1)) >> 8) & 0x00FF00FF00FF00FF;
+      digits = ((digits * (100 * 65536 + 1)) >> 16) & 0x0000FFFF0000FFFF;
+      digits = (digits * ((uint64_t{10000} << 32) + 1)) >> 32;
+      return std::min(static_cast<unsigned>(digits), NUMBER_CAP);
+    }
+  }
   unsigned value = 0;
   for (const char c : text) {
     if (!is_digit(c)) return 0;
@@ -568,8 +658,8 @@ unsigned plain_number(std::string_view text) {
 
 // A node number as the nodes write one: 1 to 32767 as a plain number; 0
 // for anything else. A larger number names no node they could look up.
-unsigned node_number(std::string_view text) {
-  const unsigned number = plain_number(text);
+unsigned node_number(std::string_view text, const char* readable_end) {
+  const unsigned number = plain_number(text, readable_end);
   return number <= MAX_NODE_NUMBER ? number : 0;
 }
 
@@ -579,11 +669,15 @@ bool looks_like_phone(std::string_view host, const char* readable_end) {
          contains(host, '-', readable_end);
 }
 
-// What is wrong with the host; nothing is written for a sound one.
-void find_host_fault(std::string_view host, const char* readable_end, std::string& fault) {
-  // A host name begins with a letter, which none of the faults below does.
-  if (!host.empty() && ((host[0] >= 'a' && host[0] <= 'z') || (host[0] >= 'A' && host[0] <= 'Z')))
-    return;
+// A host name begins with a letter, which none of the faults of a host does.
+bool begins_with_letter(std::string_view host) {
+  return !host.empty() && static_cast<unsigned char>((host[0] | 0x20) - 'a') < 26;
+}
+
+// What is wrong with a host that does not begin with a letter; nothing is
+// written for a sound one.
+[[gnu::noinline]] void find_host_fault(std::string_view host, const char* readable_end,
+                                       std::string& fault) {
   if (host.empty()) {
     fault = "gives no host";
   } else if (host[0] == '*' || looks_like_phone(host, readable_end)) {
@@ -600,8 +694,9 @@ void read_host_and_port(std::string_view address, std::size_t colon, const char*
   entry.host = address.substr(0, colon);
   if (colon == address.size()) return;
   const std::string_view port = address.substr(colon + 1);
-  std::size_t at = 0;
-  const unsigned value = take_digits(port, at);
+  const char* next = port.data();
+  const unsigned value = take_digits(next, port.data() + port.size());
+  const auto at = static_cast<std::size_t>(next - port.data());
   entry.port = value;
   // A port of digits alone holds no ':'.
   if (at != port.size() && contains(port, ':', readable_end)) {
@@ -618,7 +713,7 @@ void read_host_and_port(std::string_view address, std::size_t colon, const char*
 void read_binkp_line(std::string_view line, const char* readable_end, BinkpView& entry) {
   const Words words = words_of(line, readable_end);
   entry.key = words.first[0].substr(1);
-  const unsigned node = node_number(entry.key);
+  const unsigned node = node_number(entry.key, readable_end);
   if (node != 0) {
     entry.node = node;
   } else {
@@ -630,12 +725,13 @@ void read_binkp_line(std::string_view line, const char* readable_end, BinkpView&
                                     : "names node " + quoted(entry.key) +
                                           ", which the nodes never look up (they look up a "
                                           "number as 1 to 32767 without leading zeros)";
-  } else if (words.count == 3 && plain_number(words.first[2]) != 0) {
+  } else if (words.count == 3 && plain_number(words.first[2], readable_end) != 0) {
     entry.fault = "gives the port after a blank: the nodes call port " + std::to_string(entry.port);
   } else if (words.count > 2) {
     entry.fault = "has " + std::to_string(words.count) + " words where \"@N host[:port]\" has two";
   } else if (entry.fault.empty()) {
-    find_host_fault(words.count > 1 ? entry.host : std::string_view(), readable_end, entry.fault);
+    const std::string_view host = words.count > 1 ? entry.host : std::string_view();
+    if (!begins_with_letter(host)) find_host_fault(host, readable_end, entry.fault);
   }
 }
 
@@ -732,16 +828,22 @@ std::optional<SubsLineView> read_subs_line(std::string_view line) {
   return view;
 }
 
-std::string subs_line_fault(std::string_view line) {
+namespace {
+
+// Whether the BBS reads the host word as a node number.
+bool is_host_number(std::string_view host) {
+  return !host.empty() && host.size() <= 5 && std::all_of(host.begin(), host.end(), is_digit);
+}
+
+// subs_line_fault() of a line that the BBS reads as `view`.
+std::string subs_fault(std::string_view line, const std::optional<SubsLineView>& view) {
   if (line.size() >= SUBS_LINE_BUFFER)
     return "is " + std::to_string(line.size()) +
            " characters long; the BBS reads 159 and takes the rest as another line";
-  const auto view = read_subs_line(line);
   if (!view) return "skipped by the BBS";
   if (view->subtype.size() > MAX_SUBTYPE_LENGTH)
     return "has subtype " + quoted(view->subtype) + ", longer than 7 characters";
-  if (view->host.empty() || view->host.size() > 5 ||
-      !std::all_of(view->host.begin(), view->host.end(), is_digit))
+  if (!is_host_number(view->host))
     return "has " + quoted(view->host) + " where the host's node number stands";
   std::size_t at = 0;
   const unsigned host = take_digits(view->host, at);
@@ -758,23 +860,41 @@ std::string subs_line_fault(std::string_view line) {
   return "";
 }
 
+// Each line of a text and its number, as split_lines() gives them, without
+// a list of them all.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  std::size_t number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
+    if (found == nullptr) return each(++number, text.substr(start));
+    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    const bool cr = feed > start && text[feed - 1] == '\r';
+    each(++number, text.substr(start, feed - start - (cr ? 1 : 0)));
+    start = feed + 1;
+  }
+}
+
+}  // namespace
+
+std::string subs_line_fault(std::string_view line) {
+  return subs_fault(line, read_subs_line(line));
+}
+
 std::vector<SubsEntry> read_subs_list(std::string_view text) {
   std::vector<SubsEntry> entries;
-  for (const TextLine& line : split_lines(text)) {
-    const auto view = read_subs_line(line.text);
+  for_each_line(text, [&entries](std::size_t number, std::string_view line) {
+    const auto view = read_subs_line(line);
     // A line without a host number is a heading to the BBS: it never carries it as a sub.
-    if (!view || view->host.empty() || view->host.size() > 5 ||
-        !std::all_of(view->host.begin(), view->host.end(), is_digit))
-      continue;
-    SubsEntry entry;
-    entry.line = line.number;
+    if (!view || !is_host_number(view->host)) return;
+    SubsEntry& entry = entries.emplace_back();
+    entry.line = number;
     entry.view = *view;
-    entry.fault = subs_line_fault(line.text);
+    entry.fault = subs_fault(line, view);
     std::size_t at = 0;
     entry.host = take_digits(view->host, at);
     entry.category = category_of(view->description);
-    entries.push_back(entry);
-  }
+  });
   return entries;
 }
 

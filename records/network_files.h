@@ -174,8 +174,15 @@ class ConnectReader {
   // The next node line, and its links in `links` (cleared first; none when
   // the line is dropped); false after the last.
   bool next(ConnectLineView& line, std::vector<ConnectLinkView>& links);
+  // As next(), for a check that needs the links' nodes alone: they are
+  // appended to `nodes` (none when the line is dropped), and `misread` tells
+  // whether the nodes misread any entry of the line (next() says how).
+  bool next_nodes(ConnectLineView& line, std::vector<uint16_t>& nodes, bool& misread);
 
  private:
+  template <typename Links>
+  bool read_next(ConnectLineView& line, Links& links);
+
   NodeLines lines_;
 };
 

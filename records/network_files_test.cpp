@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace records {
 namespace {
 
@@ -170,6 +174,74 @@ TEST(ViewReaderTest, ReadAsTheWholeFileReadersRead) {
     EXPECT_EQ(entry.fault, expected.fault);
   }
   EXPECT_FALSE(binkp_reader.next(entry));
+}
+
+// next_nodes() gives the nodes of the links next() gives, appended to what
+// the array holds, none for a dropped line, and says whether any entry is
+// misread.
+TEST(ConnectReaderTest, NextNodesGivesTheNodesOfNext) {
+  const std::string connect =
+      "@7\t1=2.75   9=0 12345=3\n@8\n@9 2=1 3.0\n@10 =3 4=1\n@11 40000=1 5=.\n  @12 6=1  ";
+  ConnectReader reader(connect);
+  ConnectReader nodes_reader(connect);
+  ConnectLineView line;
+  ConnectLineView same;
+  std::vector<ConnectLinkView> links;
+  std::vector<uint16_t> nodes{65535};
+  while (reader.next(line, links)) {
+    SCOPED_TRACE(line.line);
+    const std::size_t before = nodes.size();
+    bool misread = false;
+    ASSERT_TRUE(nodes_reader.next_nodes(same, nodes, misread));
+    EXPECT_EQ(same.line, line.line);
+    EXPECT_EQ(same.node, line.node);
+    EXPECT_EQ(same.dropped, line.dropped);
+    EXPECT_EQ(same.text, line.text);
+    ASSERT_EQ(nodes.size() - before, links.size());
+    bool any_misread = false;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+      EXPECT_EQ(nodes[before + i], links[i].node);
+      any_misread = any_misread || links[i].misread != LinkMisread::none;
+    }
+    EXPECT_EQ(misread, any_misread);
+  }
+  EXPECT_EQ(nodes.front(), 65535u);
+  bool misread = false;
+  EXPECT_FALSE(nodes_reader.next_nodes(same, nodes, misread));
+}
+
+// A node is named by its number's decimal text alone, however the key ends
+// and whatever follows it on the line.
+TEST(BinkpReaderTest, OnlyAPlainNumberNamesANode) {
+  struct Case {
+    const char* key;
+    std::optional<unsigned> node;
+  };
+  const Case cases[] = {{"1", 1},
+                        {"9", 9},
+                        {"12", 12},
+                        {"3276", 3276},
+                        {"32767", 32767},
+                        {"01", {}},
+                        {"1a", {}},
+                        {"a1", {}},
+                        {"12:4", {}},
+                        {"1/345", {}},
+                        {"123456", {}},
+                        {"\x80"
+                         "12",
+                         {}},
+                        {"12\xb5", {}},
+                        {"3276\xff", {}},
+                        {"+12", {}},
+                        {"1-2", {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const auto entries =
+        read_binkp(std::string("@") + c.key + " a-long-host-name.example.net:24554\n");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].node, c.node);
+  }
 }
 
 // The node lines are found 64 characters at a time: lines of every length
