@@ -14,8 +14,13 @@ void back_now(void* data, std::size_t size) {
   // madvise takes whole pages: those inside the range.
   const uintptr_t first = (start + PAGE - 1) & ~(PAGE - 1);
   const uintptr_t end = (start + size) & ~(PAGE - 1);
+  if (end <= first) return;
+  // Memory the allocator gives again is backed already: asking would walk
+  // its pages for nothing. Its first page tells.
+  unsigned char resident = 0;
+  if (mincore(reinterpret_cast<void*>(first), PAGE, &resident) == 0 && (resident & 1) != 0) return;
   // A kernel without it refuses, and the pages come as they are written.
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+  madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
 #else
   (void)data;
   (void)size;
