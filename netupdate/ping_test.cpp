@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "testing/send_fixture.h"
-#include "testing/test_send_view.h"
+#include "testing/recording_send_view.h"
 
 namespace netupdate {
 
