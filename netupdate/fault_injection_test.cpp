@@ -11,8 +11,9 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "testing/network_fixture.h"
 #include "testing/packets.h"
-#include "testing/send_fixture.h"
+#include "testing/recording_send_view.h"
 
 namespace netupdate {
 
@@ -31,7 +32,7 @@ bool is_file(const std::string& host_path, const std::string& name) {
 
 enum class Fault { fails, short_write };
 
-class FaultInjectionTest : public nettest::SendFixture {
+class FaultInjectionTest : public nettest::NetworkFixture {
  protected:
   void install_bbs() {
     auto net = nettest::test_network(nettest::numbers_from(1, 40), 1);
@@ -58,7 +59,7 @@ class FaultInjectionTest : public nettest::SendFixture {
       return fault == Fault::fails ? -1 : static_cast<long>(count / 2);
     });
     send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
-    keyboard::script("n");  // keep the SUBS.INF of the first ping
+    view_.subs_inf_answer = SubsInfAnswer::keep;  // the first ping's SUBS.INF stays
     ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     dos::set_write_hook(nullptr);
     return failed;
@@ -78,6 +79,7 @@ class FaultInjectionTest : public nettest::SendFixture {
   }
 
   std::map<std::string, std::vector<uint8_t>> older_;
+  nettest::RecordingSendView view_;  // what the sends and pings told
 };
 
 TEST_F(FaultInjectionTest, EachWriteIntoEachPacketFileFailsInTurn) {

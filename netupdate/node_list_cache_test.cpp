@@ -15,7 +15,8 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/send_fixture.h"
+#include "testing/network_fixture.h"
+#include "testing/recording_send_view.h"
 
 namespace netupdate {
 
@@ -87,7 +88,7 @@ struct ChangeCase {
   std::vector<uint16_t> second;  // the node list of the second send; empty: nothing sent
 };
 
-class NodeListCacheTest : public nettest::SendFixture {
+class NodeListCacheTest : public nettest::NetworkFixture {
  protected:
   // One network per case, NETS\NET<i>\, all of the same nodes.
   void install_networks(std::size_t count, const std::vector<uint16_t>& nodes = FIRST) {
@@ -120,6 +121,8 @@ class NodeListCacheTest : public nettest::SendFixture {
     send_update_file(current_network, settings.flags, "bbslist.net", MINOR_BBSLIST, "NC",
                      node_lists, packet_files_, view_);
   }
+
+  nettest::RecordingSendView view_;  // what the sends and pings told
 };
 
 TEST_F(NodeListCacheTest, ASecondSendSeesEveryChangeOfTheNodeList) {

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
-#include "testing/send_fixture.h"
+#include "testing/network_fixture.h"
 #include "testing/recording_send_view.h"
 
 namespace netupdate {
@@ -14,16 +13,15 @@ namespace netupdate {
 using records::NET_TYPE_FIDONET;
 using records::SET_EXPERT;
 using records::SET_SUPER_FAST;
-using term::terminal;
 
 namespace {
 
 using nettest::Packet;
 
-class PingTest : public nettest::SendFixture {
+class PingTest : public nettest::NetworkFixture {
  protected:
   void SetUp() override {
-    SendFixture::SetUp();
+    NetworkFixture::SetUp();
     install_network(nettest::test_network({7, 1, 12}, 1));
   }
 
@@ -40,22 +38,14 @@ class PingTest : public nettest::SendFixture {
                                     packets[0].date(), 0, 0));
     EXPECT_EQ(packets[0].nodes(), nodes);
   }
-};
 
-TEST_F(PingTest, NormalModeListsEveryRecordWithADotEach) {
-  uint32_t before = static_cast<uint32_t>(std::time(nullptr));
-  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
-  uint32_t after = static_cast<uint32_t>(std::time(nullptr));
-  auto file = net_file("P4.NET").value();
-  EXPECT_EQ(file, nettest::Bytes()
-                      .raw(nettest::header_bytes(1, 20, 0, 3, nettest::u32_at(file, 14), 0, 0))
-                      .nodes({7, 1, 12})
-                      .data);
-  EXPECT_GE(nettest::u32_at(file, 14), before);
-  EXPECT_LE(nettest::u32_at(file, 14), after);
-  EXPECT_EQ(screen_output(), "...\n");
-  EXPECT_TRUE(terminal.pause_enabled);
-}
+  // What a fast ping that went tells its view.
+  static std::vector<std::string> quick_ping_told() {
+    return {"packets begin", "quick ping", "packets end", "ping ended"};
+  }
+
+  nettest::RecordingSendView view_;  // what the pings told
+};
 
 TEST_F(PingTest, FastModeCopiesTheIndex) {
   // Numbers unlike the node list's, to tell where the list came from.
@@ -63,7 +53,7 @@ TEST_F(PingTest, FastModeCopiesTheIndex) {
   settings.flags = SET_SUPER_FAST;
   ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   expect_one_ping_to({70, 10, 120});
-  EXPECT_EQ(screen_output(), "Quick Pinging net\n");
+  EXPECT_EQ(view_.told, quick_ping_told());
 }
 
 TEST_F(PingTest, FastModeTakesNodeListFileWhenIndexDoesNotMatch) {
@@ -84,75 +74,64 @@ TEST_F(PingTest, FastModeTakesNodeListFileWhenIndexDoesNotMatch) {
     remove_net_file("SUBS.INF");
     if (c.index) put_net_file("BBSDATA.IND", *c.index);
     settings.flags = SET_SUPER_FAST;
+    view_.forget();
     ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     expect_one_ping_to({7, 1, 12});
-    EXPECT_EQ(screen_output(), "Quick Pinging net\n");
-    EXPECT_TRUE(terminal.pause_enabled);
+    EXPECT_EQ(view_.told, quick_ping_told());
+    EXPECT_TRUE(view_.packets_balanced());
   }
 }
 
 TEST_F(PingTest, TwoPingsLeaveTwoPacketsOlderFirst) {
   ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
   auto first = net_file("P4.NET").value();
-  keyboard::script("n");
+  view_.subs_inf_answer = SubsInfAnswer::keep;  // the SUBS.INF the first ping left
   ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
+  EXPECT_EQ(view_.subs_inf_questions, 1);
   auto both = net_file("P4.NET").value();
   ASSERT_EQ(both.size(), 2 * first.size());
   EXPECT_EQ(std::vector<uint8_t>(both.begin(), both.begin() + first.size()), first);
   EXPECT_EQ(packets_of("P4.NET").size(), 2u);
 }
 
-TEST_F(PingTest, SubsInfIsOfferedForDeletionAndAlwaysExistsAfterwards) {
+TEST_F(PingTest, MissingNodeListEndsThePingWithoutPacket) {
+  remove_net_file("BBSDATA.NET");
+  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
+  EXPECT_FALSE(net_file("P4.NET").has_value());
+  EXPECT_TRUE(view_.packets_balanced());
+}
+
+// SUBS.INF is deleted only when the view answers so, and made empty when
+// there is none: the question is asked only of one that exists.
+TEST_F(PingTest, SubsInfIsDeletedWhenTheViewSaysSoAndAlwaysExistsAfterwards) {
   struct Case {
     const char* name;
     bool exists;
-    std::string keys;
+    SubsInfAnswer answer;
     std::string after;
   };
   const Case cases[] = {
-      {"none", false, "", ""},
-      {"Enter keeps", true, "\r", "subs info"},
-      {"N keeps", true, "n", "subs info"},
-      {"Y empties", true, "Y", ""},
+      {"none", false, SubsInfAnswer::remove, ""},
+      {"kept", true, SubsInfAnswer::keep, "subs info"},
+      {"deleted", true, SubsInfAnswer::remove, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     remove_net_file("SUBS.INF");
     if (c.exists) put_net_file("SUBS.INF", "subs info");
-    screen_output();
-    keyboard::script(c.keys);
+    view_.forget();
+    view_.subs_inf_answer = c.answer;
     ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
-    EXPECT_EQ(keyboard::script_remaining(), 0u);
+    EXPECT_EQ(view_.subs_inf_questions, c.exists ? 1 : 0);
     auto subs_inf = net_file("SUBS.INF");
     ASSERT_TRUE(subs_inf.has_value());
     EXPECT_EQ(std::string(subs_inf->begin(), subs_inf->end()), c.after);
-    std::string shown = screen_output();
-    EXPECT_EQ(shown.find("SUBS.INF exists, do you wish to delete it? ") != std::string::npos,
-              c.exists)
-        << shown;
   }
-}
-
-TEST_F(PingTest, MissingNodeListEndsThePingWithoutPacket) {
-  remove_net_file("BBSDATA.NET");
-  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
-  EXPECT_FALSE(net_file("P4.NET").has_value());
-  EXPECT_TRUE(terminal.pause_enabled);
-}
-
-TEST_F(PingTest, RefusedNetworkIsLeftAlone) {
-  current_network.record.type = NET_TYPE_FIDONET;
-  settings.flags = SET_EXPERT;
-  ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
-  EXPECT_FALSE(net_file("P4.NET").has_value());
-  EXPECT_FALSE(net_file("SUBS.INF").has_value());
-  EXPECT_NE(screen_output().find("These options only work for WWIV type networks"),
-            std::string::npos);
 }
 
 TEST_F(PingTest, PingTellsItsViewAndTakesItsAnswerWithoutTerminal) {
   put_net_file("SUBS.INF", "subs info");
-  RecordingSendView recording;
+  nettest::RecordingSendView recording;
   recording.subs_inf_answer = SubsInfAnswer::remove;
   ping_network(current_network, settings.flags, node_lists_, packet_files_, recording);
   EXPECT_EQ(recording.told, (std::vector<std::string>{"delete SUBS.INF?", "packets begin",

@@ -14,7 +14,8 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
-#include "testing/send_fixture.h"
+#include "testing/network_fixture.h"
+#include "testing/recording_send_view.h"
 
 namespace netupdate {
 
@@ -140,7 +141,7 @@ bool is_file(const std::string& host_path, const std::string& name) {
          path.compare(path.size() - name.size(), name.size(), lower(name)) == 0;
 }
 
-class OutcomeTest : public nettest::SendFixture {
+class OutcomeTest : public nettest::NetworkFixture {
  protected:
   // Nodes 7, 1 (own, the NC), 12; no information or packet file and no
   // SUBS.INF but those given.
@@ -167,6 +168,8 @@ class OutcomeTest : public nettest::SendFixture {
       return is_file(host, name) ? -1 : static_cast<long>(count);
     });
   }
+
+  nettest::RecordingSendView view_;  // what the sends and pings told
 };
 
 const std::map<std::string, std::string> ALL_FILES = {{"BBSLIST.NET", "list\r\n"},
@@ -284,6 +287,7 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
     if (c.fidonet) current_network.record.type = NET_TYPE_FIDONET;
     if (c.without_node_list) remove_net_file("BBSDATA.NET");
     if (c.failing_file) fail_writes_to(c.failing_file);
+    view_.forget();
     const SendOutcome outcome =
         ping_network(current_network, c.flags, node_lists_, packet_files_, view_);
     dos::set_write_hook(nullptr);
@@ -294,6 +298,12 @@ TEST_F(OutcomeTest, ThePingSaysWhatItSentOrWhyNot) {
     EXPECT_EQ(outcome.nodes, went ? 3u : 0u);
     EXPECT_EQ(outcome.bytes, size_of("P4.NET"));
     EXPECT_EQ(outcome.bytes, went ? 24u + 2 * 3 : 0u);
+    // The refusal is told with its text, the same as the outcome's reason.
+    using Refusal = nettest::RecordingSendView::Refusal;
+    const std::vector<Refusal> refusals = c.result == SendResult::refused
+                                              ? std::vector<Refusal>{{c.reason, true}}
+                                              : std::vector<Refusal>{};
+    EXPECT_EQ(view_.refusals, refusals);
   }
 }
 
@@ -320,7 +330,6 @@ TEST_F(Wwiv5OutcomeTest, EachSendNamesItsPendingFiles) {
   EXPECT_EQ(update.nodes, 2u);
   EXPECT_EQ(update.bytes, pending_size("p1-k-0.net") + pending_size("p1-k-1.net"));
 
-  keyboard::script("n");
   const SendOutcome ping = ping_network(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(ping.files, Files{"ping"});
   EXPECT_EQ(ping.pending_files, Files{"p1-k-2.net"});

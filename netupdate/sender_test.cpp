@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/send_fixture.h"
+#include "testing/network_fixture.h"
 #include "testing/recording_send_view.h"
 
 namespace netupdate {
@@ -38,7 +38,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-class SenderTest : public nettest::SendFixture {
+class SenderTest : public nettest::NetworkFixture {
  protected:
   // Nodes 7, 1 (own), 12, with the files given.
   void install_with(const std::map<std::string, std::string>& files) {
@@ -70,6 +70,13 @@ class SenderTest : public nettest::SendFixture {
       ASSERT_EQ(packet.bytes[i], expected[i]) << "byte " << i;
     }
   }
+
+  // What a run of one file's packet to `nodes` nodes tells its view.
+  static std::vector<std::string> one_file_told(std::size_t nodes) {
+    return {"packets begin", "nodes " + std::to_string(nodes), "file read", "packets end"};
+  }
+
+  nettest::RecordingSendView view_;  // what the sends told
 };
 
 TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
@@ -89,7 +96,7 @@ TEST_F(SenderTest, FullUpdateAppendsOnePacketPerFileByteForByte) {
     expect_update(packets[i],
                   expected_update(sent[i].first, "NC", {7, 1, 12}, date, sent[i].second));
   }
-  EXPECT_TRUE(terminal.pause_enabled);
+  EXPECT_TRUE(view_.packets_balanced());
 }
 
 TEST_F(SenderTest, AppendsBehindPacketsAlreadyThere) {
@@ -180,28 +187,26 @@ TEST_F(SenderTest, OperationsSendTheirFilesInOrder) {
   }
 }
 
-TEST_F(SenderTest, PauseIsOffDuringSendsAndOnAfterThem) {
+// A send of several files is one run of packets, begun and ended once; the
+// feedback header sent alone begins none, so its caller's run goes on.
+TEST_F(SenderTest, SendsOfSeveralFilesAreOneRunOfPackets) {
   install_with({{"SUBS.LST", "s"}, {"FBACKHDR.NET", "f"}});
   using Operation =
       SendOutcome (*)(const CurrentNetwork&, uint16_t, NodeListCache&, PacketFileCache&, SendView&);
   for (Operation operation : {Operation{send_subs_list}, Operation{send_full_update}}) {
-    terminal.pause_enabled = false;
+    view_.forget();
     operation(current_network, settings.flags, node_lists_, packet_files_, view_);
-    EXPECT_TRUE(terminal.pause_enabled);
+    EXPECT_EQ(view_.packets_begun, 1);
+    EXPECT_TRUE(view_.packets_balanced());
+    ASSERT_FALSE(view_.told.empty());
+    EXPECT_EQ(view_.told.front(), "packets begin");
+    EXPECT_EQ(view_.told.back(), "packets end");
   }
-  for (bool before : {false, true}) {
-    terminal.pause_enabled = before;
-    send_fbackhdr(current_network, settings.flags, node_lists_, packet_files_, view_);
-    EXPECT_EQ(terminal.pause_enabled, before);
-  }
-}
-
-TEST_F(SenderTest, ScreenShowsOneDotPerNodeThenReadingFile) {
-  auto net = nettest::test_network(nettest::numbers_from(1, 150), 1);
-  net.files = {{"SUBS.LST", "s"}};
-  install_network(net);
-  send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
-  EXPECT_EQ(screen_output(), std::string(150, '.') + "\nReading File\n");
+  view_.forget();
+  send_fbackhdr(current_network, settings.flags, node_lists_, packet_files_, view_);
+  EXPECT_EQ(view_.packets_begun, 0);
+  EXPECT_EQ(view_.packets_ended, 0);
+  EXPECT_EQ(view_.files_read, 1);
 }
 
 TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
@@ -210,7 +215,7 @@ TEST_F(SenderTest, MissingFileIsSkippedSilentlyAndTheNextIsSent) {
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].minor_type(), 2);
-  EXPECT_EQ(screen_output(), "...\nReading File\n");
+  EXPECT_EQ(view_.told, one_file_told(3));
 }
 
 TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
@@ -218,7 +223,7 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   remove_net_file("BBSDATA.NET");
   send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_FALSE(net_file("P2.NET").has_value());
-  EXPECT_EQ(screen_output(), "");
+  EXPECT_EQ(view_.told, (std::vector<std::string>{"packets begin", "packets end"}));
 
   install_with({{"SUBS.LST", "s"}});
   auto host = dos::resolve_path(bbs_path(current_network.directory(), "BBSDATA.NET").value_or(""));
@@ -226,8 +231,9 @@ TEST_F(SenderTest, NothingIsSentOrShownWithoutNodeListOrPacketFile) {
   std::string p2 = host->substr(0, host->rfind('/')) + "/P2.NET";
   // A directory cannot be opened as a packet file.
   ASSERT_TRUE(std::filesystem::create_directory(p2));
+  view_.forget();
   send_subs_list(current_network, settings.flags, node_lists_, packet_files_, view_);
-  EXPECT_EQ(screen_output(), "");
+  EXPECT_EQ(view_.told, (std::vector<std::string>{"packets begin", "packets end"}));
 }
 
 TEST_F(SenderTest, NodeListComesFromNodeListFileEvenInFastMode) {
@@ -238,7 +244,7 @@ TEST_F(SenderTest, NodeListComesFromNodeListFileEvenInFastMode) {
   auto packets = packets_of("P2.NET");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].nodes(), (std::vector<uint16_t>{7, 1, 12}));
-  EXPECT_EQ(screen_output(), "...\nReading File\n");
+  EXPECT_EQ(view_.told, one_file_told(3));
 }
 
 TEST_F(SenderTest, PartialLastRecordIsNotListed) {
@@ -272,8 +278,7 @@ TEST_F(SenderTest, HugeNodeListIsSentToItsFirst65535Nodes) {
   auto notices = packets_of("P7.NET");
   ASSERT_EQ(notices.size(), 1u);
   EXPECT_EQ(notices[0].nodes(), updates[0].nodes());
-  std::string shown = screen_output();
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), '.'), 65535);
+  EXPECT_EQ(view_.node_counts, std::vector<std::size_t>{65535});
 }
 
 class NoticeWithUpdateTest : public SenderTest {};
@@ -328,7 +333,7 @@ TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened
   settings.flags = SET_SEND_SSM;
   send_full_update(current_network, settings.flags, node_lists_, packet_files_, view_);
   EXPECT_EQ(packets_of("P2.NET").size(), 1u);
-  EXPECT_EQ(screen_output(), "...\nReading File\n");
+  EXPECT_EQ(view_.told, one_file_told(3));
 }
 
 // The send needs no terminal: it tells its view of each packet as it goes,
@@ -336,7 +341,7 @@ TEST_F(NoticeWithUpdateTest, UpdateGoesWithoutNoticeWhenNoticeFileCannotBeOpened
 TEST_F(SenderTest, SendTellsItsViewOfEachPacketWithoutTerminal) {
   install_with({{"BBSLIST.NET", "b"}, {"CONNECT.NET", "c"}});
   terminal.pause_enabled = true;
-  RecordingSendView recording;
+  nettest::RecordingSendView recording;
   send_full_update(current_network, settings.flags, node_lists_, packet_files_, recording);
   EXPECT_EQ(recording.told, (std::vector<std::string>{"packets begin", "nodes 3", "file read",
                                                       "nodes 3", "file read", "packets end"}));

@@ -14,8 +14,9 @@
 
 #include "netupdate/ping.h"
 #include "netupdate/sender.h"
+#include "testing/network_fixture.h"
 #include "testing/packets.h"
-#include "testing/send_fixture.h"
+#include "testing/recording_send_view.h"
 #include "testing/test_host.h"
 
 namespace netupdate {
@@ -26,7 +27,6 @@ using records::SET_FBACK_ON_UPDATE;
 using records::SET_SEND_SSM;
 using records::SET_SUPER_FAST;
 using resources::string_file;
-using term::terminal;
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<uint8_t> bytes_of(const std::string& text) {
   return {text.begin(), text.end()};
 }
 
-class Wwiv5SendTest : public nettest::SendFixture {
+class Wwiv5SendTest : public nettest::NetworkFixture {
  protected:
   // Own node 5; node 7 unreachable; a record of node 0.
   void install_with(const std::map<std::string, std::string>& files) {
@@ -80,6 +80,7 @@ class Wwiv5SendTest : public nettest::SendFixture {
   }
 
   uint32_t before_ = static_cast<uint32_t>(std::time(nullptr));
+  nettest::RecordingSendView view_;  // what the sends and pings told
 };
 
 TEST_F(Wwiv5SendTest, FullUpdateIsOnePendingFilePerFileCarryingTheWholeFile) {
@@ -102,8 +103,10 @@ TEST_F(Wwiv5SendTest, FullUpdateIsOnePendingFilePerFileCarryingTheWholeFile) {
     EXPECT_EQ(packets[0].bytes,
               expected_packet(1, sent[i].first, packets[0].date(), sent[i].second));
   }
-  EXPECT_EQ(screen_output(), "...\nReading File\n...\nReading File\n...\nReading File\n");
-  EXPECT_TRUE(terminal.pause_enabled);
+  EXPECT_EQ(view_.told,
+            (std::vector<std::string>{"packets begin", "nodes 3", "file read", "nodes 3",
+                                      "file read", "nodes 3", "file read", "packets end"}));
+  EXPECT_TRUE(view_.packets_balanced());
 }
 
 TEST_F(Wwiv5SendTest, NoticeGoesIntoTheSamePendingFileForTheSameNodes) {
@@ -133,11 +136,16 @@ TEST_F(Wwiv5SendTest, PingNormalAndFastListTheReachableNodes) {
     SCOPED_TRACE(fast ? "fast" : "normal");
     install_with({});
     settings.flags = fast ? SET_SUPER_FAST : 0;
+    view_.forget();
     ping_network(current_network, settings.flags, node_lists_, packet_files_, view_);
     auto packets = pending_packets("p1-k-0.net");
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].bytes, expected_packet(20, 0, packets[0].date(), {}));
-    EXPECT_EQ(screen_output(), fast ? "Quick Pinging net\n" : "...\n");
+    // The normal ping tells of its packet's three nodes, not of the six
+    // records of the list.
+    EXPECT_EQ(view_.told,
+              (std::vector<std::string>{"packets begin", fast ? "quick ping" : "nodes 3",
+                                        "packets end", "ping ended"}));
     // SUBS.INF is prepared as in the classic form.
     EXPECT_EQ(made_files(), (std::vector<std::string>{"p1-k-0.net", "subs.inf"}));
     remove_net_file("p1-k-0.net");
@@ -152,8 +160,9 @@ TEST_F(Wwiv5SendTest, FastPingWithAnEmptyIndexListsTheRecords) {
   auto packets = pending_packets("p1-k-0.net");
   ASSERT_EQ(packets.size(), 1u);
   EXPECT_EQ(packets[0].bytes, expected_packet(20, 0, packets[0].date(), {}));
-  // As in the classic form, the screen tells of the fast ping all the same.
-  EXPECT_EQ(screen_output(), "Quick Pinging net\n");
+  // As in the classic form, the view is told of the fast ping all the same.
+  EXPECT_EQ(view_.told,
+            (std::vector<std::string>{"packets begin", "quick ping", "packets end", "ping ended"}));
 }
 
 TEST_F(Wwiv5SendTest, NoNodeLeftSkipsTheSendSilently) {
@@ -165,7 +174,9 @@ TEST_F(Wwiv5SendTest, NoNodeLeftSkipsTheSendSilently) {
   send_full_update(current_network, SET_SEND_SSM, node_lists_, packet_files_, view_);
   ping_network(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(made_files(), std::vector<std::string>{"subs.inf"});
-  EXPECT_EQ(screen_output(), "");
+  // Nothing of nodes or files: the runs of packets begin and end empty.
+  EXPECT_EQ(view_.told, (std::vector<std::string>{"packets begin", "packets end", "packets begin",
+                                                  "packets end"}));
 }
 
 // The sender says it in its outcome; the line on the screen is the caller's.
@@ -177,7 +188,8 @@ TEST_F(Wwiv5SendTest, FileOver16MegabytesFailsAndTheOthersStillGo) {
       send_full_update(current_network, 0, node_lists_, packet_files_, view_);
   EXPECT_EQ(made_files(), (std::vector<std::string>{"BBSLIST.NET", "p1-k-0.net"}));
   EXPECT_EQ(pending_packets("p1-k-0.net").at(0).minor_type(), 2);
-  EXPECT_EQ(screen_output(), "...\nReading File\n");
+  EXPECT_EQ(view_.told,
+            (std::vector<std::string>{"packets begin", "nodes 3", "file read", "packets end"}));
   EXPECT_EQ(outcome.result, SendResult::failed);
   EXPECT_EQ(outcome.reason, "over 16 MB: BBSLIST.NET not sent");
 }
