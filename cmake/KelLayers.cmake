@@ -1,6 +1,7 @@
 # Checks, once every library is defined, that each links only kel's libraries
 # of the layers below it, as cmake/layers.txt records them (the same record
-# tests/check_layers.sh checks the includes against).
+# tests/check_layers.sh checks the includes against); and that a library's
+# tests link nothing above it either, only kel_testing besides.
 function(kel_folder_of target out)
   get_target_property(dir ${target} SOURCE_DIR)
   file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${dir})
@@ -8,13 +9,15 @@ function(kel_folder_of target out)
   set(${out} ${folder} PARENT_SCOPE)
 endfunction()
 
+# The libraries of a folder and the executables of their tests.
 function(kel_libraries_in dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   set(libraries)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "INTERFACE_LIBRARY")
+    get_target_property(tests ${target} KEL_LIBRARY_TESTS)
+    if(type STREQUAL "STATIC_LIBRARY" OR type STREQUAL "INTERFACE_LIBRARY" OR tests)
       list(APPEND libraries ${target})
     endif()
   endforeach()
@@ -36,6 +39,11 @@ function(kel_check_layers)
     endif()
     kel_libraries_in(${CMAKE_SOURCE_DIR}/${folder} libraries)
     foreach(library ${libraries})
+      set(allowed ${below})
+      get_target_property(tests ${library} KEL_LIBRARY_TESTS)
+      if(tests)
+        list(APPEND allowed testing)
+      endif()
       get_target_property(links ${library} LINK_LIBRARIES)
       get_target_property(interface_links ${library} INTERFACE_LINK_LIBRARIES)
       foreach(link ${links} ${interface_links})
@@ -43,7 +51,7 @@ function(kel_check_layers)
           continue()
         endif()
         kel_folder_of(${link} link_folder)
-        if(NOT link_folder STREQUAL folder AND NOT link_folder IN_LIST below)
+        if(NOT link_folder STREQUAL folder AND NOT link_folder IN_LIST allowed)
           message(FATAL_ERROR "${library} (${folder}/) links ${link} (${link_folder}/), "
                               "which cmake/layers.txt does not put below it")
         endif()

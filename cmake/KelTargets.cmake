@@ -51,6 +51,8 @@ function(kel_library_tests name)
   add_executable(${name}_test ${ARG_TESTS})
   kel_set_warnings(${name}_test)
   target_link_libraries(${name}_test PRIVATE ${ARG_LINK} GTest::gtest_main)
+  # For cmake/KelLayers.cmake, which checks what the tests link as well.
+  set_target_properties(${name}_test PROPERTIES KEL_LIBRARY_TESTS TRUE)
   set_target_properties(${name}_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                 ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}_test WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
