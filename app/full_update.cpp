@@ -111,8 +111,7 @@ void keep_copy(const Program& program, const std::string& copy_dir, const FileVi
 
 // The text of `name` ("BBSLIST.NET") among the files the check read.
 const std::string* checked_text(const NetworkFiles& files, const std::string& name) {
-  for (const NetworkFile* file :
-       {&files.bbslist, &files.connect, &files.binkp, &files.subs, &files.categ}) {
+  for (const NetworkFile* file : files.all()) {
     if (file->text && outcome_file_name(file->name.c_str()) == name) return &*file->text;
   }
   return nullptr;

@@ -28,10 +28,6 @@ using netcheck::NetworkFiles;
 
 constexpr std::size_t FILE_COUNT = 5;
 
-std::array<NetworkFile*, FILE_COUNT> files_of(NetworkFiles& files) {
-  return {&files.bbslist, &files.connect, &files.binkp, &files.subs, &files.categ};
-}
-
 struct Input {
   NetworkFiles files;
   netcheck::CheckContext context;
@@ -55,7 +51,7 @@ Input read_input(const uint8_t* data, std::size_t size) {
     input.context.compiled_nodes = std::move(nodes);
   }
   input.through_directory = (flags & 0x80) != 0;
-  const auto files = files_of(input.files);
+  const auto files = input.files.all();
   for (std::size_t i = 0; i < FILE_COUNT; ++i) {
     const std::string_view text = i + 1 < FILE_COUNT ? parts.next() : parts.rest();
     if ((flags & 1u << i) != 0) files[i]->text = std::string(text);
@@ -72,15 +68,15 @@ std::string lower_case(std::string name) {
 // reads them: the same texts, under the names on disk.
 void read_back(NetworkFiles& files) {
   fuzz::clear_work_dir();
-  for (const NetworkFile* file : files_of(files)) {
+  for (const NetworkFile* file : files.all()) {
     if (file->text) fuzz::write_file(lower_case(file->name), *file->text);
   }
   NetworkFiles read;
   std::string error;
   fuzz::check(netcheck::read_network_files(fuzz::work_dir(), read, error),
               "the private directory can be read");
-  const auto written = files_of(files);
-  const auto found = files_of(read);
+  const auto written = files.all();
+  const auto found = read.all();
   for (std::size_t i = 0; i < FILE_COUNT; ++i) {
     fuzz::check(found[i]->text == written[i]->text, "a file reads back as written");
     fuzz::check(
@@ -194,7 +190,7 @@ void check_readers(const NetworkFiles& files) {
 
 // Which of the five files a finding is in, and how many lines it has.
 std::optional<std::size_t> file_index(NetworkFiles& files, const std::string& name) {
-  const auto all = files_of(files);
+  const auto all = files.all();
   for (std::size_t i = 0; i < FILE_COUNT; ++i) {
     if (all[i]->name == name) return i;
   }
@@ -202,7 +198,7 @@ std::optional<std::size_t> file_index(NetworkFiles& files, const std::string& na
 }
 
 void check_report(NetworkFiles& files, const netcheck::Report& report) {
-  const auto all = files_of(files);
+  const auto all = files.all();
   std::size_t errors = 0;
   std::size_t last_file = 0;
   std::size_t last_line = 0;

@@ -386,8 +386,7 @@ class Checker {
   }
 
   int file_order(const std::string& name) const {
-    const std::array<const NetworkFile*, 5> order{&files_.bbslist, &files_.connect, &files_.binkp,
-                                                  &files_.subs, &files_.categ};
+    const auto order = files_.all();
     for (std::size_t i = 0; i < order.size(); ++i) {
       if (order[i]->name == name) return static_cast<int>(i);
     }
@@ -461,8 +460,7 @@ bool read_network_files(const std::string& host_dir, NetworkFiles& files, std::s
     error = host_dir + " cannot be read";
     return false;
   }
-  for (NetworkFile* file :
-       {&files.bbslist, &files.connect, &files.binkp, &files.subs, &files.categ}) {
+  for (NetworkFile* file : files.all()) {
     const auto found = std::find_if(names->begin(), names->end(), [&](const std::string& name) {
       return same_name(name, file->name);
     });

@@ -5,6 +5,7 @@
 // finding a line in the form compilers use, "FILE:LINE: error: TEXT", each
 // naming the nodes it is about as @N.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,6 +37,12 @@ struct NetworkFiles {
   NetworkFile binkp{"BINKP.NET", {}};
   NetworkFile subs{"SUBS.LST", {}};
   NetworkFile categ{"CATEG.NET", {}};
+
+  // The five in the order of the check's findings.
+  std::array<NetworkFile*, 5> all() { return {&bbslist, &connect, &binkp, &subs, &categ}; }
+  std::array<const NetworkFile*, 5> all() const {
+    return {&bbslist, &connect, &binkp, &subs, &categ};
+  }
 };
 
 // No network's files come near it; a larger one is not read.

@@ -148,10 +148,6 @@ FileViews views_of(const FileTexts& texts) {
   return views;
 }
 
-NodeChanges compare_node_files(const FileTexts& before, const FileTexts& now) {
-  return compare_node_files(views_of(before), views_of(now));
-}
-
 NodeChanges compare_node_files(const FileViews& before, const FileViews& now) {
   NodeChanges changes;
   std::map<unsigned, unsigned> kinds;

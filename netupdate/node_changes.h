@@ -51,7 +51,6 @@ struct NodeChanges {
 // is not sent and changes nothing; one that is not among `before` is
 // compared with an empty file.
 NodeChanges compare_node_files(const FileViews& before, const FileViews& now);
-NodeChanges compare_node_files(const FileTexts& before, const FileTexts& now);
 
 // "2 nodes added (@8315, @8316), 1 removed (@63), 3 changed (@5 name, @7
 // connections, @9 name/address)", each list giving at most `most_listed`

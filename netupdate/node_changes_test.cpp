@@ -27,6 +27,11 @@ FileTexts files(const std::string& list, const std::string& connect, const std::
   return texts;
 }
 
+// The files are held as texts here; the comparison takes views of them.
+NodeChanges compared(const FileTexts& before, const FileTexts& now) {
+  return compare_node_files(views_of(before), views_of(now));
+}
+
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   const auto at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
@@ -85,7 +90,7 @@ TEST(NodeChanges, EachKindOfChangeIsNamedByNode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(changes_text(compare_node_files(files(LIST, CONNECT, BINKP), c.now), 10), c.text);
+    EXPECT_EQ(changes_text(compared(files(LIST, CONNECT, BINKP), c.now), 10), c.text);
   }
 }
 
@@ -93,12 +98,11 @@ TEST(NodeChanges, EachKindOfChangeIsNamedByNode) {
 TEST(NodeChanges, TheDefaultPortWrittenOutIsTheSameAddress) {
   const FileTexts before{{"BINKP.NET", "@1 one.example.org\r\n"}};
   const FileTexts now{{"BINKP.NET", "@1 one.example.org:24554\r\n"}};
-  EXPECT_TRUE(compare_node_files(before, now).empty());
+  EXPECT_TRUE(compared(before, now).empty());
 }
 
 TEST(NodeChanges, AFileTheCopyLacksIsComparedWithAnEmptyOne) {
-  const NodeChanges changes =
-      compare_node_files(FileTexts{{"BBSLIST.NET", LIST}}, files(LIST, CONNECT, ""));
+  const NodeChanges changes = compared(FileTexts{{"BBSLIST.NET", LIST}}, files(LIST, CONNECT, ""));
   EXPECT_EQ(changes_text(changes, 10),
             "3 nodes changed (@1 connections, @5 connections, @7 "
             "connections)");

@@ -346,10 +346,6 @@ void remove_left_copy_files(const std::string& copy_dir) {
     dos::remove_left_temp_files(*host_dir, TEMP_STEM);
 }
 
-bool write_sent_copy(const std::string& copy_dir, const FileTexts& files) {
-  return write_sent_copy(copy_dir, views_of(files));
-}
-
 bool write_sent_copy(const std::string& copy_dir, const FileViews& files) {
   const auto host_dir = made_folder(copy_dir);
   if (!host_dir) return false;

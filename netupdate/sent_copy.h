@@ -56,6 +56,5 @@ void remove_left_copy_files(const std::string& copy_dir);
 // Replaces the copy with `files`; false when it could not be written whole
 // (the copy may then be damaged, and counts as none next time).
 bool write_sent_copy(const std::string& copy_dir, const FileViews& files);
-bool write_sent_copy(const std::string& copy_dir, const FileTexts& files);
 
 }  // namespace netupdate

@@ -57,7 +57,7 @@ class SentCopyTest : public testing::Test {
 
 TEST_F(SentCopyTest, WhatIsWrittenIsReadBack) {
   EXPECT_EQ(read_sent_copy(COPY).state, CopyState::none) << "no folder yet";
-  ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
   const SentCopy copy = read_sent_copy(COPY);
   EXPECT_EQ(copy.state, CopyState::kept);
   EXPECT_EQ(copy.files, FIRST);
@@ -73,13 +73,13 @@ TEST_F(SentCopyTest, AFileInTheFoldersPlaceIsADamagedCopyThatCannotBeReplaced) {
   ASSERT_TRUE(fs::create_directories(dir_.path() + "/DATA/kelsent"));
   ASSERT_TRUE(fixture::write_file(copy_host(), "not a folder"));
   EXPECT_EQ(read_sent_copy(COPY).state, CopyState::damaged);
-  EXPECT_FALSE(write_sent_copy(COPY, FIRST));
+  EXPECT_FALSE(write_sent_copy(COPY, views_of(FIRST)));
   EXPECT_EQ(fixture::read_file(copy_host()), "not a folder");
 }
 
 TEST_F(SentCopyTest, ANewCopyReplacesTheOldWhole) {
-  ASSERT_TRUE(write_sent_copy(COPY, FIRST));
-  ASSERT_TRUE(write_sent_copy(COPY, SECOND));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(SECOND)));
   const SentCopy copy = read_sent_copy(COPY);
   EXPECT_EQ(copy.state, CopyState::kept);
   EXPECT_EQ(copy.files, SECOND);
@@ -117,14 +117,14 @@ TEST_F(SentCopyTest, ACopyThatDoesNotMatchItsListIsDamaged) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_.path() + "/DATA/kelsent");
-    ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+    ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
     c.damage();
     const SentCopy copy = read_sent_copy(COPY);
     EXPECT_EQ(copy.state, CopyState::damaged);
     EXPECT_TRUE(copy.files.empty());
     // The next copy written is whole again.
     fs::remove_all(copy_host() + "/connect.net");
-    ASSERT_TRUE(write_sent_copy(COPY, SECOND));
+    ASSERT_TRUE(write_sent_copy(COPY, views_of(SECOND)));
     EXPECT_EQ(read_sent_copy(COPY).files, SECOND);
   }
 }
@@ -176,7 +176,7 @@ TEST_F(SentCopyTest, ACopyReadAgainstTheCurrentFilesIsHeldWholeOnlyWhereItDiffer
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_.path() + "/DATA/kelsent");
-    ASSERT_TRUE(write_sent_copy(COPY, kept));
+    ASSERT_TRUE(write_sent_copy(COPY, views_of(kept)));
     c.damage();
     const FileViews now{{"BBSLIST.NET", c.now}, {"CONNECT.NET", "@1 2=1\r\n"}};
     const SentCopy copy = read_sent_copy(COPY, now);
@@ -195,7 +195,7 @@ TEST_F(SentCopyTest, ACopyReadAgainstTheCurrentFilesIsHeldWholeOnlyWhereItDiffer
 }
 
 TEST_F(SentCopyTest, ACopyFileThatIsNotNowIsHeldWholeAndACopyWithoutOneIsNotCurrent) {
-  ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
   const FileViews now{{"BBSLIST.NET", FIRST.at("BBSLIST.NET")},
                       {"CONNECT.NET", FIRST.at("CONNECT.NET")}};
   const SentCopy copy = read_sent_copy(COPY, now);
@@ -213,7 +213,7 @@ TEST_F(SentCopyTest, ACopyFileThatIsNotNowIsHeldWholeAndACopyWithoutOneIsNotCurr
 // and the list comes last: a run stopped at any point leaves the old copy or
 // one that does not match its list.
 TEST_F(SentCopyTest, EachFileIsSyncedBeforeItIsRenamedAndTheListComesLast) {
-  ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
   std::vector<dos::FileOperation> operations;
   std::vector<std::string> synced;
   std::vector<std::string> renamed;
@@ -227,7 +227,7 @@ TEST_F(SentCopyTest, EachFileIsSyncedBeforeItIsRenamedAndTheListComesLast) {
       EXPECT_NE(op.path.find("kel-sent-"), std::string::npos) << "written in place: " << op.path;
     }
   });
-  ASSERT_TRUE(write_sent_copy(COPY, SECOND));
+  ASSERT_TRUE(write_sent_copy(COPY, views_of(SECOND)));
   ASSERT_EQ(renamed.size(), 3u);
   EXPECT_EQ(fixture::lower(renamed.back()), "kelsent.lst");
 }
@@ -242,14 +242,14 @@ TEST_F(SentCopyTest, AWriteThatFailsLeavesTheOldCopyOrADamagedOneNeverAMix) {
                         Case{"the list", "list", CopyState::damaged}}) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir_.path() + "/DATA/kelsent");
-    ASSERT_TRUE(write_sent_copy(COPY, FIRST));
+    ASSERT_TRUE(write_sent_copy(COPY, views_of(FIRST)));
     int writes = 0;
     // Files go in name order (BBSLIST.NET, CONNECT.NET), then the list.
     const int fail_at = std::strcmp(c.failing, "list") == 0 ? 3 : 1;
     dos::set_write_hook([&](const std::string&, std::size_t count) -> long {
       return ++writes == fail_at ? -1 : static_cast<long>(count);
     });
-    EXPECT_FALSE(write_sent_copy(COPY, SECOND));
+    EXPECT_FALSE(write_sent_copy(COPY, views_of(SECOND)));
     dos::set_write_hook(nullptr);
     const SentCopy copy = read_sent_copy(COPY);
     EXPECT_EQ(copy.state, c.state);
