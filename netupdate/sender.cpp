@@ -68,25 +68,36 @@ std::optional<std::vector<uint8_t>> read_file_bytes(dos::File& file, std::size_t
   return bytes;
 }
 
-// What reading a file for a network-information packet gave: its bytes, or
-// why not.
-struct WholeFile {
-  std::optional<std::vector<uint8_t>> bytes;
-  bool too_large = false;  // over what one network-information packet carries
-};
-
 std::span<const uint8_t> bytes_of(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-WholeFile read_whole_file(const std::string& directory, const char* file_name) {
-  dos::File file;
-  const auto path = bbs_path(directory, file_name);
-  if (!path || !file.open(*path, dos::OpenMode::read_only)) return {};
-  const long length = file.length();
-  if (length < 0) return {};
-  if (static_cast<unsigned long>(length) > MAX_NET_INFO_TEXT) return {std::nullopt, true};
-  return {read_file_bytes(file, MAX_NET_INFO_TEXT)};
+// What a send carries of its file: the text its caller read already, else
+// the file as read here, cut at `limit` or, with `refuse_larger`, refused
+// beyond it.
+struct SendBytes {
+  std::optional<std::vector<uint8_t>> read;  // what was read here; `bytes` views it
+  std::span<const uint8_t> bytes;
+  bool readable = true;
+  bool too_large = false;
+};
+
+SendBytes bytes_to_send(const UpdateFile& file, const std::string& directory, std::size_t limit,
+                        bool refuse_larger) {
+  SendBytes out;
+  if (file.text) {
+    out.too_large = refuse_larger && file.text->size() > limit;
+    out.bytes = bytes_of(file.text->substr(0, limit));
+    return out;
+  }
+  dos::File opened;
+  const auto path = bbs_path(directory, file.name);
+  const long length = path && opened.open(*path, dos::OpenMode::read_only) ? opened.length() : -1;
+  out.too_large = refuse_larger && length >= 0 && static_cast<unsigned long>(length) > limit;
+  if (length >= 0 && !out.too_large) out.read = read_file_bytes(opened, limit);
+  out.readable = out.read.has_value() || out.too_large;
+  if (out.read) out.bytes = *out.read;
+  return out;
 }
 
 // The notice, dated when it is built.
@@ -126,17 +137,8 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   const std::string directory = net.directory();
   const std::string name = outcome_file_name(file_name);
 
-  std::optional<std::vector<uint8_t>> read_body;
-  if (!file.text) {
-    dos::File info;
-    const auto info_path = bbs_path(directory, file_name);
-    if (!info_path || !info.open(*info_path, dos::OpenMode::read_only))
-      return skipped_send(name + " cannot be read");
-    read_body = read_file_bytes(info, MAX_UPDATE_BODY);
-    if (!read_body) return skipped_send(name + " cannot be read");
-  }
-  const std::span<const uint8_t> body =
-      file.text ? bytes_of(file.text->substr(0, MAX_UPDATE_BODY)) : std::span(*read_body);
+  const SendBytes body = bytes_to_send(file, directory, MAX_UPDATE_BODY, false);
+  if (!body.readable) return skipped_send(name + " cannot be read");
   NodeListFile node_file;
   if (!open_node_list(node_file, directory)) return skipped_send("BBSDATA.NET cannot be read");
   dos::File updates;
@@ -159,7 +161,7 @@ SendOutcome send_in_packet_files(const CurrentNetwork& net, uint16_t flags, cons
   view.file_read();
 
   const std::vector<uint8_t> update =
-      build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, body);
+      build_update_packet(net.own_node, file.minor_type, date, *nodes, sender_role, body.bytes);
   const std::vector<uint8_t> notice_bytes =
       with_notice ? notice_packet(net.own_node, *nodes, notice) : std::vector<uint8_t>{};
   if (!append_packet(updates, update, packet_files))
@@ -178,11 +180,9 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   const std::string name = outcome_file_name(file_name);
   const std::optional<NetInfoKind> kind = net_info_kind(file.minor_type);
   if (!kind) return skipped_send(name + " has no network-information kind");
-  const WholeFile whole = file.text ? WholeFile{} : read_whole_file(directory, file_name);
-  if (whole.too_large || (file.text && file.text->size() > MAX_NET_INFO_TEXT))
-    return failed_send("over 16 MB", name);
-  if (!file.text && !whole.bytes) return skipped_send(name + " cannot be read");
-  const std::span<const uint8_t> content = file.text ? bytes_of(*file.text) : *whole.bytes;
+  const SendBytes content = bytes_to_send(file, directory, MAX_NET_INFO_TEXT, true);
+  if (content.too_large) return failed_send("over 16 MB", name);
+  if (!content.readable) return skipped_send(name + " cannot be read");
   const std::optional<std::vector<uint16_t>> nodes =
       read_reachable_nodes(directory, net.own_node, node_lists);
   if (!nodes) return skipped_send("BBSDATA.NET cannot be read");
@@ -193,7 +193,7 @@ SendOutcome send_in_pending_file(const CurrentNetwork& net, uint16_t flags, cons
   if (with_notice) notice = file.notice ? *file.notice : notice_text(net, file_name);
   view.nodes_listed(nodes->size());
   std::vector<uint8_t> pending = build_packet(net.own_node, {NET_INFO_MAIN_TYPE, kind->minor_type},
-                                              date, *nodes, net_info_text(*kind, content));
+                                              date, *nodes, net_info_text(*kind, content.bytes));
   if (with_notice) {
     const std::vector<uint8_t> notice_bytes = notice_packet(net.own_node, *nodes, notice);
     pending.insert(pending.end(), notice_bytes.begin(), notice_bytes.end());
