@@ -154,28 +154,35 @@ std::string quoted(std::string_view text) {
   return "\"" + std::string(text) + "\"";
 }
 
+// Each line of a text in turn, as split_lines() lists them, without a list
+// of them all.
+template <typename Each>
+void for_each_line(std::string_view text, Each each) {
+  TextLine line;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = text.find('\n', start);
+    ++line.number;
+    line.offset = start;
+    if (feed == std::string_view::npos) {
+      line.text = text.substr(start);
+      line.end = {};
+      each(line);
+      return;
+    }
+    const bool cr = feed > start && text[feed - 1] == '\r';
+    line.text = text.substr(start, feed - start - (cr ? 1 : 0));
+    line.end = text.substr(feed - (cr ? 1 : 0), cr ? 2 : 1);
+    each(line);
+    start = feed + 1;
+  }
+}
+
 }  // namespace
 
 std::vector<TextLine> split_lines(std::string_view text) {
   std::vector<TextLine> lines;
   lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t feed = text.find('\n', start);
-    TextLine line;
-    line.number = lines.size() + 1;
-    line.offset = start;
-    if (feed == std::string_view::npos) {
-      line.text = text.substr(start);
-      start = text.size();
-    } else {
-      const bool cr = feed > start && text[feed - 1] == '\r';
-      line.text = text.substr(start, feed - start - (cr ? 1 : 0));
-      line.end = text.substr(feed - (cr ? 1 : 0), cr ? 2 : 1);
-      start = feed + 1;
-    }
-    lines.push_back(line);
-  }
+  for_each_line(text, [&lines](const TextLine& line) { lines.push_back(line); });
   return lines;
 }
 
@@ -860,21 +867,6 @@ std::string subs_fault(std::string_view line, const std::optional<SubsLineView>&
   return "";
 }
 
-// Each line of a text and its number, as split_lines() gives them, without
-// a list of them all.
-template <typename Each>
-void for_each_line(std::string_view text, Each each) {
-  std::size_t number = 0;
-  for (std::size_t start = 0; start < text.size();) {
-    const void* found = std::memchr(text.data() + start, '\n', text.size() - start);
-    if (found == nullptr) return each(++number, text.substr(start));
-    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-    const bool cr = feed > start && text[feed - 1] == '\r';
-    each(++number, text.substr(start, feed - start - (cr ? 1 : 0)));
-    start = feed + 1;
-  }
-}
-
 }  // namespace
 
 std::string subs_line_fault(std::string_view line) {
@@ -883,14 +875,14 @@ std::string subs_line_fault(std::string_view line) {
 
 std::vector<SubsEntry> read_subs_list(std::string_view text) {
   std::vector<SubsEntry> entries;
-  for_each_line(text, [&entries](std::size_t number, std::string_view line) {
-    const auto view = read_subs_line(line);
+  for_each_line(text, [&entries](const TextLine& line) {
+    const auto view = read_subs_line(line.text);
     // A line without a host number is a heading to the BBS: it never carries it as a sub.
     if (!view || !is_host_number(view->host)) return;
     SubsEntry& entry = entries.emplace_back();
-    entry.line = number;
+    entry.line = line.number;
     entry.view = *view;
-    entry.fault = subs_fault(line, view);
+    entry.fault = subs_fault(line.text, view);
     std::size_t at = 0;
     entry.host = take_digits(view->host, at);
     entry.category = category_of(view->description);
